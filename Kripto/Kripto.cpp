@@ -67,15 +67,12 @@ std::u16string ScrambleText(std::u16string_view text, const LinkSecret& secret) 
 }
 
 std::u16string SaltFromNumber(std::uint32_t n) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-        n /= 10;
-    } while (n != 0);
+    const std::string decimal = std::to_string(n);
+    std::u16string salt(decimal.begin(), decimal.end());
     // Drawn numbers have at most nine digits; a larger argument keeps its leading nine so a salt is
     // always nine characters.
-    digits.resize(kSaltLength, u'0');
-    return digits;
+    salt.resize(kSaltLength, u'0');
+    return salt;
 }
 
 std::u16string MakeSalt() {

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/LinkConfig.h"
+
+namespace {
+
+std::string Show(std::u16string_view text) {
+    return testing::PrintToString(std::u16string(text));
+}
+
+TEST(IsValidLinkKey, WantsExactlyFiveDecimalDigits) {
+    const struct {
+        std::u16string_view text;
+        bool valid;
+    } cases[] = {
+        {kDefaultLinkKey, true}, {u"00000", true},  {u"99999", true},   {u"3072", false},
+        {u"307270", false},      {u"", false},      {u"3072a", false},  {u" 3072", false},
+        {u"3072 ", false},       {u"-3072", false}, {u"+3072", false},  {u"\uFF130727", false},
+        {u"30\u0000727", false}, {u"3/727", false}, {u"3:727", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidLinkKey(c.text), c.valid) << Show(c.text);
+    }
+}
+
+TEST(ParseLinkSeed, ReadsDecimalOrHexadecimal) {
+    const struct {
+        std::u16string_view text;
+        std::optional<std::uint32_t> expected;
+    } cases[] = {
+        {u"0", 0u},
+        {u"2166136261", kDefaultLinkSeed},
+        {u"4294967295", 0xFFFFFFFFu},
+        {u"00042", 42u},
+        {u"0x0", 0u},
+        {u"0x811C9DC5", kDefaultLinkSeed},
+        {u"0X811c9dc5", kDefaultLinkSeed},
+        {u"0xFFFFFFFF", 0xFFFFFFFFu},
+        {u"0x00000001", 1u},
+        {u"4294967296", std::nullopt},
+        {u"99999999999999999999999", std::nullopt},
+        {u"0x123456789", std::nullopt},
+        {u"0x000000001", std::nullopt},
+        {u"0x", std::nullopt},
+        {u"0X", std::nullopt},
+        {u"0xG", std::nullopt},
+        {u"0x-1", std::nullopt},
+        {u"0x 1", std::nullopt},
+        {u"x10", std::nullopt},
+        {u"00x10", std::nullopt},
+        {u"", std::nullopt},
+        {u"-1", std::nullopt},
+        {u"+1", std::nullopt},
+        {u" 1", std::nullopt},
+        {u"1 ", std::nullopt},
+        {u"1e3", std::nullopt},
+        {u"12345678a", std::nullopt},
+        {u"\uFF11", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseLinkSeed(c.text), c.expected) << Show(c.text);
+    }
+}
+
+} // namespace
