@@ -1,0 +1,99 @@
+#include "ModalBox.h"
+
+#include "WindowProbe.h"
+
+namespace harness {
+
+namespace {
+
+bool IsIconStatic(HWND child)
+{
+    return (StyleOf(child) & SS_TYPEMASK) == SS_ICON;
+}
+
+} // namespace
+
+std::vector<HWND> DialogsOf(DWORD processId)
+{
+    return TopLevelWindows(L"#32770", processId, true);
+}
+
+HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout)
+{
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND box : DialogsOf(processId)) {
+                if (TextOf(box) == caption) {
+                    found = box;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+std::wstring DialogMessageOf(HWND box)
+{
+    std::wstring message;
+    for (HWND child : Descendants(box)) {
+        if (!IsClass(child, L"Static") || IsIconStatic(child)) {
+            continue;
+        }
+        const std::wstring text = TextOf(child);
+        if (text.empty()) {
+            continue;
+        }
+        if (!message.empty()) {
+            message += L'\n';
+        }
+        message += text;
+    }
+    return message;
+}
+
+std::vector<std::wstring> ButtonTextsOf(HWND box)
+{
+    std::vector<std::wstring> texts;
+    for (HWND child : Descendants(box)) {
+        if (IsClass(child, L"Button")) {
+            texts.push_back(TextOf(child));
+        }
+    }
+    return texts;
+}
+
+bool HasIcon(HWND box)
+{
+    for (HWND child : Descendants(box)) {
+        if (IsIconStatic(child) && IsWindowVisible(child) &&
+            SendWithTimeout(child, STM_GETICON).value_or(0) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HWND FindButton(HWND box, std::wstring_view text)
+{
+    for (HWND child : Descendants(box)) {
+        if (IsClass(child, L"Button") && TextOf(child) == text) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+bool PressButton(HWND box, std::wstring_view text)
+{
+    HWND button = FindButton(box, text);
+    if (button == nullptr) {
+        return false;
+    }
+    const auto id = static_cast<WORD>(GetDlgCtrlID(button));
+    return PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != FALSE;
+}
+
+} // namespace harness

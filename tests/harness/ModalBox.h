@@ -1,0 +1,32 @@
+#pragma once
+// Modal message boxes (#32770 dialogs) of a program under test: find one by its caption, read what it says and
+// answer it by pressing one of its buttons, as the operator would.
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+#include "Wait.h"
+
+namespace harness {
+
+// Visible #32770 windows of the process (any process when processId is 0), topmost first.
+std::vector<HWND> DialogsOf(DWORD processId);
+// The visible dialog of the process with exactly this caption, once there is one; nullptr after timeout.
+HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout = kPatience);
+
+// The box's message: the texts of its STATIC controls that are not icons, joined by "\n".
+std::wstring DialogMessageOf(HWND box);
+// Texts of its buttons, in child order.
+std::vector<std::wstring> ButtonTextsOf(HWND box);
+// True when the box shows an icon (a STATIC control with SS_ICON holding one).
+bool HasIcon(HWND box);
+
+HWND FindButton(HWND box, std::wstring_view text);
+// Presses the button with that text: WM_COMMAND with its id, posted to the box as the button itself would send
+// it. False when the box has no such button.
+bool PressButton(HWND box, std::wstring_view text);
+
+} // namespace harness
