@@ -1,0 +1,49 @@
+// Entry of the Pelorin console.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "app/SingleInstance.h"
+#include "formMainConsole/TfrmMainConsole.h"
+#include "link/LinkSettingsFile.h"
+#include "link/Udp.h"
+#include "link/WideText.h"
+#include "link/WinError.h"
+#include "winui/Dialogs.h"
+
+namespace {
+
+int RunConsole(HINSTANCE instance, int showCommand) {
+    // The database access relies on COM in a single-threaded apartment on this thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
+                                       ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+    int exitCode = 0;
+    {
+        WinsockSession winsock;
+        const LinkSecret secret = ReadLinkSecret(ExecutableFolder() + L"PelorinConsole.ini");
+        auto form = TfrmMainConsole::Create(instance, secret);
+        form->Show(showCommand);
+        exitCode = form->RunMessageLoop();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return exitCode;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    if (HandOverToRunningConsole()) return 0;
+    // The last resort for a failure while the console starts: it does not open, and says why.
+    try {
+        return RunConsole(instance, showCommand);
+    } catch (const PlatformError& failure) {
+        ShowApplicationError(L"The console could not start.\n\n" + failure.Message());
+    } catch (const std::exception& failure) {
+        ShowApplicationError(L"The console could not start.\n\n" + std::wstring(failure.what(), failure.what() + std::char_traits<char>::length(failure.what())));
+    }
+    return 1;
+}

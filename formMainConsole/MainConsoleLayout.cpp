@@ -1,0 +1,108 @@
+#include "formMainConsole/MainConsoleLayout.h"
+
+#include <commctrl.h>
+
+#include "formMainConsole/MainConsoleIds.h"
+
+namespace {
+
+constexpr COLORREF clSilver = RGB(192, 192, 192);
+constexpr COLORREF clNavy = RGB(0, 0, 128);
+constexpr COLORREF clGray = RGB(128, 128, 128);
+constexpr COLORREF clWhite = RGB(255, 255, 255);
+constexpr COLORREF clYellow = RGB(255, 255, 0);
+constexpr COLORREF clBlack = RGB(0, 0, 0);
+
+constexpr FontSpec kSansSerif{.face = FontFace::MsSansSerif};
+constexpr FontSpec kSansSerifBold{.face = FontFace::MsSansSerif, .bold = true};
+constexpr FontSpec kFixedsys{.face = FontFace::Fixedsys, .turkish = true};
+constexpr FontSpec kToolbarFont{.face = FontFace::Tahoma, .turkish = true};
+constexpr FontSpec kSideTitle{.face = FontFace::TimesNewRoman, .pixels = 21, .bold = true, .italic = true, .turkish = true};
+
+constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY; // wrapped at the box's width, no scroll bars
+
+const ControlRow kRows[] = {
+    // Areas: toolbar, bottom panel, left panel, tabs.
+    {.name = L"CoolBar1", .className = REBARCLASSNAMEW, .parent = nullptr, .height = 67,
+     .style = CCS_NORESIZE | CCS_NOPARENTALIGN | RBS_VARHEIGHT | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+     .align = Align::Top},
+    {.name = L"ToolBar1", .className = TOOLBARCLASSNAMEW, .parent = L"CoolBar1",
+     .style = TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN | TBSTYLE_TOOLTIPS,
+     .font = kToolbarFont},
+    {.name = L"Panel5", .className = kPanelClass, .parent = nullptr, .height = 36, .align = Align::Bottom},
+    {.name = L"Panel4", .className = kPanelClass, .parent = nullptr, .width = 161, .align = Align::Left,
+     .bevelInner = Bevel::Lowered, .borderWidth = 5},
+    {.name = L"PageControl1", .className = WC_TABCONTROLW, .parent = nullptr,
+     .style = WS_TABSTOP | WS_CLIPSIBLINGS, .align = Align::Client, .id = kIdPageControl1},
+
+    // Left panel: the picture with the product name over its lower part.
+    {.name = L"Image1", .className = kImageClass, .parent = L"Panel4", .align = Align::Client},
+    {.name = L"Label12", .className = L"STATIC", .parent = L"Image1", .x = 11 - 6, .y = 264 - 6,
+     .text = L"Pelorin", .font = kSideTitle, .look = {.transparent = true}, .autoSize = true},
+    {.name = L"Label17", .className = L"STATIC", .parent = L"Image1", .x = 74 - 6, .y = 294 - 6,
+     .text = L"Console", .font = kSideTitle, .look = {.text = clYellow, .transparent = true}, .autoSize = true},
+
+    // The four tab sheets; the first is shown, the others when their tab is chosen.
+    {.name = L"TabSheet1", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client},
+    {.name = L"TabSheet2", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client,
+     .hidden = true},
+    {.name = L"TabSheet3", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client,
+     .hidden = true},
+    {.name = L"TabSheet4", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client,
+     .hidden = true},
+
+    // "Bağlantılar"
+    {.name = L"Panel6", .className = kPanelClass, .parent = L"TabSheet1", .align = Align::Client},
+    {.name = L"Panel3", .className = kPanelClass, .parent = L"Panel6", .x = 8, .y = 4, .width = 417,
+     .height = 33, .bevelOuter = Bevel::Lowered, .bevelInner = Bevel::Raised},
+    {.name = L"Label1", .className = L"STATIC", .parent = L"Panel3", .x = 8, .y = 10,
+     .text = L"Aktif Bağlantı Sayısı:", .font = kSansSerif, .autoSize = true},
+    {.name = L"Edit1", .className = L"EDIT", .parent = L"Panel3", .x = 109, .y = 6, .width = 36, .height = 20,
+     .style = ES_READONLY | ES_AUTOHSCROLL, .font = kSansSerifBold, .look = {.text = clNavy, .background = clSilver}},
+    {.name = L"Panel2", .className = kPanelClass, .parent = L"Panel6", .x = 8, .y = 79, .width = 417,
+     .height = 211, .bevelOuter = Bevel::Lowered, .bevelInner = Bevel::Raised},
+    {.name = L"Label13", .className = L"STATIC", .parent = L"Panel2", .x = 7, .y = 5, .width = 117, .height = 13,
+     .style = SS_NOPREFIX, .text = L" Kullanıcı IP            ", .font = kSansSerifBold,
+     .look = {.text = clWhite, .background = clGray}},
+    {.name = L"Label14", .className = L"STATIC", .parent = L"Panel2", .x = 130, .y = 5, .width = 141,
+     .height = 13, .style = SS_NOPREFIX, .text = L" Yenileme Zamanı          ", .font = kSansSerifBold,
+     .look = {.text = clWhite, .background = clGray}},
+    {.name = L"Memo1", .className = L"EDIT", .parent = L"Panel2", .x = 8, .y = 24, .width = 401, .height = 137,
+     .style = kReadOnlyPane | WS_VSCROLL | WS_TABSTOP, .exStyle = WS_EX_CLIENTEDGE, .font = kFixedsys,
+     .look = {.text = clBlack}},
+
+    // "Dinleme Portları"
+    {.name = L"Panel8", .className = kPanelClass, .parent = L"TabSheet2", .align = Align::Client,
+     .bevelOuter = Bevel::Lowered},
+    {.name = L"Panel9", .className = kPanelClass, .parent = L"Panel8", .height = 17, .align = Align::Top,
+     .bevelOuter = Bevel::Raised},
+    {.name = L"Memo3", .className = L"EDIT", .parent = L"Panel8", .style = kReadOnlyPane,
+     .exStyle = WS_EX_CLIENTEDGE, .font = kFixedsys, .align = Align::Client},
+
+    // "Log"
+    {.name = L"Panel10", .className = kPanelClass, .parent = L"TabSheet3", .align = Align::Client,
+     .bevelOuter = Bevel::Lowered},
+    {.name = L"Panel11", .className = kPanelClass, .parent = L"Panel10", .height = 17, .align = Align::Top,
+     .bevelOuter = Bevel::Raised},
+    {.name = L"MemoLog", .className = L"EDIT", .parent = L"Panel10", .style = kReadOnlyPane,
+     .exStyle = WS_EX_CLIENTEDGE, .font = kFixedsys, .align = Align::Client},
+
+    // "Otomatik Başlatma": the companion programs' rows stand on this panel.
+    {.name = L"Panel7", .className = kPanelClass, .parent = L"TabSheet4", .align = Align::Client,
+     .bevelOuter = Bevel::Lowered, .bevelInner = Bevel::Raised},
+
+    // Bottom panel.
+    {.name = L"txtVersion", .className = L"STATIC", .parent = L"Panel5", .x = 11, .y = 6, .style = SS_NOPREFIX,
+     .text = L"Uyarlama: ", .font = kSansSerifBold, .look = {.text = clNavy}, .autoSize = true},
+    {.name = L"Label18", .className = L"STATIC", .parent = L"Panel5", .x = 11, .y = 22, .text = L"V4",
+     .autoSize = true},
+    {.name = L"LabelPort", .className = L"STATIC", .parent = L"Panel5", .x = 244, .y = 8, .style = SS_NOPREFIX,
+     .text = L"[]", .font = kSansSerifBold, .autoSize = true},
+    {.name = L"BitBtn1", .className = L"BUTTON", .parent = L"Panel5", .x = 493, .y = 6, .width = 97,
+     .height = 24, .style = BS_PUSHBUTTON | WS_TABSTOP, .text = L"&Kapat", .anchorRight = true,
+     .anchorBottom = true, .id = kIdBitBtn1},
+};
+
+} // namespace
+
+std::span<const ControlRow> MainConsoleControls() { return kRows; }

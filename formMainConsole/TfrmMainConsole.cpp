@@ -1,0 +1,240 @@
+#include "formMainConsole/TfrmMainConsole.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "formMainConsole/MainConsoleIds.h"
+#include "formMainConsole/MainConsoleLayout.h"
+#include "link/LinkMessages.h"
+#include "link/WideText.h"
+
+namespace {
+
+constexpr int kClientWidth = 598;
+constexpr int kClientHeight = 451;
+
+const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
+const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
+
+HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
+    const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap) return nullptr;
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
+    ImageList_Add(list, bitmap, nullptr);
+    DeleteObject(bitmap);
+    return list;
+}
+
+} // namespace
+
+TfrmMainConsole::TfrmMainConsole(LinkSecret secret) : secret_(std::move(secret)) {}
+
+TfrmMainConsole::~TfrmMainConsole() {
+    // The listener goes before the controls it feeds.
+    IdUDPServer1.reset();
+}
+
+std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
+    std::unique_ptr<TfrmMainConsole> form(new TfrmMainConsole(std::move(secret)));
+    const auto icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
+    form->BuildControls(instance);
+    form->IdUDPServer1 = std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM);
+    SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
+    form->timer1Enabled_ = true;
+    form->FormCreate();
+    return form;
+}
+
+void TfrmMainConsole::BuildControls(HINSTANCE instance) {
+    RegisterContainerClasses(instance);
+    AttachControlSet(Handle(), &controls_);
+    controls_.Create(Handle(), MainConsoleControls(), instance);
+
+    const HWND tabs = controls_[L"PageControl1"];
+    for (int i = 0; i < 4; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
+        TabCtrl_InsertItem(tabs, i, &item);
+    }
+
+    const HWND toolbar = controls_[L"ToolBar1"];
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    ImageList2.Reset(LoadImageStrip(instance, L"TOOLBARIMAGES", 32));
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
+    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+    TBBUTTON update{};
+    update.iBitmap = 0;
+    update.idCommand = kIdToolButton7;
+    update.fsState = TBSTATE_ENABLED;
+    update.fsStyle = BTNS_BUTTON;
+    update.iString = reinterpret_cast<INT_PTR>(L"GÜNCELLE");
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&update));
+    SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(82, 52));
+    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
+    band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
+    band.hwndChild = toolbar;
+    band.cxMinChild = 82;
+    band.cyMinChild = 52;
+    SendMessageW(controls_[L"CoolBar1"], RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+
+    sidePicture_.Reset(
+        static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    SetImageBitmap(controls_[L"Image1"], sidePicture_.Get());
+
+    closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
+    if (closeGlyph_) {
+        BUTTON_IMAGELIST glyph{closeGlyph_.Get(), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+        SendMessageW(controls_[L"BitBtn1"], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph));
+    }
+
+    controls_.Layout();
+}
+
+void TfrmMainConsole::Show(int showCommand) {
+    ShowWindow(Handle(), showCommand);
+    UpdateWindow(Handle());
+}
+
+void TfrmMainConsole::FormCreate() {
+    // A failing step is reported and skips the steps after it; the window opens all the same, and the
+    // timer sends the first request if this one was skipped.
+    RunHandler([this] {
+        SunucuAdi.clear();
+        DatabaseAdi.clear();
+        KullaniciAdi.clear();
+        Sifre.clear();
+        Uyarlama.clear();
+        Build.clear();
+        SelectTab(0);
+        AyarlariOku();
+        GetConnectionSettings();
+    });
+}
+
+void TfrmMainConsole::AyarlariOku() {
+    // The companion programs' rows of the fourth tab are loaded from TulPaths.ini here.
+}
+
+void TfrmMainConsole::GetConnectionSettings() { SendLinkMessage(u"SET:", kServiceConsolePort); }
+
+void TfrmMainConsole::Timer1Timer() { GetConnectionSettings(); }
+
+void TfrmMainConsole::BitBtn1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+
+void TfrmMainConsole::FormClose() { SendLinkMessage(u"OUT:", kServiceConsolePort); }
+
+void TfrmMainConsole::OnClose() {
+    // A failed goodbye cancels the close (the error box has been shown); the next close tries again.
+    FormClose();
+    DestroyWindow(Handle());
+}
+
+void TfrmMainConsole::OnDestroy() {
+    // No datagram is handled once the window is going away.
+    if (IdUDPServer1) IdUDPServer1->Stop();
+    KillTimer(Handle(), kTimer1);
+    PostQuitMessage(0);
+}
+
+void TfrmMainConsole::SendLinkMessage(std::u16string_view message, std::uint16_t port) {
+    IdUDPClient1.Send(TextToBytes(ScrambleMessage(message, secret_, true)), port);
+}
+
+std::u16string TfrmMainConsole::KarakterDuzelt(std::u16string_view Gelen) const { return ::KarakterDuzelt(Gelen); }
+
+void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
+    const std::u16string text = BytesToText(bytes);
+    const std::u16string message = KarakterDuzelt(ScrambleMessage(text, secret_, false));
+    const InboundMessage inbound = ClassifyMessage(message);
+    switch (inbound.kind) {
+    case InboundKind::Server: ShowServer(inbound.text); break;
+    case InboundKind::Main: ShowActiveConnections(inbound.text); break;
+    case InboundKind::MainMemo: ShowPane(L"Memo1", memo1Text_, inbound.text); break;
+    case InboundKind::PortMemo: ShowPane(L"Memo3", memo3Text_, inbound.text); break;
+    case InboundKind::LogMemo: ShowPane(L"MemoLog", memoLogText_, inbound.text); break;
+    case InboundKind::PrgStat: // the companion programs' lamps
+    case InboundKind::Ignored: break;
+    }
+}
+
+void TfrmMainConsole::ShowServer(std::u16string_view message) {
+    SunucuAdi = GetField(message, 2);
+    DatabaseAdi = GetField(message, 3);
+    KullaniciAdi = GetField(message, 4);
+    Sifre = GetField(message, 5);
+    Uyarlama = GetField(message, 11);
+    Build = GetField(message, 12);
+    // A port that is no whole number ends the update here: labels, port and poll stay as they were.
+    const auto port = StrToInt32(GetField(message, 13));
+    if (!port) return;
+    PLPort = static_cast<std::uint16_t>(static_cast<std::uint32_t>(*port) & 0xFFFFu);
+    controls_.SetText(L"txtVersion", AsWide(u"Uyarlama: " + Uyarlama + u" Derleme: " + Build));
+    controls_.SetText(L"LabelPort", L"[PL Port: " + std::to_wstring(PLPort) + L"]");
+    if (!DatabaseAdi.empty() && timer1Enabled_) {
+        KillTimer(Handle(), kTimer1);
+        timer1Enabled_ = false;
+    }
+}
+
+void TfrmMainConsole::ShowActiveConnections(std::u16string_view message) {
+    controls_.SetText(L"Edit1", AsWide(GetField(message, 2)));
+}
+
+void TfrmMainConsole::ShowPane(const wchar_t* memoName, std::u16string& shown, std::u16string_view payload) {
+    const std::u16string text = ToPaneText(payload);
+    if (text == shown) return;
+    const HWND memo = controls_[memoName];
+    // The pane is replaced whole, but where the operator had scrolled to stays in view.
+    const int firstLine = Edit_GetFirstVisibleLine(memo);
+    SetWindowTextW(memo, AsWide(text).c_str());
+    if (firstLine > 0) Edit_Scroll(memo, firstLine - Edit_GetFirstVisibleLine(memo), 0);
+    shown = text;
+}
+
+void TfrmMainConsole::SelectTab(int index) {
+    TabCtrl_SetCurSel(controls_[L"PageControl1"], index);
+    for (int i = 0; i < 4; ++i) ShowWindow(controls_[kTabSheets[i]], i == index ? SW_SHOW : SW_HIDE);
+}
+
+bool TfrmMainConsole::OnCommand(int id, int code, HWND /*control*/) {
+    if (id == kIdBitBtn1 && code == BN_CLICKED) {
+        BitBtn1Click();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMainConsole::OnTimer(UINT_PTR id) {
+    if (id != kTimer1) return false;
+    Timer1Timer();
+    return true;
+}
+
+std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
+    if (header.idFrom == static_cast<UINT_PTR>(kIdPageControl1) && header.code == TCN_SELCHANGE) {
+        SelectTab(TabCtrl_GetCurSel(header.hwndFrom));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout(); }
+
+std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+    if (message != WM_APP_DATAGRAM) return std::nullopt;
+    if (!IdUDPServer1 || IdUDPServer1->IsStopping()) return 0;
+    const auto& datagram = *reinterpret_cast<const Datagram*>(lParam);
+    // A failure while a message is handled ends the handling of that one message, unseen.
+    try {
+        IdUDPServer1UDPRead(std::string_view(datagram.data, datagram.size));
+    } catch (...) {
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The console's main and only window: the service's state as it reports it, and the operator's commands.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Kripto/Kripto.h"
+#include "link/Udp.h"
+#include "winui/Controls.h"
+#include "winui/Form.h"
+#include "winui/Handles.h"
+
+class TfrmMainConsole final : public Form {
+public:
+    // Builds the window with its controls and opens the listener (a failure here propagates: the console
+    // does not start), then runs FormCreate. The window is not shown yet.
+    static std::unique_ptr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
+    ~TfrmMainConsole() override;
+
+    void Show(int showCommand);
+
+    // Run-time state; every SERVER message replaces it.
+    std::u16string SunucuAdi;
+    std::u16string DatabaseAdi;
+    std::u16string KullaniciAdi;
+    std::u16string Sifre; // held in memory only, never shown
+    std::u16string Uyarlama;
+    std::u16string Build;
+    std::uint16_t PLPort = 0;
+
+    std::u16string KarakterDuzelt(std::u16string_view Gelen) const;
+    void GetConnectionSettings();
+    void AyarlariOku();
+
+protected:
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnTimer(UINT_PTR id) override;
+    std::optional<LRESULT> OnNotify(const NMHDR& header) override;
+    void OnSize(int width, int height) override;
+    void OnClose() override;
+    void OnDestroy() override;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    explicit TfrmMainConsole(LinkSecret secret);
+    void BuildControls(HINSTANCE instance);
+
+    void FormCreate();
+    void FormClose();
+    void Timer1Timer();
+    void BitBtn1Click();
+    void IdUDPServer1UDPRead(std::string_view bytes);
+
+    void ShowServer(std::u16string_view message);
+    void ShowActiveConnections(std::u16string_view message);
+    void ShowPane(const wchar_t* memoName, std::u16string& shown, std::u16string_view payload);
+    void SelectTab(int index);
+
+    void SendLinkMessage(std::u16string_view message, std::uint16_t port);
+
+    LinkSecret secret_;
+    ControlSet controls_;
+    UniqueBitmap sidePicture_;
+    UniqueImageList ImageList2;
+    UniqueImageList closeGlyph_;
+    std::unique_ptr<UdpListener> IdUDPServer1;
+    UdpSender IdUDPClient1;
+    bool timer1Enabled_ = false;
+    // What each pane shows, so that a repeated push neither flickers nor moves the operator's view.
+    std::u16string memo1Text_, memo3Text_, memoLogText_;
+};

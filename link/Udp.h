@@ -1,0 +1,105 @@
+#pragma once
+// UDP on the loopback address: an exclusive listener whose thread hands each datagram to a window's thread,
+// and a sender of single datagrams.
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include <winsock2.h>
+#include <windows.h>
+
+// Winsock started for the life of the object.
+class WinsockSession {
+public:
+    WinsockSession();
+    ~WinsockSession();
+    WinsockSession(const WinsockSession&) = delete;
+    WinsockSession& operator=(const WinsockSession&) = delete;
+};
+
+class UniqueSocket {
+public:
+    UniqueSocket() = default;
+    explicit UniqueSocket(SOCKET s) : socket_(s) {}
+    ~UniqueSocket() { Reset(); }
+    UniqueSocket(UniqueSocket&& other) noexcept : socket_(other.Release()) {}
+    UniqueSocket& operator=(UniqueSocket&& other) noexcept;
+    UniqueSocket(const UniqueSocket&) = delete;
+    UniqueSocket& operator=(const UniqueSocket&) = delete;
+
+    SOCKET Get() const noexcept { return socket_; }
+    explicit operator bool() const noexcept { return socket_ != INVALID_SOCKET; }
+    SOCKET Release() noexcept;
+    void Reset() noexcept;
+
+private:
+    SOCKET socket_ = INVALID_SOCKET;
+};
+
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(HANDLE h) : handle_(h) {}
+    ~UniqueHandle() { Reset(); }
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept;
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    HANDLE Get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    void Reset() noexcept;
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// What the listener's thread hands over: lParam of the window message points at it for the duration of the
+// SendMessage call.
+struct Datagram {
+    const char* data;
+    std::size_t size;
+    std::uint16_t localPort; // the listener's own port, so one window can own several listeners
+};
+
+inline constexpr std::size_t kReceiveBufferSize = 8192;
+
+// Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
+// into an 8192-byte buffer, drops longer datagrams and socket errors, and for each datagram calls
+// SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it.
+class UdpListener {
+public:
+    UdpListener(std::uint16_t port, HWND target, UINT message);
+    // Stops the thread, closes the socket and joins. Call on the target window's thread; while it waits it
+    // lets a datagram already on its way through to the window, which must then drop it (see IsStopping()).
+    ~UdpListener();
+    UdpListener(const UdpListener&) = delete;
+    UdpListener& operator=(const UdpListener&) = delete;
+
+    void Stop();
+    bool IsStopping() const noexcept { return stopping_.load(); }
+    std::uint16_t Port() const noexcept { return port_; }
+
+private:
+    static unsigned __stdcall ThreadMain(void* self);
+    void Run();
+
+    std::uint16_t port_;
+    HWND target_;
+    UINT message_;
+    UniqueSocket socket_;
+    UniqueHandle readable_;
+    UniqueHandle stopEvent_;
+    std::atomic<bool> stopping_{false};
+    UniqueHandle thread_;
+};
+
+// Sends single datagrams to 127.0.0.1; its socket opens at the first send on a port the system chooses.
+class UdpSender {
+public:
+    // Throws PlatformError when the socket layer refuses the datagram or the destination (port 0 among them).
+    void Send(std::string_view bytes, std::uint16_t port);
+
+private:
+    UniqueSocket socket_;
+};

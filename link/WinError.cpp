@@ -1,0 +1,48 @@
+#include "link/WinError.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+namespace {
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                        nullptr);
+    return out;
+}
+
+} // namespace
+
+PlatformError::PlatformError(std::wstring message) : message_(std::move(message)), narrow_(ToUtf8(message_)) {}
+
+std::wstring SystemErrorText(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.'))
+        text.pop_back();
+    if (text.empty()) text = L"System error";
+    return text;
+}
+
+void ThrowSystemError(std::wstring_view what, unsigned long code) {
+    std::wstring message(what);
+    message += L": ";
+    message += SystemErrorText(code);
+    message += L" (" + std::to_wstring(code) + L")";
+    throw PlatformError(std::move(message));
+}
+
+void ThrowLastError(std::wstring_view what) { ThrowSystemError(what, GetLastError()); }
+
+void ThrowLastSocketError(std::wstring_view what) {
+    ThrowSystemError(what, static_cast<unsigned long>(WSAGetLastError()));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Failures of the platform, carrying the platform's own text.
+#include <exception>
+#include <string>
+#include <string_view>
+
+class PlatformError : public std::exception {
+public:
+    explicit PlatformError(std::wstring message);
+    const std::wstring& Message() const noexcept { return message_; }
+    // UTF-8 form of Message().
+    const char* what() const noexcept override { return narrow_.c_str(); }
+
+private:
+    std::wstring message_;
+    std::string narrow_;
+};
+
+// The system's text for a Win32 or Winsock error code ("Only one usage of each socket address ...").
+std::wstring SystemErrorText(unsigned long code);
+
+// Throws PlatformError "<what>: <system text> (<code>)".
+[[noreturn]] void ThrowSystemError(std::wstring_view what, unsigned long code);
+[[noreturn]] void ThrowLastError(std::wstring_view what);      // GetLastError()
+[[noreturn]] void ThrowLastSocketError(std::wstring_view what); // WSAGetLastError()

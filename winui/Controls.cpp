@@ -1,0 +1,302 @@
+#include "winui/Controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr wchar_t kControlSetProperty[] = L"PelorinControlSet";
+constexpr wchar_t kImageBitmapProperty[] = L"PelorinImageBitmap";
+
+const wchar_t* FaceName(FontFace face) {
+    switch (face) {
+    case FontFace::MsSansSerif: return L"MS Sans Serif";
+    case FontFace::Fixedsys: return L"Fixedsys";
+    case FontFace::TimesNewRoman: return L"Times New Roman";
+    case FontFace::Window:
+    case FontFace::Tahoma: break;
+    }
+    return L"Tahoma";
+}
+
+bool IsClass(HWND window, std::wstring_view name) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    return name == className;
+}
+
+ControlSet* ControlSetOf(HWND window) {
+    return static_cast<ControlSet*>(GetPropW(GetAncestor(window, GA_ROOT), kControlSetProperty));
+}
+
+int BevelWidth(Bevel bevel) { return bevel == Bevel::None ? 0 : 1; }
+
+void DrawBevel(HDC dc, RECT& rect, Bevel bevel) {
+    if (bevel == Bevel::None) return;
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF dark = GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF topLeft = bevel == Bevel::Raised ? light : dark;
+    const COLORREF bottomRight = bevel == Bevel::Raised ? dark : light;
+    auto line = [dc](int x, int y, int w, int h, COLORREF color) {
+        const RECT r{x, y, x + w, y + h};
+        SetBkColor(dc, color);
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    };
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    line(rect.left, rect.top, w, 1, topLeft);
+    line(rect.left, rect.top, 1, h, topLeft);
+    line(rect.left, rect.bottom - 1, w, 1, bottomRight);
+    line(rect.right - 1, rect.top, 1, h, bottomRight);
+    InflateRect(&rect, -1, -1);
+}
+
+COLORREF ContainerColor(const ControlRow* row) {
+    return row && row->look.background != CLR_INVALID ? row->look.background : GetSysColor(COLOR_BTNFACE);
+}
+
+void PaintContainer(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    ControlSet* controls = ControlSetOf(window);
+    const ControlRow* row = controls ? controls->RowOf(window) : nullptr;
+    RECT rect;
+    GetClientRect(window, &rect);
+    const HBRUSH fill = CreateSolidBrush(ContainerColor(row));
+    FillRect(dc, &rect, fill);
+    DeleteObject(fill);
+    if (row) {
+        DrawBevel(dc, rect, row->bevelOuter);
+        InflateRect(&rect, -row->borderWidth, -row->borderWidth);
+        DrawBevel(dc, rect, row->bevelInner);
+    }
+    if (HBITMAP bitmap = static_cast<HBITMAP>(GetPropW(window, kImageBitmapProperty))) {
+        HDC memory = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    const int length = GetWindowTextLengthW(window);
+    if (length > 0) {
+        std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+        GetWindowTextW(window, caption.data(), length + 1);
+        caption.resize(static_cast<std::size_t>(length));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, row && row->look.text != CLR_INVALID ? row->look.text : GetSysColor(COLOR_BTNTEXT));
+        const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        DrawTextW(dc, caption.c_str(), -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, oldFont);
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: return 1; // WM_PAINT fills everything
+    case WM_PAINT: PaintContainer(window); return 0;
+    case WM_SETTEXT: {
+        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        InvalidateRect(window, nullptr, TRUE);
+        return result;
+    }
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+        // The form's handlers live on the form, whatever container holds the control.
+        return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        if (ControlSet* controls = ControlSetOf(window))
+            if (auto brush = controls->ColorFor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
+                return *brush;
+        break;
+    case WM_NCDESTROY: RemovePropW(window, kImageBitmapProperty); break;
+    default: break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+void RegisterContainerClasses(HINSTANCE instance) {
+    for (const wchar_t* name : {kPanelClass, kTabSheetClass, kImageClass}) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = ContainerProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = name;
+        WNDCLASSEXW existing{};
+        existing.cbSize = sizeof existing;
+        if (!GetClassInfoExW(instance, name, &existing)) RegisterClassExW(&wc);
+    }
+}
+
+void AttachControlSet(HWND form, ControlSet* controls) { SetPropW(form, kControlSetProperty, controls); }
+
+void SetImageBitmap(HWND image, HBITMAP bitmap) {
+    SetPropW(image, kImageBitmapProperty, bitmap);
+    InvalidateRect(image, nullptr, TRUE);
+}
+
+void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance) {
+    form_ = form;
+    for (const ControlRow& row : rows) {
+        const HWND parent = row.parent ? (*this)[row.parent] : form;
+        DWORD style = WS_CHILD | (row.hidden ? 0 : WS_VISIBLE) | row.style;
+        DWORD exStyle = row.exStyle;
+        const std::wstring_view cls = row.className;
+        if (cls == kPanelClass || cls == kTabSheetClass || cls == kImageClass || cls == WC_TABCONTROLW) {
+            // Tab and the arrow keys move into the controls of a container, as in a dialog.
+            exStyle |= WS_EX_CONTROLPARENT;
+            style |= WS_CLIPCHILDREN;
+        }
+        const HWND window = CreateWindowExW(exStyle, row.className, row.text, style, row.x, row.y, row.width,
+                                            row.height, parent,
+                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance,
+                                            nullptr);
+        if (!window) continue;
+        index_[window] = rows_.size();
+        rows_.push_back(&row);
+        windows_.push_back(window);
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(row.font)), FALSE);
+        UniqueGlobalAtom atom(GlobalAddAtomW(row.name));
+        SetPropW(window, kDesignerNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(atom.Get())));
+        atoms_.push_back(std::move(atom));
+        if (row.autoSize) FitToText(window, row);
+    }
+}
+
+HWND ControlSet::operator[](std::wstring_view name) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (name == rows_[i]->name) return windows_[i];
+    return nullptr;
+}
+
+const ControlRow* ControlSet::RowOf(HWND control) const {
+    const auto found = index_.find(control);
+    return found == index_.end() ? nullptr : rows_[found->second];
+}
+
+RECT ControlSet::InnerRect(HWND container) const {
+    RECT rect;
+    GetClientRect(container, &rect);
+    if (IsClass(container, WC_TABCONTROLW)) {
+        TabCtrl_AdjustRect(container, FALSE, &rect);
+        return rect;
+    }
+    if (const ControlRow* row = RowOf(container)) {
+        const int inset = BevelWidth(row->bevelOuter) + row->borderWidth + BevelWidth(row->bevelInner);
+        InflateRect(&rect, -inset, -inset);
+    }
+    return rect;
+}
+
+void ControlSet::Layout() {
+    std::map<HWND, RECT> remaining;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const ControlRow& row = *rows_[i];
+        const HWND window = windows_[i];
+        const HWND parent = GetParent(window);
+        if (row.align != Align::None) {
+            auto [slot, fresh] = remaining.try_emplace(parent, RECT{});
+            if (fresh) slot->second = parent == form_ ? [&] { RECT r; GetClientRect(form_, &r); return r; }()
+                                                      : InnerRect(parent);
+            RECT& free = slot->second;
+            RECT place = free;
+            switch (row.align) {
+            case Align::Top: place.bottom = free.top + row.height; free.top = place.bottom; break;
+            case Align::Bottom: place.top = free.bottom - row.height; free.bottom = place.top; break;
+            case Align::Left: place.right = free.left + row.width; free.left = place.right; break;
+            case Align::Client:
+            case Align::None: break;
+            }
+            MoveWindow(window, place.left, place.top, std::max(0L, place.right - place.left),
+                       std::max(0L, place.bottom - place.top), TRUE);
+        } else if (row.anchorRight || row.anchorBottom) {
+            RECT parentRect;
+            GetClientRect(parent, &parentRect);
+            RECT own;
+            GetWindowRect(window, &own);
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
+            const int w = own.right - own.left, h = own.bottom - own.top;
+            auto [margin, fresh] = anchorMargins_.try_emplace(window, SIZE{});
+            if (fresh) margin->second = SIZE{parentRect.right - own.right, parentRect.bottom - own.bottom};
+            const int x = row.anchorRight ? parentRect.right - margin->second.cx - w : own.left;
+            const int y = row.anchorBottom ? parentRect.bottom - margin->second.cy - h : own.top;
+            MoveWindow(window, x, y, w, h, TRUE);
+        }
+    }
+}
+
+void ControlSet::SetText(std::wstring_view name, std::wstring_view text) {
+    const HWND window = (*this)[name];
+    if (!window) return;
+    const std::wstring copy(text);
+    SetWindowTextW(window, copy.c_str());
+    if (const ControlRow* row = RowOf(window); row && row->autoSize) FitToText(window, *row);
+}
+
+void ControlSet::FitToText(HWND control, const ControlRow& row) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, Font(row.font));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    SetWindowPos(control, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+HFONT ControlSet::Font(const FontSpec& spec) {
+    auto& font = fonts_[spec];
+    if (!font) {
+        font.Reset(CreateFontW(-spec.pixels, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
+                               spec.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                               FaceName(spec.face)));
+    }
+    return font.Get();
+}
+
+HBRUSH ControlSet::Brush(COLORREF color) {
+    auto& brush = brushes_[color];
+    if (!brush) brush.Reset(CreateSolidBrush(color));
+    return brush.Get();
+}
+
+std::optional<LRESULT> ControlSet::ColorFor(HWND control, HDC dc) {
+    const ControlRow* row = RowOf(control);
+    if (!row) return std::nullopt;
+    if (row->look.text != CLR_INVALID) SetTextColor(dc, row->look.text);
+    const HWND parent = GetParent(control);
+    if (row->look.transparent) {
+        SetBkMode(dc, TRANSPARENT);
+        // Over a picture the control shows the picture's pixels under it.
+        if (HBITMAP bitmap = static_cast<HBITMAP>(GetPropW(parent, kImageBitmapProperty))) {
+            RECT own;
+            GetWindowRect(control, &own);
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
+            auto& pattern = patterns_[bitmap];
+            if (!pattern) pattern.Reset(CreatePatternBrush(bitmap));
+            SetBrushOrgEx(dc, -own.left, -own.top, nullptr);
+            return reinterpret_cast<LRESULT>(pattern.Get());
+        }
+    }
+    COLORREF background = row->look.background;
+    if (background == CLR_INVALID)
+        background = std::wstring_view(row->className) == L"EDIT" ? GetSysColor(COLOR_WINDOW)
+                                                                  : ContainerColor(RowOf(parent));
+    SetBkColor(dc, background);
+    return reinterpret_cast<LRESULT>(Brush(background));
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Controls described as data, as a form designer lays them out: each row names the control, its parent, its
+// place, look and alignment. The form creates the rows in order and lays them out again on every resize.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+#include "winui/Handles.h"
+
+// Our own window classes in the framework's place.
+inline constexpr wchar_t kPanelClass[] = L"TPanel";
+inline constexpr wchar_t kTabSheetClass[] = L"TTabSheet";
+inline constexpr wchar_t kImageClass[] = L"TImage";
+
+// Each control carries its designer name in this window property, as a global atom, so that tests and
+// accessibility tools find "Edit1" or "Memo1" in the running program.
+inline constexpr wchar_t kDesignerNameProperty[] = L"DesignerName";
+
+enum class Align : std::uint8_t { None, Top, Bottom, Left, Client };
+enum class Bevel : std::uint8_t { None, Raised, Lowered };
+
+enum class FontFace : std::uint8_t { Window, MsSansSerif, Tahoma, Fixedsys, TimesNewRoman };
+
+struct FontSpec {
+    FontFace face = FontFace::Window;
+    int pixels = 11;
+    bool bold = false;
+    bool italic = false;
+    bool turkish = false;
+    auto operator<=>(const FontSpec&) const = default;
+};
+
+// CLR_INVALID leaves the system's colour.
+struct Look {
+    COLORREF text = CLR_INVALID;
+    COLORREF background = CLR_INVALID;
+    bool transparent = false;
+};
+
+struct ControlRow {
+    const wchar_t* name;
+    const wchar_t* className;
+    const wchar_t* parent; // nullptr: the form itself
+    int x = 0, y = 0, width = 0, height = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    const wchar_t* text = L"";
+    FontSpec font{};
+    Look look{};
+    Align align = Align::None;
+    bool anchorRight = false;
+    bool anchorBottom = false;
+    bool autoSize = false; // a label sized to its text
+    bool hidden = false;
+    Bevel bevelOuter = Bevel::None;
+    Bevel bevelInner = Bevel::None;
+    int borderWidth = 0;
+    int id = 0;
+};
+
+// The created controls of one form, found by designer name; owns fonts, brushes and name atoms.
+class ControlSet {
+public:
+    ControlSet() = default;
+    ControlSet(const ControlSet&) = delete;
+    ControlSet& operator=(const ControlSet&) = delete;
+
+    void Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance);
+    HWND operator[](std::wstring_view name) const;
+    // Re-aligns every control after the form or a container changed size.
+    void Layout();
+    // Sets a label's text and, when it sizes itself, its size.
+    void SetText(std::wstring_view name, std::wstring_view text);
+    // WM_CTLCOLOR* for a child of any of our containers: the brush to return, with the DC prepared.
+    std::optional<LRESULT> ColorFor(HWND control, HDC dc);
+    const ControlRow* RowOf(HWND control) const;
+    // The inside of a container, after its bevels and border.
+    RECT InnerRect(HWND container) const;
+
+private:
+    HFONT Font(const FontSpec& spec);
+    HBRUSH Brush(COLORREF color);
+    void FitToText(HWND control, const ControlRow& row);
+
+    HWND form_ = nullptr;
+    std::vector<const ControlRow*> rows_;
+    std::vector<HWND> windows_;
+    std::map<HWND, std::size_t> index_;
+    std::map<FontSpec, UniqueFont> fonts_;
+    std::map<COLORREF, UniqueBrush> brushes_;
+    std::map<HBITMAP, UniqueBrush> patterns_;
+    std::vector<UniqueGlobalAtom> atoms_;
+    // Distance of right- or bottom-anchored controls from their parent's far edges, from the first layout.
+    std::map<HWND, SIZE> anchorMargins_;
+};
+
+// Registers TPanel, TTabSheet and TImage once per process. A container forwards the commands and
+// notifications of its children to the top-level window and asks its ControlSet for their colours.
+void RegisterContainerClasses(HINSTANCE instance);
+
+// The ControlSet that a container asks; set by the form before its controls are created.
+void AttachControlSet(HWND form, ControlSet* controls);
+
+// For a TImage: the bitmap it draws unscaled from its top-left corner (the image does not own it).
+void SetImageBitmap(HWND image, HBITMAP bitmap);
