@@ -75,14 +75,9 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(82, 52));
     SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
 
-    REBARBANDINFOW band{};
-    band.cbSize = sizeof band;
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
-    band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
-    band.hwndChild = toolbar;
-    band.cxMinChild = 82;
-    band.cyMinChild = 52;
-    SendMessageW(controls_[L"CoolBar1"], RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    RECT button{};
+    SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+    SetWindowPos(toolbar, nullptr, 0, 0, button.right, button.bottom, SWP_NOMOVE | SWP_NOZORDER);
 
     sidePicture_.Reset(
         static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));

@@ -62,10 +62,11 @@ void PaintContainer(HWND window) {
     const ControlRow* row = controls ? controls->RowOf(window) : nullptr;
     RECT rect;
     GetClientRect(window, &rect);
-    const HBRUSH fill = CreateSolidBrush(ContainerColor(row));
-    FillRect(dc, &rect, fill);
-    DeleteObject(fill);
     if (row) {
+        if (row->edgeTop) {
+            RECT edge = rect;
+            DrawEdge(dc, &edge, EDGE_ETCHED, BF_TOP);
+        }
         DrawBevel(dc, rect, row->bevelOuter);
         InflateRect(&rect, -row->borderWidth, -row->borderWidth);
         DrawBevel(dc, rect, row->bevelInner);
@@ -95,7 +96,16 @@ void PaintContainer(HWND window) {
 
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ERASEBKGND: return 1; // WM_PAINT fills everything
+    case WM_ERASEBKGND: {
+        // Also serves a transparent child (a flat toolbar) that asks its parent to paint under it.
+        ControlSet* controls = ControlSetOf(window);
+        RECT rect;
+        GetClientRect(window, &rect);
+        const HBRUSH fill = CreateSolidBrush(ContainerColor(controls ? controls->RowOf(window) : nullptr));
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, fill);
+        DeleteObject(fill);
+        return 1;
+    }
     case WM_PAINT: PaintContainer(window); return 0;
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);

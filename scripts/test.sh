@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test: the code without Windows natively (sanitizers, fuzzer), then the real programs under Wine.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$ROOT"
+install_packages
+trap stop_started EXIT
+
+echo "== native tests (AddressSanitizer, UBSan)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j2
+ctest --preset native
+
+echo "== fuzzing the receive path"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j2
+ctest --test-dir build/fuzz --output-on-failure
+
+echo "== Windows build and tests under Wine"
+build_windows
+start_display
+prepare_prefix
+# UDP ports 44445/44446 are machine-wide: one run at a time.
+flock /tmp/pelorin-udp.lock ctest --preset windows
