@@ -279,17 +279,17 @@ def draw_side():
 
     lamp_x, lamp_y = 112.0, 118.0
     beam = polygon([(lamp_x, lamp_y), (-10.0, 60.0), (-10.0, 128.0)])
-    c.paint(beam, BEAM, alpha=0.22, bbox=(0, 55, lamp_x + 1, 132))
+    c.paint(beam, (255, 214, 96), alpha=0.3, bbox=(0, 55, lamp_x + 1, 132))
     beam_core = polygon([(lamp_x, lamp_y), (-10.0, 84.0), (-10.0, 108.0)])
-    c.paint(beam_core, BEAM, alpha=0.18, bbox=(0, 80, lamp_x + 1, 112))
-    c.paint(polygon([(lamp_x, lamp_y), (SIDE_W + 10.0, 100.0), (SIDE_W + 10.0, 126.0)]), BEAM, alpha=0.2,
+    c.paint(beam_core, (255, 226, 130), alpha=0.22, bbox=(0, 80, lamp_x + 1, 112))
+    c.paint(polygon([(lamp_x, lamp_y), (SIDE_W + 10.0, 100.0), (SIDE_W + 10.0, 126.0)]), (255, 214, 96), alpha=0.3,
             bbox=(lamp_x, 95, SIDE_W, 130))
 
     # The beam's glitter on the water.
     for i in range(9):
         y = HORIZON + 5 + i * 4.2
         half = 3 + i * 1.6
-        c.paint(stroke(lamp_x - 40 - half - i * 3, y, lamp_x - 40 + half - i * 3, y, 1.2), BEAM, alpha=0.25,
+        c.paint(stroke(lamp_x - 62 - half - i * 2, y, lamp_x - 62 + half - i * 2, y, 1.2), BEAM, alpha=0.3,
                 bbox=(0, y - 2, SIDE_W, y + 2))
 
     headland = polygon([(70.0, HORIZON + 2), (84.0, 186.0), (98.0, 176.0), (122.0, 172.0), (140.0, 178.0),
