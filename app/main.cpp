@@ -40,10 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // The last resort for a failure while the console starts: it does not open, and says why.
     try {
         return RunConsole(instance, showCommand);
-    } catch (const PlatformError& failure) {
-        ShowApplicationError(L"The console could not start.\n\n" + failure.Message());
     } catch (const std::exception& failure) {
-        ShowApplicationError(L"The console could not start.\n\n" + std::wstring(failure.what(), failure.what() + std::char_traits<char>::length(failure.what())));
+        ShowApplicationError(L"The console could not start.\n\n" + FailureText(failure));
     }
     return 1;
 }

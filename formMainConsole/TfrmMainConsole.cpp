@@ -30,8 +30,9 @@ HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
 TfrmMainConsole::TfrmMainConsole(LinkSecret secret) : secret_(std::move(secret)) {}
 
 TfrmMainConsole::~TfrmMainConsole() {
-    // The listener goes before the controls it feeds.
+    // The listener goes before the controls it feeds, and the window before the data its controls use.
     IdUDPServer1.reset();
+    DestroyForm();
 }
 
 std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {

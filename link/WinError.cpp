@@ -15,7 +15,22 @@ std::string ToUtf8(const std::wstring& text) {
     return out;
 }
 
+std::wstring FromUtf8(const char* text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (size <= 1) return {};
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+    out.resize(static_cast<std::size_t>(size) - 1);
+    return out;
+}
+
 } // namespace
+
+std::wstring FailureText(const std::exception& failure) {
+    if (const auto* platform = dynamic_cast<const PlatformError*>(&failure)) return platform->Message();
+    std::wstring text = FromUtf8(failure.what());
+    return text.empty() ? L"Unknown error" : text;
+}
 
 PlatformError::PlatformError(std::wstring message) : message_(std::move(message)), narrow_(ToUtf8(message_)) {}
 

@@ -16,6 +16,10 @@ private:
     std::string narrow_;
 };
 
+// What a failure says, for a message box: a PlatformError's own text, any other exception's what() read as
+// UTF-8.
+std::wstring FailureText(const std::exception& failure);
+
 // The system's text for a Win32 or Winsock error code ("Only one usage of each socket address ...").
 std::wstring SystemErrorText(unsigned long code);
 

@@ -1,28 +1,18 @@
 #include "winui/Form.h"
 
 #include <string>
+#include <utility>
 
 #include "link/WinError.h"
 #include "winui/Dialogs.h"
 
-namespace {
 
-std::wstring Widen(const char* utf8) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (size <= 1) return L"Unknown error";
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), size);
-    text.resize(static_cast<std::size_t>(size) - 1);
-    return text;
-}
+Form::~Form() { DestroyForm(); }
 
-} // namespace
-
-Form::~Form() {
-    if (window_) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
+void Form::DestroyForm() noexcept {
+    if (!window_) return;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(std::exchange(window_, nullptr));
 }
 
 void Form::CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_t* caption, int clientWidth,
@@ -84,10 +74,8 @@ bool Form::RunHandler(const std::function<void()>& handler) {
     try {
         handler();
         return true;
-    } catch (const PlatformError& failure) {
-        ShowFailure(failure.Message());
     } catch (const std::exception& failure) {
-        ShowFailure(Widen(failure.what()));
+        ShowFailure(FailureText(failure));
     } catch (...) {
         ShowFailure(L"Unknown error");
     }

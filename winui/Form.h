@@ -25,6 +25,10 @@ public:
     int RunMessageLoop();
 
 protected:
+    // Destroys the window without calling back into the form; a derived form calls it first in its
+    // destructor, while its controls' data still exists.
+    void DestroyForm() noexcept;
+
     virtual bool OnCommand(int /*id*/, int /*code*/, HWND /*control*/) { return false; }
     virtual bool OnTimer(UINT_PTR /*id*/) { return false; }
     virtual std::optional<LRESULT> OnNotify(const NMHDR& /*header*/) { return std::nullopt; }
