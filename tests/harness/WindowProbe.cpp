@@ -95,7 +95,7 @@ std::optional<LRESULT> SendWithTimeout(HWND window, UINT message, WPARAM wParam,
                                        std::chrono::milliseconds timeout)
 {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK,
                              static_cast<UINT>(timeout.count()), &result)) {
         return std::nullopt;
     }
@@ -172,6 +172,11 @@ HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view className, std::ch
         },
         timeout);
     return found;
+}
+
+bool WaitUntilResponsive(HWND window, std::chrono::milliseconds timeout)
+{
+    return WaitUntil([&] { return SendWithTimeout(window, WM_NULL, 0, 0, 1s).has_value(); }, timeout);
 }
 
 std::vector<HWND> Descendants(HWND root)

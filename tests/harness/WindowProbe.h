@@ -34,6 +34,9 @@ std::vector<HWND> TopLevelWindows(std::wstring_view className = {}, DWORD proces
 // The first visible top-level window of that class in that process, once there is one.
 HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view className, std::chrono::milliseconds timeout = kPatience);
 
+// True once the thread that owns window answers messages: a window can be visible before its message loop runs.
+bool WaitUntilResponsive(HWND window, std::chrono::milliseconds timeout = kPatience);
+
 // Every descendant of root (EnumChildWindows is recursive), in its order.
 std::vector<HWND> Descendants(HWND root);
 // The descendant of root whose designer name is name; nullptr when there is none.

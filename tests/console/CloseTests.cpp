@@ -1,0 +1,64 @@
+// Every way the operator closes the console ends it with exit code 0 and one goodbye to the service.
+#include <gtest/gtest.h>
+
+#include "ConsoleSession.h"
+
+namespace console_test {
+namespace {
+
+using namespace harness;
+
+struct CloseWay {
+    const char* name;
+    void (*close)(ConsoleSession&);
+};
+
+// Keys go where the keyboard would send them: to the control that has the focus.
+HWND KeyTarget(const ConsoleSession& session)
+{
+    HWND focus = FocusOf(session.Main());
+    return focus != nullptr ? focus : session.Main();
+}
+
+const CloseWay kCloseWays[] = {
+    {"KapatButton", [](ConsoleSession& s) { Click(s.Control(L"BitBtn1")); }},
+    {"EscapeKey", [](ConsoleSession& s) { PostKeyPress(KeyTarget(s), VK_ESCAPE); }},
+    {"CloseBox", [](ConsoleSession& s) { PostMessageW(s.Main(), WM_CLOSE, 0, 0); }},
+    {"SystemMenuClose", [](ConsoleSession& s) { PostMessageW(s.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"AltF4", [](ConsoleSession& s) { PostKeyPress(KeyTarget(s), VK_F4, true); }},
+};
+
+class Closing : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut)
+{
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    auto& service = session.Service();
+    // Fully up: the window has been created and its first request has left.
+    ASSERT_TRUE(service.WaitFor(u"SET:", 5s));
+    ASSERT_NE(session.Control(L"BitBtn1"), nullptr);
+
+    GetParam().close(session);
+    const auto exitCode = session.Process().WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the console did not end";
+    EXPECT_EQ(*exitCode, 0u);
+
+    ASSERT_TRUE(service.Flush());
+    int outs = 0;
+    for (const auto& message : service.TakeAll()) {
+        if (message.text == u"OUT:") {
+            ++outs;
+        } else {
+            EXPECT_EQ(message.text, u"SET:") << "unexpected message at close";
+        }
+    }
+    EXPECT_EQ(outs, 1);
+    EXPECT_TRUE(TopLevelWindows(L"TfrmMainConsole").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, Closing, ::testing::ValuesIn(kCloseWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace console_test

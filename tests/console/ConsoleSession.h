@@ -1,0 +1,69 @@
+#pragma once
+// One run of the console as the tests drive it: a private copy of PelorinConsole.exe in a folder of its own,
+// with the test's own PelorinConsole.ini beside it, and the fake service listening before the console starts.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "AppProcess.h"
+#include "FakeService.h"
+#include "ScratchFolder.h"
+#include "WindowProbe.h"
+
+namespace console_test {
+
+using namespace std::chrono_literals;
+
+// Not the defaults, so that a console that ignored its settings file could not talk to the test at all.
+LinkSecret TestSecret();
+// The [Link] section of PelorinConsole.ini for the given texts; a key given as nullopt is left out.
+std::string LinkSettingsText(std::optional<std::string_view> linkKey, std::optional<std::string_view> linkSeed);
+std::string TestSettingsText();
+
+// The console built by this tree, as a Windows path.
+std::wstring BuiltConsoleExe();
+
+class ConsoleSession {
+public:
+    // settingsText empty: no PelorinConsole.ini at all. The fake service binds the service's console port here.
+    explicit ConsoleSession(const std::string& settingsText = TestSettingsText(), LinkSecret secret = TestSecret());
+    ~ConsoleSession();
+    ConsoleSession(const ConsoleSession&) = delete;
+    ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+    // Starts the console and waits for its visible main window; false when none came.
+    bool Start();
+    // Another start of the same copy, for the single-instance rule and start-up failures.
+    harness::AppProcess Launch() const;
+
+    HWND Main() const noexcept { return main_; }
+    HWND Control(std::wstring_view designerName) const;
+    std::wstring Text(std::wstring_view designerName) const;
+    bool WaitForText(std::wstring_view designerName, std::wstring_view expected,
+                     std::chrono::milliseconds timeout = harness::kPatience) const;
+
+    harness::FakeService& Service() noexcept { return service_; }
+    harness::AppProcess& Process() noexcept { return process_; }
+    const harness::ScratchFolder& Folder() const noexcept { return folder_; }
+    const std::wstring& Exe() const noexcept { return exe_; }
+
+    // Every datagram sent to the console before the call has been handled once this returns true: the console
+    // handles datagrams one at a time in order, so a MAIN message with a fresh count shown in Edit1 comes last.
+    bool SyncThroughEdit1();
+    // The same through the log pane, for checks that look at Edit1.
+    bool SyncThroughMemoLog();
+
+    // Asks the window to close as the close box does and waits for the exit code.
+    std::optional<DWORD> Close();
+
+private:
+    harness::ScratchFolder folder_;
+    std::wstring exe_;
+    harness::FakeService service_;
+    harness::AppProcess process_;
+    HWND main_ = nullptr;
+    unsigned syncCount_ = 0;
+};
+
+} // namespace console_test

@@ -1,0 +1,121 @@
+// Start-up: the link settings in PelorinConsole.ini, and the starts that must fail with the "Application Error"
+// box and exit code 1.
+#include <gtest/gtest.h>
+
+#include "ConsoleSession.h"
+#include "ModalBox.h"
+#include "link/LinkConfig.h"
+#include "link/WideText.h"
+#include "link/WinError.h"
+
+namespace console_test {
+namespace {
+
+using namespace harness;
+
+std::string Printable(std::wstring_view text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+struct SettingsCase {
+    const char* name;
+    std::string settings; // empty: no file
+    LinkSecret secret;    // what the console must then scramble with
+};
+
+class LinkSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile)
+{
+    ConsoleSession session(GetParam().settings, GetParam().secret);
+    ASSERT_TRUE(session.Start());
+    const auto first = session.Service().WaitForNext(5s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text, u"SET:") << "the request is not scrambled with the expected key and seed";
+    session.Service().Send(u"MAIN:31:");
+    EXPECT_TRUE(session.WaitForText(L"Edit1", L"31")) << "a message with the expected key and seed was not read";
+    EXPECT_EQ(session.Close(), 0u);
+}
+
+const SettingsCase kSettingsCases[] = {
+    {"NoFile", "", LinkSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed}},
+    {"NoLinkSection", "[Other]\r\nLinkKey=11111\r\n", LinkSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed}},
+    {"KeyOnly", LinkSettingsText("55555", std::nullopt), LinkSecret{u"55555", kDefaultLinkSeed}},
+    {"SeedOnlyDecimal", LinkSettingsText(std::nullopt, "305441741"),
+     LinkSecret{std::u16string(kDefaultLinkKey), 305441741u}},
+    {"BothHex", LinkSettingsText("00042", "0x0000ABCD"), LinkSecret{u"00042", 0xABCDu}},
+    {"LargestSeed", LinkSettingsText("99999", "4294967295"), LinkSecret{u"99999", 4294967295u}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LinkSettings, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The start failed as it must: the box is up, no console window came, and pressing OK ends with exit code 1.
+void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, const std::vector<std::wstring>& named)
+{
+    HWND box = WaitForDialog(process.Id(), L"Application Error");
+    ASSERT_NE(box, nullptr) << "no \"Application Error\" box";
+    EXPECT_TRUE(TopLevelWindows(L"TfrmMainConsole", process.Id(), true).empty()) << "a console window is shown";
+    const std::wstring message = DialogMessageOf(box);
+    for (const auto& word : named) {
+        EXPECT_NE(message.find(word), std::wstring::npos)
+            << "the box does not name " << Printable(word) << ": " << Printable(message);
+    }
+    EXPECT_TRUE(HasIcon(box));
+    ASSERT_TRUE(PressButton(box, L"OK")) << "no OK button";
+    const auto exitCode = process.WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the console did not end after OK";
+    EXPECT_EQ(*exitCode, 1u);
+    ASSERT_TRUE(session.Service().Flush());
+    EXPECT_TRUE(session.Service().TakeAll().empty()) << "a failed start sent something to the service";
+}
+
+TEST(StartupFailure, PortTakenShowsApplicationErrorAndExitsWithOne)
+{
+    ConsoleSession session;
+    PortHolder holder(kConsolePort);
+    AppProcess process = session.Launch();
+    // The console's own wording frames the socket layer's text for the refused bind.
+    std::wstring systemText = SystemErrorText(WSAEADDRINUSE);
+    while (!systemText.empty() && (systemText.back() == L'\n' || systemText.back() == L'\r' ||
+                                   systemText.back() == L' ' || systemText.back() == L'.')) {
+        systemText.pop_back();
+    }
+    ExpectApplicationErrorBox(session, process, {systemText.empty() ? std::wstring(L"10048") : systemText});
+}
+
+struct InvalidCase {
+    const char* name;
+    std::string settings;
+    const wchar_t* key;
+    const wchar_t* value;
+};
+
+class InvalidLinkSettings : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidLinkSettings, StopTheStartNamingFileKeyAndValue)
+{
+    ConsoleSession session(GetParam().settings);
+    AppProcess process = session.Launch();
+    ExpectApplicationErrorBox(session, process, {L"PelorinConsole.ini", GetParam().key, GetParam().value});
+}
+
+const InvalidCase kInvalidCases[] = {
+    {"KeyWithLetters", LinkSettingsText("12ab", "0xDEADBEEF"), L"LinkKey", L"12ab"},
+    {"KeyTooShort", LinkSettingsText("1234", "0xDEADBEEF"), L"LinkKey", L"1234"},
+    {"KeyTooLong", LinkSettingsText("123456", "0xDEADBEEF"), L"LinkKey", L"123456"},
+    {"SeedNotHex", LinkSettingsText("48213", "0x12G4"), L"LinkSeed", L"0x12G4"},
+    {"SeedTooLarge", LinkSettingsText("48213", "4294967296"), L"LinkSeed", L"4294967296"},
+    {"SeedNegative", LinkSettingsText("48213", "-5"), L"LinkSeed", L"-5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, InvalidLinkSettings, ::testing::ValuesIn(kInvalidCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace console_test
