@@ -1,0 +1,143 @@
+#include "peer/PeerSettings.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "link/LinkSettingsFile.h"
+#include "link/WideText.h"
+#include "link/WinError.h"
+
+namespace {
+
+// A default that no real value can be, so an absent key and an empty one can be told apart.
+constexpr wchar_t kAbsent[] = L"\x1F<absent>";
+
+std::optional<std::wstring> ReadValue(const std::wstring &iniPath, const wchar_t *section, const wchar_t *key) {
+    std::wstring value(32768, L'\0');
+    const DWORD length = GetPrivateProfileStringW(section, key, kAbsent, value.data(), static_cast<DWORD>(value.size()),
+                                                  iniPath.c_str());
+    value.resize(length);
+    if (value == kAbsent) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::u16string ReadText(const std::wstring &iniPath, const wchar_t *section, const wchar_t *key,
+                        std::u16string_view defaultValue) {
+    const auto value = ReadValue(iniPath, section, key);
+    return value ? FromWide(*value) : std::u16string(defaultValue);
+}
+
+[[noreturn]] void Invalid(const std::wstring &iniPath, const wchar_t *section, const wchar_t *key,
+                          const std::wstring &value, const wchar_t *expected) {
+    throw PlatformError(iniPath + L": [" + section + L"] " + key + L"=\"" + value + L"\" is not valid; expected " +
+                        expected + L".");
+}
+
+bool IsAbsolute(const std::wstring &path) {
+    return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+std::wstring FullPath(const std::wstring &path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        ThrowLastError(L"GetFullPathName " + path);
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    full.resize(length);
+    return full;
+}
+
+std::wstring ReadRegistryText(const wchar_t *name) {
+    DWORD bytes = 0;
+    constexpr wchar_t kKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+        return {};
+    }
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
+        return {};
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+} // namespace
+
+PeerSettings ReadPeerSettings(const std::wstring &iniPath, const std::wstring &ownFolder) {
+    PeerSettings settings;
+    settings.secret = ReadLinkSecret(iniPath);
+
+    ServerInfo &server = settings.server;
+    server.server = ReadText(iniPath, L"Database", L"Server", u"");
+    server.database = ReadText(iniPath, L"Database", L"Database", u"");
+    server.user = ReadText(iniPath, L"Database", L"User", u"");
+    server.password = ReadText(iniPath, L"Database", L"Password", u"");
+    server.version = ReadText(iniPath, L"Service", L"Version", u"4.2");
+    server.build = ReadText(iniPath, L"Service", L"Build", u"118");
+    if (const auto field = FirstFieldWithColon(server)) {
+        // The SERVER message has no escaping: a colon would move the command port out of its field.
+        throw PlatformError(iniPath + L": the value of " + AsWide(*field) +
+                            L" contains \":\", which the SERVER message cannot carry.");
+    }
+
+    server.commandPort = 44450;
+    if (const auto text = ReadValue(iniPath, L"Service", L"CommandPort")) {
+        const auto port = ParsePort(FromWide(*text));
+        if (!port || *port == kConsolePort || *port == kConsoleRequestPort) {
+            Invalid(iniPath, L"Service", L"CommandPort", *text, L"a port number 1..65535 other than 44445 and 44446");
+        }
+        server.commandPort = *port;
+    }
+    if (const auto text = ReadValue(iniPath, L"Service", L"PushIntervalMs")) {
+        const auto interval = ParseIntervalMs(FromWide(*text));
+        if (!interval) {
+            Invalid(iniPath, L"Service", L"PushIntervalMs", *text, L"milliseconds, 100..3600000");
+        }
+        settings.pushIntervalMs = *interval;
+    }
+
+    std::wstring dir = ownFolder;
+    if (const auto text = ReadValue(iniPath, L"Service", L"ConsoleDir"); text && !text->empty()) {
+        dir = IsAbsolute(*text) ? *text : ownFolder + *text;
+    }
+    dir = FullPath(dir);
+    if (dir.back() != L'\\') {
+        dir += L'\\';
+    }
+    settings.consoleDir = dir;
+    return settings;
+}
+
+CompanionSettings ReadCompanionSettings(const std::wstring &iniPath) {
+    CompanionSettings settings;
+    for (std::size_t i = 0; i < kCompanions.size(); ++i) {
+        const std::wstring section = AsWide(kCompanions[i].name);
+        ProgramSettings &program = settings.programs[i];
+        const auto path = ReadValue(iniPath, section.c_str(), L"DosyaYolu");
+        program.path =
+            path ? FromWide(*path) : FromWide(GetProgramFilesDir()) + std::u16string(kCompanions[i].defaultPath);
+        program.autoRun = ReadSwitch(ReadText(iniPath, section.c_str(), L"AutoRun", u""), false);
+        program.autoRestart = ReadSwitch(ReadText(iniPath, section.c_str(), L"AutoRestart", u""), false);
+    }
+    settings.kurGetir = ReadSwitch(ReadText(iniPath, L"Kurlar", L"OtomatikKurGetir", u""), false);
+    settings.mesajAl = ReadSwitch(ReadText(iniPath, L"Mesaj", L"MesajAl", u""), true);
+    return settings;
+}
+
+std::wstring GetProgramFilesDir() {
+    std::wstring dir = ReadRegistryText(L"ProgramFilesDir (x86)");
+    if (dir.empty()) {
+        dir = ReadRegistryText(L"ProgramFilesDir");
+    }
+    return dir;
+}
+
+bool FileExists(const std::wstring &path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}

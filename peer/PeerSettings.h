@@ -1,0 +1,30 @@
+#pragma once
+// The reference service's two settings files: its own PelorinPeer.ini, and TulPaths.ini, which it shares with
+// the console.
+#include <cstdint>
+#include <string>
+
+#include "Kripto/Kripto.h"
+#include "peer/core/PeerCore.h"
+
+inline constexpr std::uint16_t kConsolePort = 44445;        // where every push goes
+inline constexpr std::uint16_t kConsoleRequestPort = 44446; // SET: and OUT:
+
+struct PeerSettings {
+    LinkSecret secret;
+    ServerInfo server; // [Database] and the version texts and command port of [Service]
+    std::uint32_t pushIntervalMs = 2000;
+    std::wstring consoleDir; // with its closing "\"
+};
+
+// Reads PelorinPeer.ini; absent keys give the defaults. A value that is present but unusable throws
+// PlatformError naming the file, the key and the value (the password's value is never named).
+PeerSettings ReadPeerSettings(const std::wstring &iniPath, const std::wstring &ownFolder);
+
+// Reads TulPaths.ini as the console writes it; a missing file or key gives the console's defaults.
+CompanionSettings ReadCompanionSettings(const std::wstring &iniPath);
+
+// The registry's Program Files directory ("ProgramFilesDir (x86)", else "ProgramFilesDir"), empty if neither.
+std::wstring GetProgramFilesDir();
+
+bool FileExists(const std::wstring &path);

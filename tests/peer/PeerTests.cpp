@@ -1,0 +1,553 @@
+// PelorinPeer.exe as the console meets it: the real program in a folder of its own with its settings files,
+// the test in the console's place on 127.0.0.1:44445, real companion programs started and closed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeService.h"
+#include "ScratchFolder.h"
+#include "Wait.h"
+#include "WinePath.h"
+#include "link/LinkMessages.h"
+#include "link/Udp.h"
+#include "link/WideText.h"
+
+#include <tlhelp32.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using harness::kPatience;
+
+constexpr std::uint16_t kCommandPort = 44471;
+constexpr char kPassword[] = "S3cret-Parola";
+const std::array<std::wstring, 4> kPrograms = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
+
+std::wstring BinFolder() {
+    return harness::WinePathFromHost(PEER_BIN_DIR "/");
+}
+
+std::string Utf8(std::wstring_view text) {
+    return TextToBytes(FromWide(text), CP_UTF8);
+}
+std::string Utf8(std::u16string_view text) {
+    return TextToBytes(text, CP_UTF8);
+}
+
+std::string ReadWholeFile(const std::wstring &path) {
+    std::string text;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return text;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        text.append(buffer, got);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+bool Contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
+// The processes whose executable lies in folder, by image path, as an operator's task manager shows them.
+std::vector<DWORD> ProcessesFrom(const std::wstring &exePath) {
+    std::vector<DWORD> found;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return found;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (process == nullptr) {
+            continue;
+        }
+        wchar_t image[MAX_PATH * 2];
+        DWORD length = MAX_PATH * 2;
+        if (QueryFullProcessImageNameW(process, 0, image, &length) &&
+            CompareStringOrdinal(image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()),
+                                 TRUE) == CSTR_EQUAL &&
+            WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+            found.push_back(entry.th32ProcessID);
+        }
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+void KillProcess(DWORD id) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (process != nullptr) {
+        TerminateProcess(process, 99);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+}
+
+bool HasWindowTitled(DWORD processId, const std::wstring &title) {
+    struct Search {
+        DWORD id;
+        const std::wstring *title;
+        bool found;
+    } search{processId, &title, false};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t text[64] = {};
+            GetWindowTextW(window, text, 64);
+            if (owner == s->id && *s->title == text) {
+                s->found = true;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+struct Pushed {
+    InboundMessage message; // as the console's receive path reads it
+    std::u16string repaired;
+    std::size_t bytes = 0;
+};
+
+// A PelorinPeer.exe of its own in a scratch folder, with copies of the four companion programs, and the
+// console's end of the link.
+class PeerFixture : public ::testing::Test {
+protected:
+    PeerFixture() : folder_(L"pelorin-peer"), console_(secret_, harness::kConsolePort, harness::kServiceConsolePort) {
+        peerExe_ = folder_.CopyIn(BinFolder() + L"PelorinPeer.exe");
+        for (const auto &name : kPrograms) {
+            folder_.CopyIn(BinFolder() + name + L".exe");
+        }
+        WritePeerSettings(
+            "[Link]\r\nLinkKey=54321\r\nLinkSeed=0x1A2B3C4D\r\n"
+            "[Service]\r\nCommandPort=44471\r\nVersion=9.7\r\nBuild=4242\r\nPushIntervalMs=300\r\n"
+            "[Database]\r\nServer=sql-test\r\nDatabase=/tmp/pelorin-peer-test.db\r\nUser=operator\r\nPassword=" +
+            std::string(kPassword) + "\r\n");
+    }
+
+    ~PeerFixture() override { KillAllStarted(); }
+
+    std::wstring ExeOf(std::size_t row) const { return folder_.PathOf(kPrograms[row] + L".exe"); }
+
+    void WritePeerSettings(const std::string &text) { folder_.WriteFile(L"PelorinPeer.ini", text); }
+    void WriteTulPaths(const std::string &text) { folder_.WriteFile(L"TulPaths.ini", text); }
+
+    // A TulPaths.ini section as the console writes it, with the program's copy in the scratch folder.
+    std::string Section(std::size_t row, std::string_view autoRun, std::string_view autoRestart = "0",
+                        std::optional<std::wstring> path = std::nullopt) const {
+        std::string text = "[";
+        text += Utf8(kPrograms[row]);
+        text += "]\r\nDosyaYolu=";
+        text += Utf8(path.value_or(ExeOf(row)));
+        text += "\r\nAutoRun=";
+        text += autoRun;
+        text += "\r\nAutoRestart=";
+        text += autoRestart;
+        text += "\r\n";
+        return text;
+    }
+
+    // Starts the peer and waits until it answers SET:, as the console polls for it.
+    void StartPeer() {
+        peer_ = Launch(peerExe_, L"out");
+        ASSERT_TRUE(peer_ != nullptr);
+        std::optional<Pushed> server;
+        for (int attempt = 0; attempt < 30 && !server; ++attempt) {
+            console_.Send(u"SET:");
+            server = WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; }, 1s);
+        }
+        ASSERT_TRUE(server) << "the peer never answered SET:";
+    }
+
+    HANDLE Launch(const std::wstring &exe, const std::wstring &outputName) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const std::wstring outPath = folder_.PathOf(outputName + L".txt");
+        const std::wstring errPath = folder_.PathOf(outputName + L"-err.txt");
+        const HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        std::wstring commandLine = L"\"" + exe + L"\"";
+        PROCESS_INFORMATION info{};
+        const BOOL ok = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                       nullptr, harness::FolderOf(exe).c_str(), &startup, &info);
+        CloseHandle(out);
+        CloseHandle(err);
+        if (!ok) {
+            return nullptr;
+        }
+        CloseHandle(info.hThread);
+        started_.push_back(info.hProcess);
+        return info.hProcess;
+    }
+
+    // The exit code of a program that is expected to end by itself; none if it does not.
+    std::optional<DWORD> RunToEnd(const std::wstring &exe, const std::wstring &outputName) {
+        const HANDLE process = Launch(exe, outputName);
+        DWORD code = 0;
+        if (process == nullptr || WaitForSingleObject(process, 30000) != WAIT_OBJECT_0 ||
+            !GetExitCodeProcess(process, &code)) {
+            return std::nullopt;
+        }
+        return code;
+    }
+
+    bool PeerRuns() const { return WaitForSingleObject(peer_, 0) == WAIT_TIMEOUT; }
+
+    void Command(std::u16string_view message) { sender_.Send(console_.Encode(message), kCommandPort); }
+    void CommandBytes(std::string_view bytes) { sender_.Send(bytes, kCommandPort); }
+
+    std::optional<Pushed> WaitForPush(const std::function<bool(const Pushed &)> &wanted,
+                                      std::chrono::milliseconds timeout = kPatience) {
+        const auto deadline = harness::Clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - harness::Clock::now());
+            if (left <= 0ms) {
+                return std::nullopt;
+            }
+            auto datagram = console_.WaitForNext(left);
+            if (!datagram) {
+                return std::nullopt;
+            }
+            Pushed pushed;
+            pushed.repaired = KarakterDuzelt(datagram->text);
+            pushed.message = ClassifyMessage(pushed.repaired);
+            pushed.bytes = datagram->bytes.size();
+            if (wanted(pushed)) {
+                return pushed;
+            }
+        }
+    }
+
+    // The first log pane that holds the fragment.
+    std::optional<Pushed> WaitForLog(std::u16string_view fragment) {
+        return WaitForPush([&](const Pushed &p) {
+            return p.message.kind == InboundKind::LogMemo && Contains(p.message.text, fragment);
+        });
+    }
+
+    // The first PRGSTAT: that shows the four programs so; "KIRMIZI" means not running.
+    bool WaitForStatus(const std::array<bool, 4> &running) {
+        return WaitForPush([&](const Pushed &p) {
+                   if (p.message.kind != InboundKind::PrgStat) {
+                       return false;
+                   }
+                   for (int row = 0; row < 4; ++row) {
+                       if ((GetField(p.message.text, row + 2) != u"KIRMIZI") !=
+                           running[static_cast<std::size_t>(row)]) {
+                           return false;
+                       }
+                   }
+                   return true;
+               })
+            .has_value();
+    }
+
+    void KillAllStarted() {
+        for (const HANDLE process : started_) {
+            TerminateProcess(process, 99);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+        started_.clear();
+        for (std::size_t row = 0; row < kPrograms.size(); ++row) {
+            for (const DWORD id : ProcessesFrom(ExeOf(row))) {
+                KillProcess(id);
+            }
+        }
+    }
+
+    WinsockSession winsock_;
+    harness::ScratchFolder folder_;
+    LinkSecret secret_{u"54321", 0x1A2B3C4Du};
+    harness::FakeService console_;
+    UdpSender sender_;
+    std::wstring peerExe_;
+    HANDLE peer_ = nullptr;
+    std::vector<HANDLE> started_;
+};
+
+TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
+    StartPeer();
+    console_.Send(u"SET:");
+    const auto server = WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; });
+    ASSERT_TRUE(server);
+    const ServerFields fields = ParseServer(server->message.text);
+    EXPECT_EQ(fields.sunucuAdi, u"sql-test");
+    EXPECT_EQ(fields.databaseAdi, u"/tmp/pelorin-peer-test.db");
+    EXPECT_EQ(fields.kullaniciAdi, u"operator");
+    EXPECT_EQ(Utf8(fields.sifre), kPassword);
+    EXPECT_EQ(fields.uyarlama, u"9.7");
+    EXPECT_EQ(fields.build, u"4242");
+    EXPECT_EQ(fields.plPort, kCommandPort);
+    for (int n = 6; n <= 10; ++n) {
+        EXPECT_EQ(GetField(server->message.text, n), u"") << "field " << n;
+    }
+
+    // Turkish letters arrive as the bytes that the console's letter repair turns back into Turkish.
+    const auto connected = WaitForLog(u"Konsol ba\u011Fland\u0131");
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(WaitForPush(
+        [](const Pushed &p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"1"; }));
+    EXPECT_TRUE(WaitForPush([](const Pushed &p) {
+        return p.message.kind == InboundKind::PortMemo && Contains(p.message.text, u"127.0.0.1:44446") &&
+               Contains(p.message.text, u"127.0.0.1:44471");
+    }));
+
+    console_.Send(u"OUT:");
+    const auto left = WaitForLog(u"Konsol ayr\u0131ld\u0131.");
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(WaitForPush(
+        [](const Pushed &p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"0"; }));
+
+    EXPECT_FALSE(Contains(left->message.text, FromWide(L"S3cret-Parola")));
+    const std::string printed =
+        ReadWholeFile(folder_.PathOf(L"out.txt")) + ReadWholeFile(folder_.PathOf(L"out-err.txt"));
+    EXPECT_NE(printed.find("Konsol ayr\xC4\xB1ld\xC4\xB1."), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(kPassword), std::string::npos);
+}
+
+TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
+    WriteTulPaths(Section(0, "0") + Section(1, "0"));
+    StartPeer();
+    ASSERT_TRUE(WaitForStatus({false, false, false, false}));
+
+    WriteTulPaths(Section(0, "1") + Section(1, "0"));
+    Command(u"READSETTINGS:");
+    ASSERT_TRUE(WaitForStatus({true, false, false, false}));
+    ASSERT_TRUE(WaitForLog(u"Halvar ba\u015Flat\u0131ld\u0131."));
+    const auto halvar = ProcessesFrom(ExeOf(0));
+    ASSERT_EQ(halvar.size(), 1u);
+    EXPECT_TRUE(ProcessesFrom(ExeOf(1)).empty());
+    EXPECT_TRUE(harness::WaitUntil([&] { return HasWindowTitled(halvar[0], L"Halvar"); }));
+
+    // Read again while it runs: AutoRun starts only what does not run.
+    Command(u"READSETTINGS:");
+    ASSERT_TRUE(WaitForPush([](const Pushed &p) {
+        return p.message.kind == InboundKind::LogMemo &&
+               p.message.text.find(u"Ayarlar okundu") != p.message.text.rfind(u"Ayarlar okundu");
+    }));
+    EXPECT_EQ(ProcessesFrom(ExeOf(0)), halvar);
+
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, halvar[0]);
+    ASSERT_NE(process, nullptr);
+    Command(u"KAPAT:HALVAR:");
+    EXPECT_TRUE(WaitForStatus({false, false, false, false}));
+    // Closed through its window, not terminated.
+    const auto log = WaitForLog(u"Halvar kapat\u0131ld\u0131.");
+    EXPECT_TRUE(log);
+    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    CloseHandle(process);
+    EXPECT_TRUE(ProcessesFrom(ExeOf(0)).empty());
+    EXPECT_TRUE(PeerRuns());
+}
+
+TEST_F(PeerFixture, CalistirStartsRestartsAndNoticesAnEnd) {
+    WriteTulPaths(Section(2, "0"));
+    StartPeer();
+
+    Command(u"CALISTIR:SORVENT:");
+    ASSERT_TRUE(WaitForStatus({false, false, true, false}));
+    const auto first = ProcessesFrom(ExeOf(2));
+    ASSERT_EQ(first.size(), 1u);
+
+    Command(u"CALISTIR:SORVENT:");
+    ASSERT_TRUE(WaitForLog(u"Sorvent yeniden ba\u015Flat\u0131ld\u0131."));
+    ASSERT_TRUE(WaitForStatus({false, false, true, false}));
+    const auto second = ProcessesFrom(ExeOf(2));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0], first[0]);
+
+    // Ended behind the service's back: the next reports show it as not running.
+    KillProcess(second[0]);
+    EXPECT_TRUE(WaitForStatus({false, false, false, false}));
+    EXPECT_TRUE(WaitForLog(u"Sorvent kendili\u011Finden kapand\u0131"));
+
+    Command(u"KAPAT:SORVENT:");
+    EXPECT_TRUE(WaitForLog(u"Sorvent zaten \u00E7al\u0131\u015Fm\u0131yor."));
+
+    // A program started by someone else from the configured path is found, not started twice.
+    const HANDLE outside = Launch(ExeOf(2), L"sorvent");
+    ASSERT_NE(outside, nullptr);
+    EXPECT_TRUE(WaitForStatus({false, false, true, false}));
+    Command(u"KAPAT:SORVENT:");
+    EXPECT_EQ(WaitForSingleObject(outside, 15000), WAIT_OBJECT_0);
+    EXPECT_TRUE(WaitForStatus({false, false, false, false}));
+}
+
+TEST_F(PeerFixture, SwitchesAreReadAsTheConsoleWritesAndReadsThem) {
+    WriteTulPaths(Section(0, "$1", "0x1") + Section(1, "abc", "abc") + Section(2, "0x0", "") +
+                  Section(3, "0X10", "-2") + "[Kurlar]\r\nOtomatikKurGetir=7\r\n[Mesaj]\r\nMesajAl=\r\n");
+    StartPeer(); // reads TulPaths.ini at start as on READSETTINGS:
+    EXPECT_TRUE(WaitForStatus({true, false, false, true}));
+    EXPECT_TRUE(WaitForLog(u"Her yeni g\u00FCnde yeniden ba\u015Flat\u0131lacak: Halvar, Tamrisk."));
+    EXPECT_TRUE(WaitForLog(u"TCMB kurlar\u0131n\u0131 veritaban\u0131na otomatik getirme: a\u00E7\u0131k."));
+    EXPECT_TRUE(WaitForLog(u"Bildirim mesajlar\u0131n\u0131 alma: a\u00E7\u0131k."));
+
+    WriteTulPaths(Section(0, "0") + "[Kurlar]\r\nOtomatikKurGetir=0\r\n[Mesaj]\r\nMesajAl=0\r\n");
+    Command(u"READSETTINGS:");
+    EXPECT_TRUE(WaitForLog(u"Bildirim mesajlar\u0131n\u0131 alma: kapal\u0131."));
+    EXPECT_TRUE(WaitForLog(u"TCMB kurlar\u0131n\u0131 veritaban\u0131na otomatik getirme: kapal\u0131."));
+    EXPECT_TRUE(WaitForLog(u"Her yeni g\u00FCnde yeniden ba\u015Flat\u0131lacak program yok."));
+    // Switching AutoRun off closes nothing.
+    EXPECT_EQ(ProcessesFrom(ExeOf(0)).size(), 1u);
+    EXPECT_EQ(ProcessesFrom(ExeOf(3)).size(), 1u);
+}
+
+TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
+    WriteTulPaths(Section(0, "0") + Section(1, "0", "0", folder_.PathOf(L"missing\\Pennick.exe")) + Section(2, "0") +
+                  Section(3, "0"));
+    StartPeer();
+    const LinkSecret otherKey{u"11111", 0x1A2B3C4Du};
+    const LinkSecret otherSeed{u"54321", 7u};
+    enum class Port { Command, Console };
+    struct Case {
+        const char *what;
+        Port port;
+        std::string datagram;
+        std::u16string_view logged; // the log line it leaves; empty: dropped without a word
+    };
+    const auto encode = [&](std::u16string_view message) { return console_.Encode(message); };
+    const Case cases[] = {
+        {"garbage bytes", Port::Command, std::string("\x01\xFF\x80\x00garbage\r\n", 13),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \""},
+        {"another key", Port::Command, TextToBytes(ScrambleMessage(u"CALISTIR:HALVAR:", otherKey, true)),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \""},
+        {"another seed", Port::Command, TextToBytes(ScrambleMessage(u"CALISTIR:TAMRISK:", otherSeed, true)),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \""},
+        {"unknown program", Port::Command, encode(u"CALISTIR:NOBODY:"),
+         u"Bilinmeyen program yok say\u0131ld\u0131: \"CALISTIR:NOBODY:\""},
+        {"lower case", Port::Command, encode(u"calistir:halvar:"),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \"calistir:halvar:\""},
+        {"lower-case word", Port::Command, encode(u"KAPAT:sorvent:"),
+         u"Bilinmeyen program yok say\u0131ld\u0131: \"KAPAT:sorvent:\""},
+        {"no word", Port::Command, encode(u"CALISTIR::"), u"Bilinmeyen komut yok say\u0131ld\u0131: \"CALISTIR::\""},
+        {"no closing colon", Port::Command, encode(u"CALISTIR:HALVAR"),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \"CALISTIR:HALVAR\""},
+        {"salt only", Port::Command, encode(u""), u"Bilinmeyen komut yok say\u0131ld\u0131: \"\""},
+        {"empty datagram", Port::Command, "", u"Bilinmeyen komut yok say\u0131ld\u0131: \"\""},
+        {"longer than a datagram may be", Port::Command, encode(u"CALISTIR:HALVAR:" + std::u16string(9000, u'x')), u""},
+        {"command on the console port", Port::Console, encode(u"CALISTIR:TAMRISK:"),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \"CALISTIR:TAMRISK:\""},
+        {"request on the command port", Port::Command, encode(u"SET:"),
+         u"Bilinmeyen komut yok say\u0131ld\u0131: \"SET:\""},
+        {"a path that does not exist", Port::Command, encode(u"CALISTIR:PENNICK:"),
+         u"Pennick ba\u015Flat\u0131lamad\u0131, dosya bulunamad\u0131: "},
+    };
+    int index = 0;
+    std::u16string previousMarker = u"Ayarlar okundu";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A marker behind each case, through the same port and so the same queue: the line before the marker's
+        // line is what the case left.
+        const std::u16string marker = u"MARKER-" + FromWide(std::to_wstring(++index)) + u":";
+        if (c.port == Port::Command) {
+            CommandBytes(c.datagram);
+            Command(u"KAPAT:" + marker);
+        } else {
+            console_.SendBytes(c.datagram);
+            console_.Send(marker);
+        }
+        const auto log = WaitForLog(marker);
+        ASSERT_TRUE(log);
+        const std::u16string &pane = log->message.text;
+        const std::size_t markerLine = pane.rfind(u"\r\n", pane.find(marker));
+        ASSERT_NE(markerLine, std::u16string::npos);
+        const std::size_t caseLine = pane.rfind(u"\r\n", markerLine - 1);
+        const std::u16string line = pane.substr(caseLine == std::u16string::npos ? 0 : caseLine + 2,
+                                                markerLine - (caseLine == std::u16string::npos ? 0 : caseLine + 2));
+        EXPECT_TRUE(Contains(line, c.logged.empty() ? std::u16string_view(previousMarker) : c.logged)) << Utf8(line);
+        previousMarker = marker;
+        ASSERT_TRUE(PeerRuns());
+        console_.Send(u"SET:");
+        EXPECT_TRUE(WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; }));
+    }
+    EXPECT_TRUE(WaitForStatus({false, false, false, false}));
+    for (std::size_t row = 0; row < kPrograms.size(); ++row) {
+        EXPECT_TRUE(ProcessesFrom(ExeOf(row)).empty()) << Utf8(kPrograms[row]);
+    }
+    EXPECT_TRUE(PeerRuns());
+}
+
+TEST_F(PeerFixture, TheLogPaneKeepsItsNewestLinesInOneDatagram) {
+    StartPeer();
+    const auto word = [](int i) { return u"NOBODY-" + FromWide(std::to_wstring(1000 + i)) + std::u16string(40, u'x'); };
+    constexpr int kLines = 120; // far more than one datagram holds
+    for (int i = 0; i < kLines; ++i) {
+        Command(u"CALISTIR:" + word(i) + u":");
+    }
+    const auto full = WaitForLog(word(kLines - 1).substr(0, 60));
+    ASSERT_TRUE(full);
+    EXPECT_LE(full->bytes, 8192u);
+    EXPECT_GT(full->bytes, 8192u - 200u) << "a full pane should use the datagram";
+    EXPECT_FALSE(Contains(full->message.text, word(0).substr(0, 60)));
+    EXPECT_FALSE(Contains(full->message.text, u"Pelorin servisi ba\u015Flad\u0131"));
+    // Whole lines only: the pane begins with a time stamp.
+    ASSERT_GE(full->message.text.size(), 9u);
+    EXPECT_EQ(full->message.text[2], u':');
+    EXPECT_EQ(full->message.text[5], u':');
+    EXPECT_TRUE(PeerRuns());
+}
+
+TEST_F(PeerFixture, UnusableSettingsEndTheStartWithAClearError) {
+    struct Case {
+        const char *what;
+        std::string ini;
+        std::string named; // what the error message must name
+    };
+    const Case cases[] = {
+        {"command port not a number", "[Service]\r\nCommandPort=44x\r\n", "CommandPort"},
+        {"command port taken by the console", "[Service]\r\nCommandPort=44445\r\n", "CommandPort"},
+        {"push interval out of range", "[Service]\r\nPushIntervalMs=5\r\n", "PushIntervalMs"},
+        {"link key not five digits", "[Link]\r\nLinkKey=1234\r\n", "LinkKey"},
+        {"a colon in a SERVER field",
+         "[Database]\r\nDatabase=C:\\demo.db\r\nPassword=" + std::string(kPassword) + "\r\n", "Database"},
+        {"a colon in the password", "[Database]\r\nPassword=" + std::string(kPassword) + ":x\r\n", "Password"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePeerSettings(c.ini);
+        EXPECT_EQ(RunToEnd(peerExe_, L"bad"), 1u);
+        const std::string error = ReadWholeFile(folder_.PathOf(L"bad-err.txt"));
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_EQ(error.find(kPassword), std::string::npos) << error;
+    }
+}
+
+TEST_F(PeerFixture, ASecondPeerOnTheSamePortsEndsAndTheFirstRunsOn) {
+    StartPeer();
+    harness::ScratchFolder other(L"pelorin-peer2");
+    const std::wstring secondExe = other.CopyIn(peerExe_);
+    other.CopyIn(folder_.PathOf(L"PelorinPeer.ini"));
+    EXPECT_EQ(RunToEnd(secondExe, L"second"), 1u);
+    const std::string error = ReadWholeFile(folder_.PathOf(L"second-err.txt"));
+    EXPECT_NE(error.find("44446"), std::string::npos) << error;
+    console_.Send(u"SET:");
+    EXPECT_TRUE(WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; }));
+    EXPECT_TRUE(PeerRuns());
+}
+
+} // namespace
