@@ -27,9 +27,10 @@ build_windows() {
   cmake --build --preset windows -j2
 }
 
-# A prefix of the build's own, booted once, with Wine's X11 driver told not to wait for a window manager.
+# A prefix of the build's own (default build/windows), booted once, with Wine's X11 driver told not to wait
+# for a window manager.
 prepare_prefix() {
-  export WINEPREFIX="$ROOT/build/windows/wineprefix"
+  export WINEPREFIX="${1:-$ROOT/build/windows}/wineprefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/.pelorin-ready" ]; then
