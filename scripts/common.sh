@@ -38,6 +38,8 @@ prepare_prefix() {
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 </dev/null
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+    # Windows has Times New Roman; here its metric twin from fonts-liberation stands in.
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1 </dev/null
     wineserver -w
     touch "$WINEPREFIX/.pelorin-ready"
   fi
