@@ -16,7 +16,7 @@ struct WindowsOf {
 };
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
-    auto *search = reinterpret_cast<WindowsOf *>(param);
+    auto* search = reinterpret_cast<WindowsOf*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner == search->processId) {
@@ -31,12 +31,12 @@ std::vector<HWND> TopLevelWindows(DWORD processId) {
     return search.windows;
 }
 
-bool SamePath(const std::wstring &a, const std::wstring &b) {
+bool SamePath(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }
 
-std::wstring FullPath(const std::wstring &path) {
+std::wstring FullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
     const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(buffer)), buffer, nullptr);
     if (length == 0 || length >= std::size(buffer)) {
@@ -75,7 +75,7 @@ std::optional<DWORD> CompanionProcess::TakeExitCode() {
     return std::exchange(exitCode_, std::nullopt);
 }
 
-void CompanionProcess::Start(const std::wstring &path) {
+void CompanionProcess::Start(const std::wstring& path) {
     const std::wstring full = FullPath(path);
     const std::wstring folder = full.substr(0, full.find_last_of(L'\\') + 1);
     std::wstring commandLine = L"\"" + full + L"\"";
@@ -92,7 +92,7 @@ void CompanionProcess::Start(const std::wstring &path) {
     exitCode_.reset();
 }
 
-std::optional<DWORD> CompanionProcess::Adopt(const std::wstring &path) {
+std::optional<DWORD> CompanionProcess::Adopt(const std::wstring& path) {
     const std::wstring full = FullPath(path);
     const std::wstring exeName = full.substr(full.find_last_of(L'\\') + 1);
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

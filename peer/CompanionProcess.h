@@ -15,11 +15,11 @@ public:
     std::optional<DWORD> TakeExitCode();
 
     // Starts the executable in its own folder; throws PlatformError with the system's text when it cannot.
-    void Start(const std::wstring &path);
+    void Start(const std::wstring& path);
 
     // Takes over a process already running from this executable (started before the service, or by an
     // earlier run of it); its id, or none.
-    std::optional<DWORD> Adopt(const std::wstring &path);
+    std::optional<DWORD> Adopt(const std::wstring& path);
 
     enum class CloseResult { NotRunning, Closed, Terminated };
     // WM_CLOSE to the process's top-level windows; what has not ended within graceMs is terminated.

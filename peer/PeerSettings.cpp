@@ -13,7 +13,7 @@ namespace {
 // A default that no real value can be, so an absent key and an empty one can be told apart.
 constexpr wchar_t kAbsent[] = L"\x1F<absent>";
 
-std::optional<std::wstring> ReadValue(const std::wstring &iniPath, const wchar_t *section, const wchar_t *key) {
+std::optional<std::wstring> ReadValue(const std::wstring& iniPath, const wchar_t* section, const wchar_t* key) {
     std::wstring value(32768, L'\0');
     const DWORD length = GetPrivateProfileStringW(section, key, kAbsent, value.data(), static_cast<DWORD>(value.size()),
                                                   iniPath.c_str());
@@ -24,23 +24,23 @@ std::optional<std::wstring> ReadValue(const std::wstring &iniPath, const wchar_t
     return value;
 }
 
-std::u16string ReadText(const std::wstring &iniPath, const wchar_t *section, const wchar_t *key,
+std::u16string ReadText(const std::wstring& iniPath, const wchar_t* section, const wchar_t* key,
                         std::u16string_view defaultValue) {
     const auto value = ReadValue(iniPath, section, key);
     return value ? FromWide(*value) : std::u16string(defaultValue);
 }
 
-[[noreturn]] void Invalid(const std::wstring &iniPath, const wchar_t *section, const wchar_t *key,
-                          const std::wstring &value, const wchar_t *expected) {
+[[noreturn]] void Invalid(const std::wstring& iniPath, const wchar_t* section, const wchar_t* key,
+                          const std::wstring& value, const wchar_t* expected) {
     throw PlatformError(iniPath + L": [" + section + L"] " + key + L"=\"" + value + L"\" is not valid; expected " +
                         expected + L".");
 }
 
-bool IsAbsolute(const std::wstring &path) {
+bool IsAbsolute(const std::wstring& path) {
     return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
 }
 
-std::wstring FullPath(const std::wstring &path) {
+std::wstring FullPath(const std::wstring& path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) {
         ThrowLastError(L"GetFullPathName " + path);
@@ -51,7 +51,7 @@ std::wstring FullPath(const std::wstring &path) {
     return full;
 }
 
-std::wstring ReadRegistryText(const wchar_t *name) {
+std::wstring ReadRegistryText(const wchar_t* name) {
     DWORD bytes = 0;
     constexpr wchar_t kKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
@@ -68,11 +68,11 @@ std::wstring ReadRegistryText(const wchar_t *name) {
 
 } // namespace
 
-PeerSettings ReadPeerSettings(const std::wstring &iniPath, const std::wstring &ownFolder) {
+PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& ownFolder) {
     PeerSettings settings;
     settings.secret = ReadLinkSecret(iniPath);
 
-    ServerInfo &server = settings.server;
+    ServerInfo& server = settings.server;
     server.server = ReadText(iniPath, L"Database", L"Server", u"");
     server.database = ReadText(iniPath, L"Database", L"Database", u"");
     server.user = ReadText(iniPath, L"Database", L"User", u"");
@@ -113,11 +113,11 @@ PeerSettings ReadPeerSettings(const std::wstring &iniPath, const std::wstring &o
     return settings;
 }
 
-CompanionSettings ReadCompanionSettings(const std::wstring &iniPath) {
+CompanionSettings ReadCompanionSettings(const std::wstring& iniPath) {
     CompanionSettings settings;
     for (std::size_t i = 0; i < kCompanions.size(); ++i) {
         const std::wstring section = AsWide(kCompanions[i].name);
-        ProgramSettings &program = settings.programs[i];
+        ProgramSettings& program = settings.programs[i];
         const auto path = ReadValue(iniPath, section.c_str(), L"DosyaYolu");
         program.path =
             path ? FromWide(*path) : FromWide(GetProgramFilesDir()) + std::u16string(kCompanions[i].defaultPath);
@@ -137,7 +137,7 @@ std::wstring GetProgramFilesDir() {
     return dir;
 }
 
-bool FileExists(const std::wstring &path) {
+bool FileExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }

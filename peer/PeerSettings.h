@@ -19,12 +19,12 @@ struct PeerSettings {
 
 // Reads PelorinPeer.ini; absent keys give the defaults. A value that is present but unusable throws
 // PlatformError naming the file, the key and the value (the password's value is never named).
-PeerSettings ReadPeerSettings(const std::wstring &iniPath, const std::wstring &ownFolder);
+PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& ownFolder);
 
 // Reads TulPaths.ini as the console writes it; a missing file or key gives the console's defaults.
-CompanionSettings ReadCompanionSettings(const std::wstring &iniPath);
+CompanionSettings ReadCompanionSettings(const std::wstring& iniPath);
 
 // The registry's Program Files directory ("ProgramFilesDir (x86)", else "ProgramFilesDir"), empty if neither.
 std::wstring GetProgramFilesDir();
 
-bool FileExists(const std::wstring &path);
+bool FileExists(const std::wstring& path);

@@ -68,7 +68,7 @@ std::u16string Now() {
 
 class ServiceWindow {
 public:
-    ServiceWindow(void *owner, WNDPROC procedure) {
+    ServiceWindow(void* owner, WNDPROC procedure) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = procedure;
@@ -85,8 +85,8 @@ public:
         }
     }
     ~ServiceWindow() { DestroyWindow(handle_); }
-    ServiceWindow(const ServiceWindow &) = delete;
-    ServiceWindow &operator=(const ServiceWindow &) = delete;
+    ServiceWindow(const ServiceWindow&) = delete;
+    ServiceWindow& operator=(const ServiceWindow&) = delete;
     HWND Get() const noexcept { return handle_; }
 
 private:
@@ -97,8 +97,8 @@ class PeerService {
 public:
     explicit PeerService(PeerSettings settings);
     ~PeerService();
-    PeerService(const PeerService &) = delete;
-    PeerService &operator=(const PeerService &) = delete;
+    PeerService(const PeerService&) = delete;
+    PeerService& operator=(const PeerService&) = delete;
 
     int Run();
 
@@ -106,7 +106,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    void OnDatagram(const Datagram &datagram);
+    void OnDatagram(const Datagram& datagram);
     void OnConsoleRequest(std::u16string_view message);
     void OnCommand(std::u16string_view message);
     void OnTimer();
@@ -150,7 +150,7 @@ PeerService::PeerService(PeerSettings settings)
         ThrowLastError(L"SetTimer");
     }
     g_serviceWindow = window_.Get();
-    const ServerInfo &server = settings_.server;
+    const ServerInfo& server = settings_.server;
     Log(u"Pelorin servisi ba\u015Flad\u0131: s\u00FCr\u00FCm " + server.version + u", derleme " + server.build +
         u", komut portu " + ToDecimal(server.commandPort) + u".");
     SYSTEMTIME today;
@@ -178,17 +178,17 @@ int PeerService::Run() {
 
 LRESULT CALLBACK PeerService::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto *self = reinterpret_cast<PeerService *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<PeerService*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr || message == WM_NCCREATE) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
     // The boundary: nothing a message does may end the service.
     try {
         return self->HandleMessage(window, message, wParam, lParam);
-    } catch (const PlatformError &error) {
+    } catch (const PlatformError& error) {
         try {
             self->Log(u"Hata: " + FromWide(error.Message()));
         } catch (...) {
@@ -206,7 +206,7 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     switch (message) {
     case kDatagramMessage:
         if (!closing_) {
-            OnDatagram(*reinterpret_cast<const Datagram *>(lParam));
+            OnDatagram(*reinterpret_cast<const Datagram*>(lParam));
         }
         return 0;
     case kPushMessage:
@@ -219,6 +219,9 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_CLOSE:
         closing_ = true;
+        // The companion programs run on: a service that comes back finds them by their path.
+        Log(u"Pelorin servisi durduruldu.");
+        Push();
         PostQuitMessage(0);
         return 0;
     default:
@@ -227,7 +230,7 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
     }
 }
 
-void PeerService::OnDatagram(const Datagram &datagram) {
+void PeerService::OnDatagram(const Datagram& datagram) {
     const std::u16string text = BytesToText(std::string_view(datagram.data, datagram.size), CP_ACP);
     const std::u16string message = ScrambleMessage(text, settings_.secret, false);
     if (datagram.localPort == kConsoleRequestPort) {
@@ -297,7 +300,7 @@ void PeerService::OnTimer() {
     WatchPrograms();
     // A program that someone else started from the configured path counts as running too.
     for (std::size_t row = 0; row < kCompanions.size(); ++row) {
-        if (!processes_[row].IsRunning() && !companions_.programs[row].path.empty()) {
+        if (!processes_[row].IsRunning()) {
             FindRunning(row);
         }
     }
@@ -311,7 +314,7 @@ void PeerService::ReadSettings() {
         FromWide(tulPathsFile_));
     std::u16string restarting;
     for (std::size_t row = 0; row < kCompanions.size(); ++row) {
-        const ProgramSettings &program = companions_.programs[row];
+        const ProgramSettings& program = companions_.programs[row];
         if (program.autoRun && !processes_[row].IsRunning() && !FindRunning(row)) {
             StartProgram(row, u" ba\u015Flat\u0131ld\u0131.");
         }
@@ -344,7 +347,7 @@ std::u16string PeerService::CloseForRestart(std::size_t row) {
 
 void PeerService::StartProgram(std::size_t row, std::u16string_view done) {
     const std::u16string name(kCompanions[row].name);
-    const std::u16string &path = companions_.programs[row].path;
+    const std::u16string& path = companions_.programs[row].path;
     if (path.empty()) {
         Log(name + u" ba\u015Flat\u0131lamad\u0131: dosya yolu bo\u015F.");
         return;
@@ -355,7 +358,7 @@ void PeerService::StartProgram(std::size_t row, std::u16string_view done) {
     }
     try {
         processes_[row].Start(AsWide(path));
-    } catch (const PlatformError &error) {
+    } catch (const PlatformError& error) {
         Log(name + u" ba\u015Flat\u0131lamad\u0131: " + FromWide(error.Message()));
         return;
     }
@@ -380,8 +383,8 @@ void PeerService::CloseProgram(std::size_t row) {
 }
 
 bool PeerService::FindRunning(std::size_t row) {
-    const std::u16string &path = companions_.programs[row].path;
-    if (path.empty()) {
+    const std::u16string& path = companions_.programs[row].path;
+    if (path.empty() || !FileExists(AsWide(path))) {
         return false;
     }
     const auto id = processes_[row].Adopt(AsWide(path));
@@ -440,7 +443,7 @@ void PeerService::Push() {
 void PeerService::Send(std::u16string_view message) {
     try {
         sender_.Send(TextToBytes(ScrambleMessage(message, settings_.secret, true), kServiceCodePage), kConsolePort);
-    } catch (const PlatformError &) {
+    } catch (const PlatformError&) {
         // No console, or the socket layer refused: the next push tells the same again.
     }
 }
@@ -457,9 +460,9 @@ int wmain() {
         PeerService service(ReadPeerSettings(folder + L"PelorinPeer.ini", folder));
         SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
         code = service.Run();
-    } catch (const PlatformError &error) {
+    } catch (const PlatformError& error) {
         Print(STD_ERROR_HANDLE, u"PelorinPeer: " + FromWide(error.Message()));
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         Print(STD_ERROR_HANDLE, u"PelorinPeer: " + BytesToText(error.what(), CP_UTF8));
     }
     SetEvent(g_stopped);

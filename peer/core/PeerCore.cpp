@@ -156,7 +156,7 @@ void LogRing::Add(std::u16string line) {
 std::u16string LogRing::Text() const {
     std::u16string text;
     text.reserve(length_);
-    for (const auto &line : lines_) {
+    for (const auto& line : lines_) {
         if (&line != &lines_.front()) {
             text += kCrLf;
         }
@@ -192,9 +192,9 @@ std::u16string ToDecimal(std::uint64_t value) {
     return digits;
 }
 
-std::u16string BuildServerMessage(const ServerInfo &info) {
+std::u16string BuildServerMessage(const ServerInfo& info) {
     std::u16string message = u"SERVER:";
-    for (const std::u16string *field : {&info.server, &info.database, &info.user, &info.password}) {
+    for (const std::u16string* field : {&info.server, &info.database, &info.user, &info.password}) {
         message += *field;
         message += u':';
     }
@@ -203,10 +203,10 @@ std::u16string BuildServerMessage(const ServerInfo &info) {
     return message;
 }
 
-std::optional<std::u16string_view> FirstFieldWithColon(const ServerInfo &info) {
+std::optional<std::u16string_view> FirstFieldWithColon(const ServerInfo& info) {
     struct Named {
         std::u16string_view name;
-        const std::u16string *value;
+        const std::u16string* value;
     };
     for (const Named field :
          {Named{u"Server", &info.server}, Named{u"Database", &info.database}, Named{u"User", &info.user},
@@ -218,7 +218,7 @@ std::optional<std::u16string_view> FirstFieldWithColon(const ServerInfo &info) {
     return std::nullopt;
 }
 
-std::u16string BuildPrgStat(const std::array<bool, kCompanionCount> &running) {
+std::u16string BuildPrgStat(const std::array<bool, kCompanionCount>& running) {
     std::u16string message = u"PRGSTAT:";
     for (const bool on : running) {
         message += on ? kRunning : kNotRunning;

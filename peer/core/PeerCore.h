@@ -109,15 +109,15 @@ struct ServerInfo {
     std::uint16_t commandPort = 0;
 };
 
-std::u16string BuildServerMessage(const ServerInfo &info);
+std::u16string BuildServerMessage(const ServerInfo& info);
 
 // The first of the SERVER texts that the link cannot carry (a colon would shift every later field), or none.
-std::optional<std::u16string_view> FirstFieldWithColon(const ServerInfo &info);
+std::optional<std::u16string_view> FirstFieldWithColon(const ServerInfo& info);
 
 inline constexpr std::u16string_view kNotRunning = u"KIRMIZI";
 inline constexpr std::u16string_view kRunning = u"YESIL";
 
-std::u16string BuildPrgStat(const std::array<bool, kCompanionCount> &running);
+std::u16string BuildPrgStat(const std::array<bool, kCompanionCount>& running);
 std::u16string BuildMain(std::size_t clients);
 // A text-form message: the tag with its colon, the text, and the closing colon.
 std::u16string BuildTextMessage(std::u16string_view tag, std::u16string_view text);

@@ -45,7 +45,7 @@ TEST(PeerCommands, ReadsExactlyTheConsolesCommands) {
         {u"", CommandKind::Unknown, 0},
         {u"\u00DE\u0000:", CommandKind::Unknown, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const Command command = ParseCommand(c.message);
         EXPECT_EQ(command.kind, c.kind) << Narrow(c.message);
         if (c.kind == CommandKind::Run || c.kind == CommandKind::Close) {
@@ -109,7 +109,7 @@ TEST(TulPathsSwitches, WholeNumbersNonZeroOnElseDefault) {
         {u"\u0661", false, false},
         {u"00", true, false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(ReadSwitch(c.value, c.defaultValue), c.expected)
             << "'" << Narrow(c.value) << "' default " << c.defaultValue;
     }
@@ -171,7 +171,7 @@ TEST(PeerMessages, TheConsoleReadsServerAsSent) {
         {u"", u"", u"", u"", u"", u"", 1},
         {u"(local)", u"PELORIN", u"\u0130lker", u"\u015Fifre", u"10.0.1", u"9999", 65535},
     };
-    for (const auto &info : infos) {
+    for (const auto& info : infos) {
         const std::u16string message = BuildServerMessage(info);
         EXPECT_EQ(ClassifyMessage(message).kind, InboundKind::Server);
         const ServerFields fields = ParseServer(message);

@@ -38,7 +38,7 @@ std::string Utf8(std::u16string_view text) {
     return TextToBytes(text, CP_UTF8);
 }
 
-std::string ReadWholeFile(const std::wstring &path) {
+std::string ReadWholeFile(const std::wstring& path) {
     std::string text;
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -59,7 +59,7 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
 }
 
 // The processes whose executable lies in folder, by image path, as an operator's task manager shows them.
-std::vector<DWORD> ProcessesFrom(const std::wstring &exePath) {
+std::vector<DWORD> ProcessesFrom(const std::wstring& exePath) {
     std::vector<DWORD> found;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
@@ -95,15 +95,15 @@ void KillProcess(DWORD id) {
     }
 }
 
-bool HasWindowTitled(DWORD processId, const std::wstring &title) {
+bool HasWindowTitled(DWORD processId, const std::wstring& title) {
     struct Search {
         DWORD id;
-        const std::wstring *title;
+        const std::wstring* title;
         bool found;
     } search{processId, &title, false};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
-            auto *s = reinterpret_cast<Search *>(param);
+            auto* s = reinterpret_cast<Search*>(param);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
             wchar_t text[64] = {};
@@ -129,7 +129,7 @@ class PeerFixture : public ::testing::Test {
 protected:
     PeerFixture() : folder_(L"pelorin-peer"), console_(secret_, harness::kConsolePort, harness::kServiceConsolePort) {
         peerExe_ = folder_.CopyIn(BinFolder() + L"PelorinPeer.exe");
-        for (const auto &name : kPrograms) {
+        for (const auto& name : kPrograms) {
             folder_.CopyIn(BinFolder() + name + L".exe");
         }
         WritePeerSettings(
@@ -143,8 +143,8 @@ protected:
 
     std::wstring ExeOf(std::size_t row) const { return folder_.PathOf(kPrograms[row] + L".exe"); }
 
-    void WritePeerSettings(const std::string &text) { folder_.WriteFile(L"PelorinPeer.ini", text); }
-    void WriteTulPaths(const std::string &text) { folder_.WriteFile(L"TulPaths.ini", text); }
+    void WritePeerSettings(const std::string& text) { folder_.WriteFile(L"PelorinPeer.ini", text); }
+    void WriteTulPaths(const std::string& text) { folder_.WriteFile(L"TulPaths.ini", text); }
 
     // A TulPaths.ini section as the console writes it, with the program's copy in the scratch folder.
     std::string Section(std::size_t row, std::string_view autoRun, std::string_view autoRestart = "0",
@@ -168,12 +168,12 @@ protected:
         std::optional<Pushed> server;
         for (int attempt = 0; attempt < 30 && !server; ++attempt) {
             console_.Send(u"SET:");
-            server = WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; }, 1s);
+            server = WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; }, 1s);
         }
         ASSERT_TRUE(server) << "the peer never answered SET:";
     }
 
-    HANDLE Launch(const std::wstring &exe, const std::wstring &outputName) {
+    HANDLE Launch(const std::wstring& exe, const std::wstring& outputName) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         const std::wstring outPath = folder_.PathOf(outputName + L".txt");
         const std::wstring errPath = folder_.PathOf(outputName + L"-err.txt");
@@ -202,7 +202,7 @@ protected:
     }
 
     // The exit code of a program that is expected to end by itself; none if it does not.
-    std::optional<DWORD> RunToEnd(const std::wstring &exe, const std::wstring &outputName) {
+    std::optional<DWORD> RunToEnd(const std::wstring& exe, const std::wstring& outputName) {
         const HANDLE process = Launch(exe, outputName);
         DWORD code = 0;
         if (process == nullptr || WaitForSingleObject(process, 30000) != WAIT_OBJECT_0 ||
@@ -217,7 +217,7 @@ protected:
     void Command(std::u16string_view message) { sender_.Send(console_.Encode(message), kCommandPort); }
     void CommandBytes(std::string_view bytes) { sender_.Send(bytes, kCommandPort); }
 
-    std::optional<Pushed> WaitForPush(const std::function<bool(const Pushed &)> &wanted,
+    std::optional<Pushed> WaitForPush(const std::function<bool(const Pushed&)>& wanted,
                                       std::chrono::milliseconds timeout = kPatience) {
         const auto deadline = harness::Clock::now() + timeout;
         for (;;) {
@@ -241,14 +241,14 @@ protected:
 
     // The first log pane that holds the fragment.
     std::optional<Pushed> WaitForLog(std::u16string_view fragment) {
-        return WaitForPush([&](const Pushed &p) {
+        return WaitForPush([&](const Pushed& p) {
             return p.message.kind == InboundKind::LogMemo && Contains(p.message.text, fragment);
         });
     }
 
     // The first PRGSTAT: that shows the four programs so; "KIRMIZI" means not running.
-    bool WaitForStatus(const std::array<bool, 4> &running) {
-        return WaitForPush([&](const Pushed &p) {
+    bool WaitForStatus(const std::array<bool, 4>& running) {
+        return WaitForPush([&](const Pushed& p) {
                    if (p.message.kind != InboundKind::PrgStat) {
                        return false;
                    }
@@ -290,7 +290,7 @@ protected:
 TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
     StartPeer();
     console_.Send(u"SET:");
-    const auto server = WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; });
+    const auto server = WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; });
     ASSERT_TRUE(server);
     const ServerFields fields = ParseServer(server->message.text);
     EXPECT_EQ(fields.sunucuAdi, u"sql-test");
@@ -308,8 +308,8 @@ TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
     const auto connected = WaitForLog(u"Konsol ba\u011Fland\u0131");
     ASSERT_TRUE(connected);
     EXPECT_TRUE(WaitForPush(
-        [](const Pushed &p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"1"; }));
-    EXPECT_TRUE(WaitForPush([](const Pushed &p) {
+        [](const Pushed& p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"1"; }));
+    EXPECT_TRUE(WaitForPush([](const Pushed& p) {
         return p.message.kind == InboundKind::PortMemo && Contains(p.message.text, u"127.0.0.1:44446") &&
                Contains(p.message.text, u"127.0.0.1:44471");
     }));
@@ -318,7 +318,7 @@ TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
     const auto left = WaitForLog(u"Konsol ayr\u0131ld\u0131.");
     ASSERT_TRUE(left);
     EXPECT_TRUE(WaitForPush(
-        [](const Pushed &p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"0"; }));
+        [](const Pushed& p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"0"; }));
 
     EXPECT_FALSE(Contains(left->message.text, FromWide(L"S3cret-Parola")));
     const std::string printed =
@@ -343,7 +343,7 @@ TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
 
     // Read again while it runs: AutoRun starts only what does not run.
     Command(u"READSETTINGS:");
-    ASSERT_TRUE(WaitForPush([](const Pushed &p) {
+    ASSERT_TRUE(WaitForPush([](const Pushed& p) {
         return p.message.kind == InboundKind::LogMemo &&
                p.message.text.find(u"Ayarlar okundu") != p.message.text.rfind(u"Ayarlar okundu");
     }));
@@ -425,7 +425,7 @@ TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
     const LinkSecret otherSeed{u"54321", 7u};
     enum class Port { Command, Console };
     struct Case {
-        const char *what;
+        const char* what;
         Port port;
         std::string datagram;
         std::u16string_view logged; // the log line it leaves; empty: dropped without a word
@@ -459,7 +459,7 @@ TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
     };
     int index = 0;
     std::u16string previousMarker = u"Ayarlar okundu";
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // A marker behind each case, through the same port and so the same queue: the line before the marker's
         // line is what the case left.
@@ -473,7 +473,7 @@ TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
         }
         const auto log = WaitForLog(marker);
         ASSERT_TRUE(log);
-        const std::u16string &pane = log->message.text;
+        const std::u16string& pane = log->message.text;
         const std::size_t markerLine = pane.rfind(u"\r\n", pane.find(marker));
         ASSERT_NE(markerLine, std::u16string::npos);
         const std::size_t caseLine = pane.rfind(u"\r\n", markerLine - 1);
@@ -483,7 +483,7 @@ TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
         previousMarker = marker;
         ASSERT_TRUE(PeerRuns());
         console_.Send(u"SET:");
-        EXPECT_TRUE(WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; }));
+        EXPECT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; }));
     }
     EXPECT_TRUE(WaitForStatus({false, false, false, false}));
     for (std::size_t row = 0; row < kPrograms.size(); ++row) {
@@ -514,7 +514,7 @@ TEST_F(PeerFixture, TheLogPaneKeepsItsNewestLinesInOneDatagram) {
 
 TEST_F(PeerFixture, UnusableSettingsEndTheStartWithAClearError) {
     struct Case {
-        const char *what;
+        const char* what;
         std::string ini;
         std::string named; // what the error message must name
     };
@@ -527,7 +527,7 @@ TEST_F(PeerFixture, UnusableSettingsEndTheStartWithAClearError) {
          "[Database]\r\nDatabase=C:\\demo.db\r\nPassword=" + std::string(kPassword) + "\r\n", "Database"},
         {"a colon in the password", "[Database]\r\nPassword=" + std::string(kPassword) + ":x\r\n", "Password"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WritePeerSettings(c.ini);
         EXPECT_EQ(RunToEnd(peerExe_, L"bad"), 1u);
@@ -546,7 +546,7 @@ TEST_F(PeerFixture, ASecondPeerOnTheSamePortsEndsAndTheFirstRunsOn) {
     const std::string error = ReadWholeFile(folder_.PathOf(L"second-err.txt"));
     EXPECT_NE(error.find("44446"), std::string::npos) << error;
     console_.Send(u"SET:");
-    EXPECT_TRUE(WaitForPush([](const Pushed &p) { return p.message.kind == InboundKind::Server; }));
+    EXPECT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; }));
     EXPECT_TRUE(PeerRuns());
 }
 

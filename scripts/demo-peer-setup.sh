@@ -1,0 +1,50 @@
+# The reference service beside the console for the demo. Source this file, then:
+#   lay_out_peer_demo "$bin" "$db"   # settings files in $bin, the demo database at $db (a host path)
+#   start_peer_demo "$bin"           # PelorinPeer.exe in the background, its log in $bin/PelorinPeer.log
+# It relies on STARTED_PIDS and stop_started of common.sh; wineserver -k there ends the companion programs too.
+
+# CRLF line ends, as the Windows profile functions write them.
+write_ini() { sed 's/$/\r/' >"$1"; }
+
+lay_out_peer_demo() {
+  local bin="$1" db="$2"
+  # Wine maps the host's root to drive Z:.
+  local winbin="Z:${bin//\//\\}"
+
+  # [Link] is left out: the peer's defaults equal the console's. The database path is a host path with no
+  # colon: the SERVER message cannot carry one, and the SQLite ODBC driver runs on the host side of Wine.
+  write_ini "$bin/PelorinPeer.ini" <<EOF
+[Service]
+CommandPort=44450
+Version=4.2
+Build=118
+PushIntervalMs=2000
+[Database]
+Server=localhost
+Database=$db
+User=demo
+Password=demo
+EOF
+
+  # The console owns TulPaths.ini once the operator has saved it; lay out a first one only.
+  if [ ! -f "$bin/TulPaths.ini" ]; then
+    {
+      for name in Halvar Pennick Sorvent Tamrisk; do
+        local autorun=0
+        [ "$name" = Halvar ] && autorun=1
+        printf '[%s]\nDosyaYolu=%s\\%s.exe\nAutoRun=%s\nAutoRestart=0\n' "$name" "$winbin" "$name" "$autorun"
+      done
+      printf '[Kurlar]\nOtomatikKurGetir=0\n[Mesaj]\nMesajAl=1\n'
+    } | write_ini "$bin/TulPaths.ini"
+  fi
+
+  mkdir -p "$(dirname "$db")"
+  sqlite3 "$db" "CREATE TABLE IF NOT EXISTS PROGRAMSTATUS (
+    PROGRAMSTATUSID INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(40), STATUS INTEGER);"
+}
+
+start_peer_demo() {
+  local bin="$1"
+  (cd "$bin" && exec wine PelorinPeer.exe >"$bin/PelorinPeer.log" 2>&1 </dev/null) &
+  STARTED_PIDS+=($!)
+}
