@@ -171,7 +171,6 @@ TEST_F(LinkDisplay, MainMessageShowsItsSecondFieldUnchanged)
         {u"MAIN:abc:", L"abc"},
         {u"MAIN: 7 :", L" 7 "},
         {u"MAIN:12:extra:", L"12"},
-        {u"MAIN", L""},
         {u"MAIN:", L""},
         {u"MAIN:5", L""},
     };
@@ -259,6 +258,7 @@ TEST_F(LinkDisplay, DatagramsThatNoTestMatchesChangeNothing)
         {"lower-case SERVER", [](auto& s) { return Scrambled(s, ServerMessageTagged(u"server", u"x", u"9.9", u"999", u"7000", u"pwd")); }},
         {"blank before SERVER", [](auto& s) { return Scrambled(s, ServerMessageTagged(u" SERVER", u"x", u"9.9", u"999", u"7000", u"pwd")); }},
         {"SERVER without colon", [](auto& s) { return Scrambled(s, u"SERVER"); }},
+        {"MAIN without colon", [](auto& s) { return Scrambled(s, u"MAIN"); }},
         {"lower-case MAIN", [](auto& s) { return Scrambled(s, u"main:55:"); }},
         {"blank before MAIN", [](auto& s) { return Scrambled(s, u" MAIN:55:"); }},
         {"lower-case MAINMEMO", [](auto& s) { return Scrambled(s, u"mainmemo:zzz:"); }},

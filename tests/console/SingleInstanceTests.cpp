@@ -70,8 +70,10 @@ TEST(SingleInstance, SecondStartBringsTheConsoleFromBehindAnotherWindowUnmoved)
     ASSERT_TRUE(exitCode) << "the second start did not end";
     EXPECT_EQ(*exitCode, 0u);
 
-    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; })) << "the console did not come to the front";
-    EXPECT_TRUE(IsAbove(main, cover.Handle()));
+    // Activation and the z-order change reach the window manager one after the other.
+    WaitUntil([&] { return GetForegroundWindow() == main && IsAbove(main, cover.Handle()); });
+    EXPECT_EQ(GetForegroundWindow(), main) << "the console did not become the foreground window";
+    EXPECT_TRUE(IsAbove(main, cover.Handle())) << "the console still lies behind the other window";
     const RECT after = WindowRectOf(main);
     EXPECT_TRUE(EqualRect(&before, &after)) << "moved or resized: (" << after.left << ", " << after.top << ") "
                                             << Width(after) << " x " << Height(after);
