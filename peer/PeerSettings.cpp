@@ -85,6 +85,10 @@ PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& o
                             L" contains \":\", which the SERVER message cannot carry.");
     }
 
+    if (BuildServerMessage(server).size() + kSaltLength > kMaxDatagramBytes) {
+        throw PlatformError(iniPath + L": the [Database] and [Service] texts are too long for one SERVER datagram.");
+    }
+
     server.commandPort = 44450;
     if (const auto text = ReadValue(iniPath, L"Service", L"CommandPort")) {
         const auto port = ParsePort(FromWide(*text));

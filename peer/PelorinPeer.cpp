@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -26,11 +27,12 @@ constexpr UINT kServiceCodePage = 1254;
 constexpr DWORD kCloseGraceMs = 5000;
 constexpr std::size_t kQuotedLength = 60;
 
-HWND g_serviceWindow = nullptr;
+// The console control handler runs on a thread of its own.
+std::atomic<HWND> g_serviceWindow = nullptr;
 HANDLE g_stopped = nullptr;
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-    PostMessageW(g_serviceWindow, WM_CLOSE, 0, 0);
+    PostMessageW(g_serviceWindow.load(), WM_CLOSE, 0, 0);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // The system ends the process when this returns: give the message loop time to stop the listeners.
         WaitForSingleObject(g_stopped, 4000);
@@ -63,7 +65,7 @@ std::u16string Quoted(std::u16string_view message) {
 std::u16string Now() {
     SYSTEMTIME time;
     GetLocalTime(&time);
-    return StampLine(time.wHour, time.wMinute, time.wSecond, u"").substr(0, 8);
+    return ClockText(time.wHour, time.wMinute, time.wSecond);
 }
 
 class ServiceWindow {

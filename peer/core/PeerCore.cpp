@@ -177,10 +177,8 @@ std::u16string QuoteForLog(std::u16string_view text, std::size_t maxLength) {
     return quoted;
 }
 
-std::u16string StampLine(int hour, int minute, int second, std::u16string_view text) {
-    std::u16string line = TwoDigits(hour) + u':' + TwoDigits(minute) + u':' + TwoDigits(second) + u' ';
-    line += text;
-    return line;
+std::u16string ClockText(int hour, int minute, int second) {
+    return TwoDigits(hour) + u':' + TwoDigits(minute) + u':' + TwoDigits(second);
 }
 
 std::u16string ToDecimal(std::uint64_t value) {

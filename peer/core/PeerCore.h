@@ -100,8 +100,8 @@ private:
 // and text longer than maxLength is cut and ends in "…".
 std::u16string QuoteForLog(std::u16string_view text, std::size_t maxLength);
 
-// "20:14:03 text"
-std::u16string StampLine(int hour, int minute, int second, std::u16string_view text);
+// "20:14:03"
+std::u16string ClockText(int hour, int minute, int second);
 
 // Fields 2 to 5 and 11 to 13 of SERVER; fields 6 to 10 stay empty.
 struct ServerInfo {

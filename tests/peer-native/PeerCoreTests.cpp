@@ -148,8 +148,8 @@ TEST(LogPane, AFullPaneStillFitsOneDatagram) {
     LogRing ring(PaneTextCapacity(tag));
     std::u16string newest;
     for (int i = 0; i < 2000; ++i) {
-        newest = StampLine(23, 59, i % 60,
-                           u"Bilinmeyen komut yok say\u0131ld\u0131: " + ToDecimal(static_cast<unsigned>(i)));
+        newest = ClockText(23, 59, i % 60) + u" Bilinmeyen komut yok say\u0131ld\u0131: " +
+                 ToDecimal(static_cast<unsigned>(i));
         ring.Add(newest);
         const std::u16string message = BuildTextMessage(tag, ring.Text());
         ASSERT_LE(message.size() + kSaltLength, kMaxDatagramBytes);
@@ -208,7 +208,8 @@ TEST(PeerMessages, StatusAndPanes) {
     EXPECT_EQ(BuildMain(12), u"MAIN:12:");
     EXPECT_EQ(BuildTextMessage(u"PORTMEMO:", u"a:b\r\nc"), u"PORTMEMO:a:b\r\nc:");
     EXPECT_EQ(BuildTextMessage(u"LOGMEMO:", u""), u"LOGMEMO::");
-    EXPECT_EQ(StampLine(7, 4, 3, u"x"), u"07:04:03 x");
+    EXPECT_EQ(ClockText(7, 4, 3), u"07:04:03");
+    EXPECT_EQ(ClockText(23, 59, 59), u"23:59:59");
 }
 
 TEST(PeerMessages, ReceivedTextIsQuotedPrintableAndShort) {

@@ -58,7 +58,15 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
 }
 
-// The processes whose executable lies in folder, by image path, as an operator's task manager shows them.
+std::size_t CountOf(std::u16string_view text, std::u16string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::u16string_view::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The running processes of an executable, found by their image path as a task manager shows them.
 std::vector<DWORD> ProcessesFrom(const std::wstring& exePath) {
     std::vector<DWORD> found;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -343,10 +351,12 @@ TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
 
     // Read again while it runs: AutoRun starts only what does not run.
     Command(u"READSETTINGS:");
-    ASSERT_TRUE(WaitForPush([](const Pushed& p) {
-        return p.message.kind == InboundKind::LogMemo &&
-               p.message.text.find(u"Ayarlar okundu") != p.message.text.rfind(u"Ayarlar okundu");
-    }));
+    // Read at start, at the first READSETTINGS: and now at the second.
+    const auto again = WaitForPush([](const Pushed& p) {
+        return p.message.kind == InboundKind::LogMemo && CountOf(p.message.text, u"Ayarlar okundu") == 3;
+    });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(CountOf(again->message.text, u"Halvar ba\u015Flat\u0131ld\u0131."), 1u);
     EXPECT_EQ(ProcessesFrom(ExeOf(0)), halvar);
 
     const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, halvar[0]);
@@ -525,6 +535,8 @@ TEST_F(PeerFixture, UnusableSettingsEndTheStartWithAClearError) {
         {"link key not five digits", "[Link]\r\nLinkKey=1234\r\n", "LinkKey"},
         {"a colon in a SERVER field",
          "[Database]\r\nDatabase=C:\\demo.db\r\nPassword=" + std::string(kPassword) + "\r\n", "Database"},
+        {"a SERVER message longer than a datagram", "[Database]\r\nServer=" + std::string(8200, 's') + "\r\n",
+         "SERVER"},
         {"a colon in the password", "[Database]\r\nPassword=" + std::string(kPassword) + ":x\r\n", "Password"},
     };
     for (const auto& c : cases) {
