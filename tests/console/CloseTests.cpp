@@ -55,6 +55,8 @@ TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut)
     }
     EXPECT_EQ(outs, 1);
     EXPECT_TRUE(TopLevelWindows(L"TfrmMainConsole").empty());
+    // Closing writes nothing: the companion settings file appears only through the save button.
+    EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, Closing, ::testing::ValuesIn(kCloseWays),

@@ -298,6 +298,19 @@ TEST_F(LinkDisplay, DatagramsThatNoTestMatchesChangeNothing)
     }
 }
 
+TEST_F(LinkDisplay, DatagramsToAnotherAddressOfThisMachineNeverArrive)
+{
+    const auto address = NonLoopbackAddress();
+    if (!address) {
+        GTEST_SKIP() << "this machine has no network address but the loopback";
+    }
+    ASSERT_TRUE(Session().SyncThroughEdit1());
+    const std::wstring before = Session().Text(L"Memo1");
+    Service().SendBytesTo(Service().Encode(u"MAINMEMO:from afar:"), *address);
+    ASSERT_TRUE(Session().SyncThroughEdit1());
+    EXPECT_EQ(Session().Text(L"Memo1"), before) << "a datagram sent to " << *address << " was shown";
+}
+
 TEST_F(LinkDisplay, TheLargestDatagramIsShown)
 {
     const std::string datagram = MemoDatagramOfSize(Service(), 8192);
@@ -320,6 +333,12 @@ TEST_F(LinkDisplay, ThePasswordIsNeverShown)
     }
 }
 
+struct ScrollCase {
+    const wchar_t* pane;
+    int tab;
+    const char16_t* tag;
+};
+
 TEST_F(LinkDisplay, ANewPaneTextKeepsTheScrollPosition)
 {
     auto lines = [](std::u16string_view word) {
@@ -332,18 +351,27 @@ TEST_F(LinkDisplay, ANewPaneTextKeepsTheScrollPosition)
         }
         return text;
     };
-    HWND memo1 = Session().Control(L"Memo1");
-    ASSERT_NE(memo1, nullptr);
-    const std::u16string first = lines(u"client");
-    Service().Send(u"MAINMEMO:" + first + u":");
-    ASSERT_TRUE(Session().WaitForText(L"Memo1", AsWide(first)));
-    ScrollLines(memo1, 50 - FirstVisibleLineOf(memo1));
-    ASSERT_EQ(FirstVisibleLineOf(memo1), 50);
+    HWND tabs = Session().Control(L"PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    const ScrollCase cases[] = {
+        {L"Memo1", 0, u"MAINMEMO:"}, {L"Memo3", 1, u"PORTMEMO:"}, {L"MemoLog", 2, u"LOGMEMO:"}};
+    for (const auto& c : cases) {
+        // The operator scrolls the pane on its own tab.
+        ASSERT_TRUE(SelectTabByKeys(tabs, c.tab));
+        HWND pane = Session().Control(c.pane);
+        ASSERT_NE(pane, nullptr);
+        const std::u16string first = lines(u"client");
+        Service().Send(c.tag + first + u":");
+        ASSERT_TRUE(Session().WaitForText(c.pane, AsWide(first)));
+        ScrollLines(pane, 50 - FirstVisibleLineOf(pane));
+        ASSERT_EQ(FirstVisibleLineOf(pane), 50) << Printable(c.tag);
 
-    const std::u16string second = lines(u"connection");
-    Service().Send(u"MAINMEMO:" + second + u":");
-    ASSERT_TRUE(Session().WaitForText(L"Memo1", AsWide(second)));
-    EXPECT_NEAR(FirstVisibleLineOf(memo1), 50, 2);
+        const std::u16string second = lines(u"connection");
+        Service().Send(c.tag + second + u":");
+        ASSERT_TRUE(Session().WaitForText(c.pane, AsWide(second)));
+        EXPECT_NEAR(FirstVisibleLineOf(pane), 50, 2) << Printable(c.tag);
+    }
+    EXPECT_TRUE(SelectTabByKeys(tabs, 0));
 }
 
 } // namespace

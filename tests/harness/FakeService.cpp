@@ -1,6 +1,7 @@
 #include "FakeService.h"
 
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 
 #include <stdexcept>
 
@@ -192,13 +193,53 @@ std::string FakeService::Encode(std::u16string_view message, unsigned codePage) 
     return TextToBytes(ScrambleMessage(message, secret_, true), codePage);
 }
 
+void FakeService::SendBytesTo(std::string_view bytes, const std::string& ipv4Address) const
+{
+    sockaddr_in address = Loopback(consolePort_);
+    if (inet_pton(AF_INET, ipv4Address.c_str(), &address.sin_addr) != 1) {
+        throw std::runtime_error("not an IPv4 address: " + ipv4Address);
+    }
+    SendTo(bytes, address);
+}
+
 void FakeService::SendTo(std::string_view bytes, std::uint16_t port) const
 {
-    const sockaddr_in address = Loopback(port);
+    SendTo(bytes, Loopback(port));
+}
+
+void FakeService::SendTo(std::string_view bytes, const sockaddr_in& address) const
+{
     if (sendto(sender_, bytes.data(), static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&address),
                sizeof(address)) == SOCKET_ERROR) {
         FailSocket("sendto");
     }
+}
+
+std::optional<std::string> NonLoopbackAddress()
+{
+    StartWinsock();
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> buffer(size);
+    auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+    if (GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                             nullptr, adapters, &size) != NO_ERROR) {
+        return std::nullopt;
+    }
+    for (auto* adapter = adapters; adapter != nullptr; adapter = adapter->Next) {
+        if (adapter->OperStatus != IfOperStatusUp) {
+            continue;
+        }
+        for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(unicast->Address.lpSockaddr);
+            if (address->sin_family != AF_INET || (ntohl(address->sin_addr.s_addr) >> 24) == 127) {
+                continue;
+            }
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text));
+            return std::string(text);
+        }
+    }
+    return std::nullopt;
 }
 
 std::u16string FieldMessage(const std::vector<std::u16string>& fields)

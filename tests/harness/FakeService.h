@@ -69,12 +69,15 @@ public:
     // The same with another key and seed, as a foreign sender would.
     void SendWith(std::u16string_view message, const LinkSecret& secret) const;
     void SendBytes(std::string_view bytes) const;
+    // The same to the console's port at another IPv4 address of this machine ("192.0.2.2").
+    void SendBytesTo(std::string_view bytes, const std::string& ipv4Address) const;
     // The datagram that Send would send.
     std::string Encode(std::u16string_view message, unsigned codePage = CP_ACP) const;
 
 private:
     void Receive();
     void SendTo(std::string_view bytes, std::uint16_t port) const;
+    void SendTo(std::string_view bytes, const sockaddr_in& address) const;
 
     LinkSecret secret_;
     std::uint16_t listenPort_;
@@ -90,6 +93,10 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
+
+// An IPv4 address of one of this machine's network adapters other than the loopback, if it has one: what a
+// datagram from another machine would be sent to.
+std::optional<std::string> NonLoopbackAddress();
 
 // Joins fields into a field-form message, each field closed by ":": {"MAIN", "12"} -> "MAIN:12:".
 std::u16string FieldMessage(const std::vector<std::u16string>& fields);
