@@ -95,6 +95,20 @@ bool ConsoleSession::SyncThroughMemoLog()
     return WaitForText(L"MemoLog", AsWide(token));
 }
 
+std::string Printable(std::wstring_view text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+std::string Printable(std::u16string_view text)
+{
+    return Printable(AsWide(text));
+}
+
 std::optional<DWORD> ConsoleSession::Close()
 {
     if (main_ != nullptr) {

@@ -11,6 +11,8 @@
 #include "ScratchFolder.h"
 #include "WindowProbe.h"
 
+#include <gtest/gtest.h>
+
 namespace console_test {
 
 using namespace std::chrono_literals;
@@ -65,5 +67,36 @@ private:
     HWND main_ = nullptr;
     unsigned syncCount_ = 0;
 };
+
+// One console for a whole suite of tests that read or drive it without ending it: a start under Wine costs
+// about a second. Each suite has its own session; a test that finds none started fails at once.
+template <typename Suite>
+class SharedConsoleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new ConsoleSession();
+        started_ = session_->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(started_) << "the console showed no TfrmMainConsole window"; }
+
+    static ConsoleSession& Session() { return *session_; }
+    static harness::FakeService& Service() { return session_->Service(); }
+    static HWND Main() { return session_->Main(); }
+    static HWND Control(std::wstring_view name) { return session_->Control(name); }
+
+private:
+    static inline ConsoleSession* session_ = nullptr;
+    static inline bool started_ = false;
+};
+
+// Text for a failure message: printable ASCII kept, everything else shown as "?".
+std::string Printable(std::wstring_view text);
+std::string Printable(std::u16string_view text);
 
 } // namespace console_test

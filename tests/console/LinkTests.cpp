@@ -25,15 +25,6 @@ std::u16string ServerMessage(std::u16string_view database, std::u16string_view v
     return ServerMessageTagged(u"SERVER", database, version, build, port, password);
 }
 
-std::string Printable(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t c : text) {
-        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The poll: its own console, since it depends on the console's start and on time.
 
@@ -55,7 +46,8 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
 
     // An answer without a database name updates the labels and leaves the poll running.
     service.Send(ServerMessage(u"", u"1.0", u"7", u"6000"));
-    EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 1.0 Derleme: 7")) << Printable(FromWide(session.Text(L"txtVersion")));
+    EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 1.0 Derleme: 7")) 
+        << Printable(session.Text(L"txtVersion"));
     EXPECT_TRUE(session.WaitForText(L"LabelPort", L"[PL Port: 6000]"));
     const auto third = service.WaitForNext(20s);
     ASSERT_TRUE(third) << "the poll stopped on a SERVER message without a database name";
@@ -82,29 +74,7 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
 // ---------------------------------------------------------------------------------------------------------------
 // The display: one console for the whole suite; every test leaves the console running.
 
-class LinkDisplay : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        session_ = new ConsoleSession();
-        started_ = session_->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(started_) << "the console showed no TfrmMainConsole window"; }
-
-    static ConsoleSession& Session() { return *session_; }
-    static FakeService& Service() { return session_->Service(); }
-
-    static ConsoleSession* session_;
-    static bool started_;
-};
-
-ConsoleSession* LinkDisplay::session_ = nullptr;
-bool LinkDisplay::started_ = false;
+class LinkDisplay : public SharedConsoleTest<LinkDisplay> {};
 
 struct ServerCase {
     const char16_t* port;
@@ -128,7 +98,7 @@ TEST_F(LinkDisplay, ServerMessageShowsVersionBuildAndThePortAsA16BitNumber)
         const std::wstring expected = L"Uyarlama: " + AsWide(version) + L" Derleme: 118";
         EXPECT_TRUE(Session().WaitForText(L"txtVersion", expected)) << Printable(c.port);
         EXPECT_TRUE(Session().WaitForText(L"LabelPort", c.portLabel))
-            << Printable(c.port) << " shows " << Printable(FromWide(Session().Text(L"LabelPort")));
+            << Printable(c.port) << " shows " << Printable(Session().Text(L"LabelPort"));
     }
     Service().Send(ServerMessage(u"db", u"4.2", u"118", u"5000"));
     EXPECT_TRUE(Session().WaitForText(L"txtVersion", L"Uyarlama: 4.2 Derleme: 118"));
@@ -179,7 +149,7 @@ TEST_F(LinkDisplay, MainMessageShowsItsSecondFieldUnchanged)
         ASSERT_TRUE(Session().WaitForText(L"Edit1", L"before"));
         Service().Send(c.message);
         EXPECT_TRUE(Session().WaitForText(L"Edit1", c.shown))
-            << Printable(c.message) << " shows " << Printable(FromWide(Session().Text(L"Edit1")));
+            << Printable(c.message) << " shows " << Printable(Session().Text(L"Edit1"));
     }
 }
 
@@ -212,7 +182,7 @@ TEST_F(LinkDisplay, PaneMessagesReplaceThePaneWithTheTextBetweenTagAndLastCharac
         ASSERT_TRUE(Session().WaitForText(c.pane, L"before")) << Printable(message);
         Service().Send(message);
         EXPECT_TRUE(Session().WaitForText(c.pane, c.shown))
-            << Printable(message) << " shows " << Printable(FromWide(Session().Text(c.pane)));
+            << Printable(message) << " shows " << Printable(Session().Text(c.pane));
     }
 }
 
@@ -226,7 +196,7 @@ TEST_F(LinkDisplay, PanesShowTheSixTurkishLettersThatWesternBytesCarry)
     }
     Service().SendBytes(datagram);
     EXPECT_TRUE(Session().WaitForText(L"MemoLog", L"Bağlantı: ĞİŞ ğış"))
-        << Printable(FromWide(Session().Text(L"MemoLog")));
+        << Printable(Session().Text(L"MemoLog"));
 
     Service().SendBytes(Service().Encode(u"MAIN:\u00D0\u00FE:", 1252));
     EXPECT_TRUE(Session().WaitForText(L"Edit1", L"Ğş"));
@@ -329,7 +299,7 @@ TEST_F(LinkDisplay, ThePasswordIsNeverShown)
     EXPECT_EQ(TextOf(Session().Main()).find(secret), std::wstring::npos);
     for (HWND control : Descendants(Session().Main())) {
         EXPECT_EQ(TextOf(control).find(secret), std::wstring::npos)
-            << Printable(FromWide(DesignerNameOf(control))) << " shows the password";
+            << Printable(DesignerNameOf(control)) << " shows the password";
     }
 }
 

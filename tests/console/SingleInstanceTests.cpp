@@ -20,6 +20,18 @@ bool IsAbove(HWND upper, HWND lower)
     return false;
 }
 
+// A second start of the same console hands over and ends with exit code 0. The service is flushed first so that
+// ExpectOnlyPolls sees what came during the hand-over.
+void ExpectHandOver(ConsoleSession& session)
+{
+    ASSERT_TRUE(session.Service().Flush());
+    session.Service().TakeAll();
+    AppProcess second = session.Launch();
+    const auto exitCode = second.WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the second start did not end";
+    EXPECT_EQ(*exitCode, 0u);
+}
+
 // Nothing but SET: polls of the running console reached the service since the last flush.
 void ExpectOnlyPolls(FakeService& service)
 {
@@ -36,13 +48,7 @@ TEST(SingleInstance, SecondStartRestoresTheMinimisedConsoleAndEnds)
     HWND main = session.Main();
     ShowWindow(main, SW_MINIMIZE);
     ASSERT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
-    ASSERT_TRUE(session.Service().Flush());
-    session.Service().TakeAll();
-
-    AppProcess second = session.Launch();
-    const auto exitCode = second.WaitForExit(kPatience);
-    ASSERT_TRUE(exitCode) << "the second start did not end";
-    EXPECT_EQ(*exitCode, 0u);
+    ExpectHandOver(session);
 
     EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main) && GetForegroundWindow() == main; }))
         << "iconic " << IsIconic(main) << ", foreground is the console: " << (GetForegroundWindow() == main);
@@ -62,13 +68,7 @@ TEST(SingleInstance, SecondStartBringsTheConsoleFromBehindAnotherWindowUnmoved)
     ForeignWindow cover(L"Harness cover", before);
     ASSERT_TRUE(cover.BringToFront()) << "could not put a window in front of the console";
     ASSERT_TRUE(IsAbove(cover.Handle(), main));
-    ASSERT_TRUE(session.Service().Flush());
-    session.Service().TakeAll();
-
-    AppProcess second = session.Launch();
-    const auto exitCode = second.WaitForExit(kPatience);
-    ASSERT_TRUE(exitCode) << "the second start did not end";
-    EXPECT_EQ(*exitCode, 0u);
+    ExpectHandOver(session);
 
     // Activation and the z-order change reach the window manager one after the other.
     WaitUntil([&] { return GetForegroundWindow() == main && IsAbove(main, cover.Handle()); });

@@ -13,15 +13,6 @@ namespace {
 
 using namespace harness;
 
-std::string Printable(std::wstring_view text)
-{
-    std::string out;
-    for (wchar_t c : text) {
-        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    }
-    return out;
-}
-
 struct SettingsCase {
     const char* name;
     std::string settings; // empty: no file

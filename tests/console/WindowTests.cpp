@@ -11,38 +11,7 @@ namespace {
 
 using namespace harness;
 
-class ConsoleWindow : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        session_ = new ConsoleSession();
-        started_ = session_->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(started_) << "the console showed no TfrmMainConsole window"; }
-
-    static HWND Main() { return session_->Main(); }
-    static HWND Control(std::wstring_view name) { return session_->Control(name); }
-
-    static ConsoleSession* session_;
-    static bool started_;
-};
-
-ConsoleSession* ConsoleWindow::session_ = nullptr;
-bool ConsoleWindow::started_ = false;
-
-std::string Narrow(std::wstring_view text)
-{
-    std::string narrow;
-    for (wchar_t c : text) {
-        narrow += c < 128 ? static_cast<char>(c) : '?';
-    }
-    return narrow;
-}
+class ConsoleWindow : public SharedConsoleTest<ConsoleWindow> {};
 
 TEST_F(ConsoleWindow, IsOneUnownedResizableTopLevelWindowWithItsCaption)
 {
@@ -55,7 +24,7 @@ TEST_F(ConsoleWindow, IsOneUnownedResizableTopLevelWindowWithItsCaption)
     EXPECT_TRUE(HasStyle(Main(), WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     EXPECT_FALSE(HasExStyle(Main(), WS_EX_TOOLWINDOW));
     // One task-bar button: no other visible top-level window of the process, such as a hidden owner shown.
-    const auto visible = TopLevelWindows({}, session_->Process().Id(), true);
+    const auto visible = TopLevelWindows({}, Session().Process().Id(), true);
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible.front(), Main());
 }
@@ -82,8 +51,8 @@ TEST_F(ConsoleWindow, OpensOnTheConnectionsTab)
     const wchar_t* sheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
     for (int i = 0; i < 4; ++i) {
         HWND sheet = Control(sheets[i]);
-        ASSERT_NE(sheet, nullptr) << Narrow(sheets[i]);
-        EXPECT_EQ(IsWindowVisible(sheet) != FALSE, i == 0) << Narrow(sheets[i]);
+        ASSERT_NE(sheet, nullptr) << Printable(sheets[i]);
+        EXPECT_EQ(IsWindowVisible(sheet) != FALSE, i == 0) << Printable(sheets[i]);
     }
 }
 
@@ -111,8 +80,8 @@ TEST_F(ConsoleWindow, ShowsItsInitialTexts)
     };
     for (const auto& c : cases) {
         HWND control = Control(c.control);
-        ASSERT_NE(control, nullptr) << Narrow(c.control);
-        EXPECT_EQ(TextOf(control), c.text) << Narrow(c.control);
+        ASSERT_NE(control, nullptr) << Printable(c.control);
+        EXPECT_EQ(TextOf(control), c.text) << Printable(c.control);
     }
 }
 
@@ -139,9 +108,9 @@ TEST_F(ConsoleWindow, EveryControlIsOneWindowOfItsKind)
     };
     for (const auto& c : cases) {
         const auto found = FindControls(Main(), c.control);
-        ASSERT_EQ(found.size(), 1u) << Narrow(c.control);
+        ASSERT_EQ(found.size(), 1u) << Printable(c.control);
         EXPECT_TRUE(IsClass(found.front(), c.windowClass))
-            << Narrow(c.control) << " is a " << Narrow(ClassNameOf(found.front()));
+            << Printable(c.control) << " is a " << Printable(ClassNameOf(found.front()));
     }
 }
 
@@ -177,14 +146,14 @@ TEST_F(ConsoleWindow, PlacesControlsAsDesigned)
     for (const auto& c : cases) {
         HWND control = Control(c.control);
         HWND parent = c.parent == nullptr ? Main() : Control(c.parent);
-        ASSERT_NE(control, nullptr) << Narrow(c.control);
-        ASSERT_NE(parent, nullptr) << Narrow(c.parent);
+        ASSERT_NE(control, nullptr) << Printable(c.control);
+        ASSERT_NE(parent, nullptr) << Printable(c.parent);
         const RECT r = RectIn(control, parent);
-        EXPECT_EQ(r.left, c.left) << Narrow(c.control);
-        EXPECT_EQ(r.top, c.top) << Narrow(c.control);
+        EXPECT_EQ(r.left, c.left) << Printable(c.control);
+        EXPECT_EQ(r.top, c.top) << Printable(c.control);
         if (c.width >= 0) {
-            EXPECT_EQ(Width(r), c.width) << Narrow(c.control);
-            EXPECT_EQ(Height(r), c.height) << Narrow(c.control);
+            EXPECT_EQ(Width(r), c.width) << Printable(c.control);
+            EXPECT_EQ(Height(r), c.height) << Printable(c.control);
         }
     }
 }
@@ -202,14 +171,14 @@ TEST_F(ConsoleWindow, SheetPanelsFillTheirTabsAndPanesFillTheirPanels)
     for (const auto& f : fills) {
         HWND control = Control(f.control);
         HWND parent = Control(f.parent);
-        ASSERT_NE(control, nullptr) << Narrow(f.control);
-        ASSERT_NE(parent, nullptr) << Narrow(f.parent);
+        ASSERT_NE(control, nullptr) << Printable(f.control);
+        ASSERT_NE(parent, nullptr) << Printable(f.parent);
         const RECT r = RectIn(control, parent);
         const SIZE inside = ClientSizeOf(parent);
-        EXPECT_EQ(r.left, 0) << Narrow(f.control);
-        EXPECT_EQ(r.top, 0) << Narrow(f.control);
-        EXPECT_EQ(Width(r), inside.cx) << Narrow(f.control);
-        EXPECT_EQ(Height(r), inside.cy) << Narrow(f.control);
+        EXPECT_EQ(r.left, 0) << Printable(f.control);
+        EXPECT_EQ(r.top, 0) << Printable(f.control);
+        EXPECT_EQ(Width(r), inside.cx) << Printable(f.control);
+        EXPECT_EQ(Height(r), inside.cy) << Printable(f.control);
     }
     // On the ports and log tabs a 17 px strip runs along the top and the pane takes all below it.
     const Filling strips[] = {{L"Panel9", L"Panel8"}, {L"Panel11", L"Panel10"}};
@@ -223,12 +192,12 @@ TEST_F(ConsoleWindow, SheetPanelsFillTheirTabsAndPanesFillTheirPanels)
         ASSERT_NE(pane, nullptr);
         const RECT s = RectIn(strip, panel);
         const RECT p = RectIn(pane, panel);
-        EXPECT_EQ(Height(s), 17) << Narrow(strips[i].control);
-        EXPECT_EQ(p.top, s.bottom) << Narrow(panes[i]);
-        EXPECT_EQ(p.left, s.left) << Narrow(panes[i]);
-        EXPECT_EQ(Width(p), Width(s)) << Narrow(panes[i]);
+        EXPECT_EQ(Height(s), 17) << Printable(strips[i].control);
+        EXPECT_EQ(p.top, s.bottom) << Printable(panes[i]);
+        EXPECT_EQ(p.left, s.left) << Printable(panes[i]);
+        EXPECT_EQ(Width(p), Width(s)) << Printable(panes[i]);
         // The bevel is the same width on every side.
-        EXPECT_EQ(ClientSizeOf(panel).cy - p.bottom, s.top) << Narrow(panes[i]);
+        EXPECT_EQ(ClientSizeOf(panel).cy - p.bottom, s.top) << Printable(panes[i]);
     }
 }
 
@@ -248,12 +217,12 @@ TEST_F(ConsoleWindow, PanesAndBoxesAreReadOnlyWithTheirScrollingAndTabOrder)
 
     for (const wchar_t* name : {L"Memo3", L"MemoLog"}) {
         HWND pane = Control(name);
-        ASSERT_NE(pane, nullptr) << Narrow(name);
-        EXPECT_TRUE(HasStyle(pane, ES_MULTILINE | ES_READONLY)) << Narrow(name);
-        EXPECT_FALSE(HasStyle(pane, WS_VSCROLL)) << Narrow(name);
-        EXPECT_FALSE(HasStyle(pane, WS_HSCROLL)) << Narrow(name);
-        EXPECT_FALSE(HasStyle(pane, ES_AUTOHSCROLL)) << Narrow(name);
-        EXPECT_FALSE(HasStyle(pane, WS_TABSTOP)) << Narrow(name);
+        ASSERT_NE(pane, nullptr) << Printable(name);
+        EXPECT_TRUE(HasStyle(pane, ES_MULTILINE | ES_READONLY)) << Printable(name);
+        EXPECT_FALSE(HasStyle(pane, WS_VSCROLL)) << Printable(name);
+        EXPECT_FALSE(HasStyle(pane, WS_HSCROLL)) << Printable(name);
+        EXPECT_FALSE(HasStyle(pane, ES_AUTOHSCROLL)) << Printable(name);
+        EXPECT_FALSE(HasStyle(pane, WS_TABSTOP)) << Printable(name);
     }
 }
 
