@@ -1,6 +1,9 @@
 // Every way the operator closes the console ends it with exit code 0 and one goodbye to the service.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ConsoleSession.h"
 
 namespace console_test {
@@ -20,12 +23,41 @@ HWND KeyTarget(const ConsoleSession& session)
     return focus != nullptr ? focus : session.Main();
 }
 
+// The operator types on the keyboard with the console in front.
+void TypeWithConsoleInFront(ConsoleSession& session, UINT virtualKey, bool withAlt)
+{
+    ASSERT_TRUE(BringToForeground(session.Main())) << "the console could not be brought to the front";
+    TypeKey(virtualKey, withAlt);
+}
+
+// The service goes on pushing while the window closes: a datagram must not reach a window being destroyed.
+void CloseDuringFlood(ConsoleSession& session)
+{
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        for (unsigned i = 0; flooding; ++i) {
+            session.Service().Send(u"LOGMEMO:flood " + std::u16string(200, u'x') + u":");
+            if (i % 8 == 0) {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    PostMessageW(session.Main(), WM_CLOSE, 0, 0);
+    session.Process().WaitForExit(kPatience);
+    flooding = false;
+    flood.join();
+}
+
 const CloseWay kCloseWays[] = {
     {"KapatButton", [](ConsoleSession& s) { Click(s.Control(L"BitBtn1")); }},
     {"EscapeKey", [](ConsoleSession& s) { PostKeyPress(KeyTarget(s), VK_ESCAPE); }},
     {"CloseBox", [](ConsoleSession& s) { PostMessageW(s.Main(), WM_CLOSE, 0, 0); }},
     {"SystemMenuClose", [](ConsoleSession& s) { PostMessageW(s.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     {"AltF4", [](ConsoleSession& s) { PostKeyPress(KeyTarget(s), VK_F4, true); }},
+    {"EscapeTyped", [](ConsoleSession& s) { TypeWithConsoleInFront(s, VK_ESCAPE, false); }},
+    {"AltF4Typed", [](ConsoleSession& s) { TypeWithConsoleInFront(s, VK_F4, true); }},
+    {"CloseBoxDuringFlood", CloseDuringFlood},
 };
 
 class Closing : public ::testing::TestWithParam<CloseWay> {};
@@ -50,7 +82,7 @@ TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut)
         if (message.text == u"OUT:") {
             ++outs;
         } else {
-            EXPECT_EQ(message.text, u"SET:") << "unexpected message at close";
+            EXPECT_EQ(message.text, u"SET:") << "unexpected message at close: " << Printable(message.text);
         }
     }
     EXPECT_EQ(outs, 1);

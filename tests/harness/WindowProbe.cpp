@@ -279,6 +279,40 @@ void PostKeyPress(HWND target, UINT virtualKey, bool withAlt)
     PostMessageW(target, withAlt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
 }
 
+bool BringToForeground(HWND window)
+{
+    return WaitUntil(
+        [&] {
+            if (GetForegroundWindow() != window) {
+                SetForegroundWindow(window);
+            }
+            return GetForegroundWindow() == window;
+        },
+        5s, 100ms);
+}
+
+void TypeKey(UINT virtualKey, bool withAlt)
+{
+    auto key = [](UINT vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = static_cast<WORD>(vk);
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        return input;
+    };
+    std::vector<INPUT> inputs;
+    if (withAlt) {
+        inputs.push_back(key(VK_MENU, false));
+    }
+    inputs.push_back(key(virtualKey, false));
+    inputs.push_back(key(virtualKey, true));
+    if (withAlt) {
+        inputs.push_back(key(VK_MENU, true));
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 int FirstVisibleLineOf(HWND edit)
 {
     return static_cast<int>(SendWithTimeout(edit, EM_GETFIRSTVISIBLELINE).value_or(-1));

@@ -66,6 +66,12 @@ HWND FocusOf(HWND window);
 // context bit, as Alt+key arrives.
 void PostKeyPress(HWND target, UINT virtualKey, bool withAlt = false);
 
+// Makes window the foreground window, as a click on it would; true once it is.
+bool BringToForeground(HWND window);
+// A key press and release typed on the keyboard (SendInput): it goes to whatever window is in front. withAlt
+// holds Alt down around it.
+void TypeKey(UINT virtualKey, bool withAlt = false);
+
 // Multi-line edit: EM_GETFIRSTVISIBLELINE, EM_GETLINECOUNT, EM_LINESCROLL.
 int FirstVisibleLineOf(HWND edit);
 int LineCountOf(HWND edit);
