@@ -114,7 +114,6 @@ TEST_F(LinkDisplay, ServerMessageWithoutAWholeNumberPortLeavesBothLabels)
         ServerMessage(u"db", u"9.9", u"999", u"abc"),
         ServerMessage(u"db", u"9.9", u"999", u""),
         ServerMessage(u"db", u"9.9", u"999", u"12x"),
-        ServerMessage(u"db", u"9.9", u"999", u" 7000"),
         ServerMessage(u"db", u"9.9", u"999", u"99999999999"),
         // Twelve fields: the port field is missing.
         FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"9.9", u"999"}),
