@@ -160,6 +160,9 @@ PeerService::PeerService(PeerSettings settings)
     day_.IsNewDay(today.wYear, today.wMonth, today.wDay);
     // A service that starts reads its settings as it does on READSETTINGS:, so AutoRun holds from boot on.
     ReadSettings();
+    // A console that already runs has stopped asking once it had a database name: tell it where this
+    // service now takes its commands.
+    Send(BuildServerMessage(settings_.server));
 }
 
 PeerService::~PeerService() {

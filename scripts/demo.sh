@@ -1,17 +1,39 @@
 #!/usr/bin/env bash
-# The console against the reference service, on this machine's display or a virtual one.
+# The console against the reference service, with four companion programs, all on 127.0.0.1; on the
+# display that is set, else on a virtual one with screenshots. Ctrl+C or closing the console ends it all.
+# DEMO_SECONDS=N ends the demo by itself after N seconds.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/demo-peer-setup.sh"
 cd "$ROOT"
 install_packages
 trap stop_started EXIT
+headless=0
+[ -n "${DISPLAY:-}" ] || headless=1
 build_windows
 start_display
 prepare_prefix
+
 bin="$ROOT/build/windows/bin"
-cd "$bin"
-wine PelorinConsole.exe >/dev/null 2>&1 </dev/null &
+demo="$ROOT/build/demo"
+mkdir -p "$demo"
+lay_out_peer_demo "$bin" "$demo/pelorin-demo.db"
+start_peer_demo "$bin"
+echo "== reference service PelorinPeer.exe started (its log: $bin/PelorinPeer.log)"
+
+(cd "$bin" && exec wine PelorinConsole.exe >/dev/null 2>&1 </dev/null) &
 console=$!
 STARTED_PIDS+=($console)
-echo "== the console runs on display $DISPLAY; close its window (or press Ctrl+C) to end the demo"
-wait "$console" || true
+echo "== the console runs on display $DISPLAY; close its window or press Ctrl+C to end the demo"
+
+shot="$demo/screenshot.png"
+started=$SECONDS
+while kill -0 "$console" 2>/dev/null; do
+  sleep 2
+  if [ "$headless" = 1 ] && [ $((SECONDS - started)) -ge 8 ]; then
+    import -window root "$shot" 2>/dev/null && [ ! -f "$shot.told" ] && { echo "== screenshot: $shot (renewed every few seconds)"; touch "$shot.told"; }
+  fi
+  if [ -n "${DEMO_SECONDS:-}" ] && [ $((SECONDS - started)) -ge "$DEMO_SECONDS" ]; then break; fi
+done
+rm -f "$shot.told"
+echo "== demo ended"
