@@ -24,9 +24,9 @@ constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY; // wrapped at the bo
 const ControlRow kRows[] = {
     // Areas: toolbar, bottom panel, left panel, tabs.
     // The cool bar's one band holds the toolbar, which sizes itself to its buttons.
-    {.name = L"CoolBar1", .className = kPanelClass, .parent = nullptr, .height = 67, .align = Align::Top,
-     .edgeTop = true},
-    {.name = L"ToolBar1", .className = TOOLBARCLASSNAMEW, .parent = L"CoolBar1", .x = 4, .y = 6,
+    {.name = L"CoolBar1", .className = REBARCLASSNAMEW, .parent = nullptr, .height = 67,
+     .style = CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPSIBLINGS, .align = Align::Top},
+    {.name = L"ToolBar1", .className = TOOLBARCLASSNAMEW, .parent = L"CoolBar1",
      .style = TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN, .font = kToolbarFont},
     {.name = L"Panel5", .className = kPanelClass, .parent = nullptr, .height = 36, .align = Align::Bottom},
     {.name = L"Panel4", .className = kPanelClass, .parent = nullptr, .width = 161, .align = Align::Left,

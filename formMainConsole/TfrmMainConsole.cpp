@@ -25,6 +25,21 @@ HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
     return list;
 }
 
+// The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
+LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR) {
+    if (message == WM_ERASEBKGND) {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        RECT rect;
+        GetClientRect(window, &rect);
+        FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &rect, EDGE_ETCHED, BF_TOP);
+        return 1;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &PaintCoolBarBackground, 0);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 } // namespace
 
 TfrmMainConsole::TfrmMainConsole(LinkSecret secret) : secret_(std::move(secret)) {}
@@ -79,6 +94,18 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     RECT button{};
     SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
     SetWindowPos(toolbar, nullptr, 0, 0, button.right, button.bottom, SWP_NOMOVE | SWP_NOZORDER);
+
+    const HWND coolBar = controls_[L"CoolBar1"];
+    SetWindowSubclass(coolBar, &PaintCoolBarBackground, 0, 0);
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE;
+    band.fStyle = RBBS_NOGRIPPER;
+    band.hwndChild = toolbar;
+    band.cxMinChild = static_cast<UINT>(button.right);
+    band.cyMinChild = 52;
+    band.cx = static_cast<UINT>(kClientWidth);
+    SendMessageW(coolBar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
 
     sidePicture_.Reset(
         static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
