@@ -1,0 +1,164 @@
+#pragma once
+// What the flood and peer benches share: order statistics, scrambled datagrams to 127.0.0.1, cheap reads of
+// another process's control texts, its memory figures, the host's count of datagrams dropped for a full
+// socket queue, and the console started in a folder of its own.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include "Kripto/Kripto.h"
+#include "ScratchFolder.h"
+#include "link/Udp.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline constexpr std::uint16_t kConsolePort = 44445;
+inline constexpr std::uint16_t kServiceConsolePort = 44446;
+
+double MillisecondsBetween(Clock::time_point from, Clock::time_point to);
+double MillisecondsSince(Clock::time_point from);
+
+struct Spread {
+    std::size_t count = 0;
+    double median = NAN;
+    double p99 = NAN; // nearest rank: the smallest value that at least 99 % of the samples do not exceed
+    double max = NAN;
+};
+Spread SpreadOf(std::vector<double> values);
+// "median 1.234  p99 5.678  max 9.012 ms (300)"
+std::string Describe(const Spread& spread, const char* unit = "ms");
+
+std::string Narrow(std::wstring_view text);
+std::string Format(const char* format, ...);
+// printf, flushed at once, so that the figures of a run that is stopped half-way are not lost.
+void Print(const char* format, ...);
+
+// Sleep(1) lasts about a millisecond instead of a scheduler tick while this object lives.
+class FineTimer {
+public:
+    FineTimer();
+    ~FineTimer();
+    FineTimer(const FineTimer&) = delete;
+    FineTimer& operator=(const FineTimer&) = delete;
+};
+
+// Waits about microseconds without giving up the thread's turn for long: Sleep cannot wait less than 1 ms.
+void PauseMicroseconds(int microseconds);
+
+// Datagrams to 127.0.0.1 as the service sends them: salted, scrambled, in the system's ANSI code page.
+class LinkSender {
+public:
+    explicit LinkSender(LinkSecret secret) : secret_(std::move(secret)) {}
+
+    std::string Encode(std::u16string_view message) const;
+    // Both throw PlatformError when the socket layer refuses the datagram.
+    void Send(std::u16string_view message, std::uint16_t port);
+    void SendBytes(std::string_view bytes, std::uint16_t port);
+
+private:
+    LinkSecret secret_;
+    UdpSender sender_;
+};
+
+// The first maxChars characters of a window's text. A short buffer keeps the copy, and so the work of the
+// window's thread, small. Empty when the window did not answer within timeoutMs.
+std::optional<std::wstring> TextPrefixOf(HWND window, std::size_t maxChars, UINT timeoutMs = 5000);
+// The whole text; empty when the window did not answer within timeoutMs.
+std::optional<std::wstring> WholeTextOf(HWND window, UINT timeoutMs = 5000);
+
+// Time of one WM_NULL round trip to the window's thread; empty when it did not answer within timeoutMs.
+std::optional<double> RoundTripMs(HWND window, UINT timeoutMs = 5000);
+
+struct MemoryFigures {
+    double peakWorkingSetMiB = 0;
+    double workingSetMiB = 0;
+    double privateMiB = 0;
+};
+std::optional<MemoryFigures> MemoryOf(HANDLE process);
+
+// Datagrams that the host dropped because a receiving socket's queue was full: RcvbufErrors in the Udp
+// lines of Linux's /proc/net/snmp, which Wine shows as Z:\proc\net\snmp. The count is the whole machine's,
+// so only a difference over a short span in which nothing else floods UDP means anything. Empty when the
+// file is not there (on Windows itself).
+std::optional<std::uint64_t> HostUdpQueueDrops();
+
+// "a - b", or "n/a" when either is unknown.
+std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std::uint64_t> after);
+
+// A program we started; killed if it still runs when the object goes, so that no run leaves one behind.
+class ChildProcess {
+public:
+    // Starts exePath with arguments in its own folder. detached: without a console window and with none of
+    // our standard handles, so that it neither writes into the bench's output nor holds that file open.
+    // Throws std::runtime_error when CreateProcessW fails.
+    static ChildProcess Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments = {});
+
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    HANDLE Handle() const noexcept { return process_; }
+    DWORD Id() const noexcept { return processId_; }
+    bool IsRunning() const;
+    bool WaitForExit(DWORD timeoutMs) const;
+    void Kill();
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+};
+
+// A fresh folder under the temporary directory with a copy of the console, so that no settings file of
+// another run lies beside it; removed with everything in it at the end.
+class ConsoleCopy {
+public:
+    // Throws std::runtime_error when the folder or the copy cannot be made.
+    ConsoleCopy(const std::wstring& consoleExe, std::wstring_view folderPrefix);
+
+    const std::wstring& Folder() const noexcept { return folder_.Path(); }
+    const std::wstring& Exe() const noexcept { return exe_; }
+    // Copies another program into the same folder; returns the copy's path.
+    std::wstring CopyIn(const std::wstring& exePath) const { return folder_.CopyIn(exePath); }
+    // The key and seed as the console reads them from PelorinConsole.ini beside it (the defaults without one).
+    LinkSecret ConsoleSecret() const;
+
+private:
+    harness::ScratchFolder folder_;
+    std::wstring exe_;
+};
+
+// A started console whose main window answers messages.
+class RunningConsole {
+public:
+    // Starts exePath and waits until its window is shown and answers; throws std::runtime_error when it does
+    // not.
+    explicit RunningConsole(const std::wstring& exePath);
+    // Closes it as the operator does, and kills it if it does not end.
+    ~RunningConsole();
+    RunningConsole(const RunningConsole&) = delete;
+    RunningConsole& operator=(const RunningConsole&) = delete;
+
+    HWND Window() const noexcept { return window_; }
+    // A control by its designer name; throws std::runtime_error when there is none.
+    HWND Control(std::wstring_view designerName) const;
+    HANDLE Process() const noexcept { return process_.Handle(); }
+    bool IsRunning() const { return process_.IsRunning(); }
+
+private:
+    ChildProcess process_;
+    HWND window_ = nullptr;
+};
+
+} // namespace bench
