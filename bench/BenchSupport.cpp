@@ -212,26 +212,50 @@ std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std:
     return std::to_string(*after - *before);
 }
 
-ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments)
+ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments,
+                                  HANDLE output)
 {
     std::wstring commandLine = L"\"" + exePath + L"\"";
     if (!arguments.empty()) {
         commandLine += L" " + arguments;
     }
     const std::wstring folder = exePath.substr(0, exePath.find_last_of(L"\\/") + 1);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
     DWORD flags = 0;
+    BOOL inherit = FALSE;
+    std::vector<char> attributes;
+    HANDLE handed[] = {output};
     if (detached) {
-        // No handles at all: what the program prints goes nowhere.
-        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdOutput = output;
+        startup.StartupInfo.hStdError = output;
         flags = CREATE_NO_WINDOW;
     }
+    if (detached && output != nullptr) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        attributes.resize(size);
+        startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+        if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) ||
+            !UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed,
+                                       sizeof handed, nullptr, nullptr)) {
+            throw std::runtime_error("the handle list for " + Narrow(exePath) + " failed with error " +
+                                     std::to_string(GetLastError()));
+        }
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+        inherit = TRUE;
+    }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-        throw std::runtime_error("starting " + Narrow(exePath) + " failed with error " +
-                                 std::to_string(GetLastError()));
+    const BOOL started = CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, inherit, flags,
+                                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,
+                                        &info);
+    const DWORD error = GetLastError();
+    if (startup.lpAttributeList != nullptr) {
+        DeleteProcThreadAttributeList(startup.lpAttributeList);
+    }
+    if (!started) {
+        throw std::runtime_error("starting " + Narrow(exePath) + " failed with error " + std::to_string(error));
     }
     CloseHandle(info.hThread);
     ChildProcess child;

@@ -97,10 +97,12 @@ std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std:
 // A program we started; killed if it still runs when the object goes, so that no run leaves one behind.
 class ChildProcess {
 public:
-    // Starts exePath with arguments in its own folder. detached: without a console window and with none of
-    // our standard handles, so that it neither writes into the bench's output nor holds that file open.
-    // Throws std::runtime_error when CreateProcessW fails.
-    static ChildProcess Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments = {});
+    // Starts exePath with arguments in its own folder. detached: without a console window, and with output
+    // (an inheritable file handle, or none) as its standard output and error; it inherits no other handle of
+    // ours, so that neither the bench's output file nor a socket of the bench stays open in it. Throws
+    // std::runtime_error when CreateProcessW fails.
+    static ChildProcess Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments = {},
+                               HANDLE output = nullptr);
 
     ChildProcess() = default;
     ~ChildProcess();
@@ -129,6 +131,7 @@ public:
 
     const std::wstring& Folder() const noexcept { return folder_.Path(); }
     const std::wstring& Exe() const noexcept { return exe_; }
+    std::wstring PathOf(std::wstring_view fileName) const { return folder_.PathOf(fileName); }
     // Copies another program into the same folder; returns the copy's path.
     std::wstring CopyIn(const std::wstring& exePath) const { return folder_.CopyIn(exePath); }
     // The key and seed as the console reads them from PelorinConsole.ini beside it (the defaults without one).
