@@ -74,6 +74,44 @@ std::string Format(const char* format, ...)
                                                                                    sizeof buffer - 1));
 }
 
+std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<const CountOption> options,
+                                           std::span<const wchar_t* const> defaults, const char* usage)
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring_view arg = argv[i];
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const CountOption& candidate) { return arg == candidate.name; });
+        if (option != options.end()) {
+            wchar_t* end = nullptr;
+            const wchar_t* text = i + 1 < argc ? argv[i + 1] : L"";
+            const long value = std::wcstol(text, &end, 10);
+            if (end == text || *end != L'\0' || value < option->minimum || value > 10000000) {
+                std::fprintf(stderr, "%s needs a whole number from %d\n", Narrow(arg).c_str(), option->minimum);
+                return std::nullopt;
+            }
+            *option->value = static_cast<int>(value);
+            ++i;
+        } else if (arg.starts_with(L"--") || line.programs.size() == defaults.size()) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return std::nullopt;
+        } else {
+            line.programs.emplace_back(arg);
+        }
+    }
+    const std::wstring here = ExecutableFolder();
+    for (std::size_t i = line.programs.size(); i < defaults.size(); ++i) {
+        line.programs.push_back(here + defaults[i]);
+    }
+    for (const std::wstring& program : line.programs) {
+        if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::fprintf(stderr, "%s not found\n", Narrow(program).c_str());
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
 void Print(const char* format, ...)
 {
     va_list arguments;

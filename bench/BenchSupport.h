@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,21 @@ std::string Narrow(std::wstring_view text);
 std::string Format(const char* format, ...);
 // printf, flushed at once, so that the figures of a run that is stopped half-way are not lost.
 void Print(const char* format, ...);
+
+// A "--name N" option of a bench's command line, a whole number from minimum to 10 000 000.
+struct CountOption {
+    const wchar_t* name;
+    int* value;
+    int minimum;
+};
+// The programs a bench measures, named on its command line or else found beside the bench.
+struct CommandLine {
+    std::vector<std::wstring> programs;
+};
+// Reads the options into their values and the other words as programs, then gives each program not named the
+// path of defaults[i] beside this executable. Prints usage to stderr and returns empty on anything else.
+std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<const CountOption> options,
+                                           std::span<const wchar_t* const> defaults, const char* usage);
 
 // Sleep(1) lasts about a millisecond instead of a scheduler tick while this object lives.
 class FineTimer {

@@ -9,6 +9,7 @@
 //     --flood-small N    --flood-large N     messages of the floods (20000, 2000)
 //     --flood-seconds N  longest a flood sends (10)
 //     --memory N         messages of the console's memory run, 0 for none (100000)
+//     --rounds N         times each receiver is measured; the summary gives the medians (1)
 //
 // Every message is "LOGMEMO:#<sequence number> <log lines>:", salted and scrambled as the service sends it,
 // of one of two datagram sizes; its number is what the pane then starts with, so the first characters of
@@ -28,6 +29,7 @@
 // The memory run sends paced small messages to a fresh console, with one large message in every hundred,
 // and reads its working set at checkpoints.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
@@ -61,6 +63,7 @@ struct Options {
     int floodLarge = 2000;
     int floodSeconds = 10;
     int memory = 100000;
+    int rounds = 1;
     std::wstring consoleExe;
     std::wstring receiverExe;
 };
@@ -349,24 +352,27 @@ private:
     std::thread thread_;
 };
 
-struct Figures {
-    double latencyMedian = NAN;
-    double pacedRate = NAN;
-    double floodRate = NAN;
-};
+// Per size: the send-to-shown median, the paced rate and the flood rate.
+constexpr std::size_t kColumns = 6;
+constexpr const char* kColumnNames[kColumns] = {"small shown", "small paced", "small flood",
+                                                "large shown", "large paced", "large flood"};
+using Figures = std::array<double, kColumns>;
 
 class FloodBench {
 public:
     FloodBench(const Options& options, LinkSecret secret) : options_(options), sender_(std::move(secret)) {}
 
-    Figures Measure(Receiver& receiver, const Size& size)
+    Figures Measure(Receiver& receiver)
     {
-        Figures figures;
-        const std::u16string filler = Filler(size.datagramBytes);
-        const bool small = size.datagramBytes == kSmall.datagramBytes;
-        figures.latencyMedian = Latency(receiver, size, filler);
-        figures.pacedRate = Paced(receiver, size, filler, small ? options_.pacedSmall : options_.pacedLarge);
-        figures.floodRate = Flood(receiver, size, filler, small ? options_.floodSmall : options_.floodLarge);
+        Figures figures{};
+        std::size_t column = 0;
+        for (const Size* size : {&kSmall, &kLarge}) {
+            const std::u16string filler = Filler(size->datagramBytes);
+            const bool small = size == &kSmall;
+            figures[column++] = Latency(receiver, *size, filler);
+            figures[column++] = Paced(receiver, *size, filler, small ? options_.pacedSmall : options_.pacedLarge);
+            figures[column++] = Flood(receiver, *size, filler, small ? options_.floodSmall : options_.floodLarge);
+        }
         return figures;
     }
 
@@ -551,14 +557,24 @@ private:
         }
         next_ += datagrams.size();
         const double sendMs = bench::MillisecondsSince(started);
+        // A loopback datagram is queued or dropped within sendto, so every flood drop has happened by now.
+        const auto dropsAtEnd = bench::HostUdpQueueDrops();
 
+        // The marker is sent again only when it may have been dropped: the host dropped something since it
+        // was last sent (or, without host counters, after a while). Linux gives a socket's queue space back
+        // in batches, so a receiver that drains slowly leaves its queue full, and drops markers, for a while.
         const std::uint64_t marker = ++markers_;
         const std::string markerDatagram = receiver.MarkerDatagram(marker);
         int markersSent = 0;
         auto markerSent = Clock::now();
+        auto dropsAtMarker = dropsAtEnd;
         bool shown = false;
         while (bench::MillisecondsSince(started) < sendMs + kCatchUpTimeoutMs) {
-            if (markersSent == 0 || bench::MillisecondsSince(markerSent) >= kMarkerResendMs) {
+            const auto drops = bench::HostUdpQueueDrops();
+            const bool mayBeLost = drops && dropsAtMarker ? *drops != *dropsAtMarker
+                                                          : bench::MillisecondsSince(markerSent) >= kMarkerResendMs;
+            if (markersSent == 0 || mayBeLost) {
+                dropsAtMarker = bench::HostUdpQueueDrops();
                 Send(markerDatagram);
                 ++markersSent;
                 markerSent = Clock::now();
@@ -571,7 +587,6 @@ private:
         }
         const double totalMs = bench::MillisecondsSince(started);
         roundTrips.Stop();
-        const auto dropsAfter = bench::HostUdpQueueDrops();
 
         Print("  %-11s %s flood             sent %zu in %.1f ms (%.0f /s), then a marker (sent %d times)\n",
               receiver.Label(), size.label, sent, sendMs, static_cast<double>(sent) / (sendMs / 1000.0),
@@ -581,30 +596,26 @@ private:
                   static_cast<unsigned long>(kCatchUpTimeoutMs / 1000));
             return NAN;
         }
-        // What reached the receiver: everything sent but what the host dropped, markers included; a bare
-        // receiver also counts for itself what it handled.
-        const auto own = receiver.CountSincePhase();
-        std::optional<double> handled;
-        std::string how;
-        if (own) {
-            handled = static_cast<double>(own->datagrams);
-            const std::uint64_t lost = sent + static_cast<std::uint64_t>(markersSent) - own->datagrams - own->markers;
-            how = Format("counted by the receiver, which lost %llu datagrams, markers included",
-                         static_cast<unsigned long long>(lost));
-        } else if (dropsBefore && dropsAfter) {
-            const double reached = static_cast<double>(sent) + markersSent - static_cast<double>(*dropsAfter - *dropsBefore);
-            handled = std::max(reached, 0.0);
-            how = "sent minus host drops, give or take the markers";
-        }
+        const std::string hostDrops = bench::DropsBetween(dropsBefore, dropsAtEnd);
         Print("  %-11s %s flood             marker shown after %.1f ms (%.1f ms after the last send); host queue "
               "drops %s\n",
-              receiver.Label(), size.label, totalMs, totalMs - sendMs,
-              bench::DropsBetween(dropsBefore, dropsAfter).c_str());
+              receiver.Label(), size.label, totalMs, totalMs - sendMs, hostDrops.c_str());
+        // What the receiver handled: everything sent but what the host dropped; a bare receiver also counts
+        // for itself, which shows whether the host's figure can be trusted for the console.
+        std::optional<std::uint64_t> handled;
+        std::string how;
+        if (const auto own = receiver.CountSincePhase()) {
+            handled = own->datagrams;
+            how = Format("counted by the receiver: %llu lost", static_cast<unsigned long long>(sent - own->datagrams));
+        } else if (dropsBefore && dropsAtEnd) {
+            handled = sent - std::min<std::uint64_t>(*dropsAtEnd - *dropsBefore, sent);
+            how = "sent minus host drops";
+        }
         double rate = NAN;
         if (handled) {
-            rate = *handled / (totalMs / 1000.0);
-            Print("  %-11s %s flood             handled %.0f of %zu (%s): %.1f /s until the marker\n",
-                  receiver.Label(), size.label, *handled, sent, how.c_str(), rate);
+            rate = static_cast<double>(*handled) / (totalMs / 1000.0);
+            Print("  %-11s %s flood             handled %llu of %zu (%s): %.1f /s until the marker\n",
+                  receiver.Label(), size.label, static_cast<unsigned long long>(*handled), sent, how.c_str(), rate);
         } else {
             Print("  %-11s %s flood             handled count not known here (no host counters)\n",
                   receiver.Label(), size.label);
@@ -621,54 +632,24 @@ private:
     std::uint64_t markers_ = 0;
 };
 
-std::optional<int> ParseCount(const wchar_t* text)
-{
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(text, &end, 10);
-    if (end == text || *end != L'\0' || value < 0 || value > 10000000) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 std::optional<Options> ParseOptions(int argc, wchar_t** argv)
 {
     Options options;
-    const struct {
-        const wchar_t* name;
-        int Options::*field;
-    } counts[] = {{L"--latency", &Options::latency},         {L"--paced-small", &Options::pacedSmall},
-                  {L"--paced-large", &Options::pacedLarge},   {L"--flood-small", &Options::floodSmall},
-                  {L"--flood-large", &Options::floodLarge},   {L"--flood-seconds", &Options::floodSeconds},
-                  {L"--memory", &Options::memory}};
-    std::vector<std::wstring> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        const auto count = std::find_if(std::begin(counts), std::end(counts), [&](const auto& c) { return arg == c.name; });
-        if (count != std::end(counts)) {
-            const auto value = i + 1 < argc ? ParseCount(argv[i + 1]) : std::nullopt;
-            if (!value) {
-                std::fprintf(stderr, "%s needs a whole number\n", bench::Narrow(arg).c_str());
-                return std::nullopt;
-            }
-            options.*(count->field) = *value;
-            ++i;
-        } else if (arg.starts_with(L"--")) {
-            std::fprintf(stderr, "usage: flood_bench [--latency N] [--paced-small N] [--paced-large N] "
-                                 "[--flood-small N] [--flood-large N] [--flood-seconds N] [--memory N] "
-                                 "[PelorinConsole.exe [bare_receiver.exe]]\n");
-            return std::nullopt;
-        } else {
-            programs.push_back(arg);
-        }
-    }
-    if (programs.size() > 2) {
-        std::fprintf(stderr, "at most two programs: the console and the bare receiver\n");
+    const bench::CountOption counts[] = {
+        {L"--latency", &options.latency, 0},         {L"--paced-small", &options.pacedSmall, 0},
+        {L"--paced-large", &options.pacedLarge, 0},  {L"--flood-small", &options.floodSmall, 0},
+        {L"--flood-large", &options.floodLarge, 0},  {L"--flood-seconds", &options.floodSeconds, 1},
+        {L"--memory", &options.memory, 0},           {L"--rounds", &options.rounds, 1}};
+    const wchar_t* const defaults[] = {L"PelorinConsole.exe", L"bare_receiver.exe"};
+    const auto line = bench::ReadCommandLine(argc, argv, counts, defaults,
+                                             "flood_bench [--latency N] [--paced-small N] [--paced-large N] "
+                                             "[--flood-small N] [--flood-large N] [--flood-seconds N] [--memory N] "
+                                             "[--rounds N] [PelorinConsole.exe [bare_receiver.exe]]");
+    if (!line) {
         return std::nullopt;
     }
-    const std::wstring here = ExecutableFolder();
-    options.consoleExe = programs.size() > 0 ? programs[0] : here + L"PelorinConsole.exe";
-    options.receiverExe = programs.size() > 1 ? programs[1] : here + L"bare_receiver.exe";
+    options.consoleExe = line->programs[0];
+    options.receiverExe = line->programs[1];
     return options;
 }
 
@@ -679,12 +660,6 @@ std::string Ratio(double a, double b)
 
 int Run(const Options& options)
 {
-    for (const std::wstring* exe : {&options.consoleExe, &options.receiverExe}) {
-        if (GetFileAttributesW(exe->c_str()) == INVALID_FILE_ATTRIBUTES) {
-            std::fprintf(stderr, "%s not found\n", bench::Narrow(*exe).c_str());
-            return 2;
-        }
-    }
     const bench::FineTimer fineTimer;
     const WinsockSession winsock;
     const bench::ConsoleCopy copy(options.consoleExe, L"pelorin-flood");
@@ -699,61 +674,64 @@ int Run(const Options& options)
         Print("  (no host UDP counters: drops of the console's queue cannot be counted here)\n");
     }
 
-    struct Row {
-        const char* label;
-        Figures small;
-        Figures large;
-    };
-    std::vector<Row> rows;
-    const auto measure = [&](Receiver& receiver) {
-        Print("== %s\n", receiver.Label());
-        bench.Idle(receiver);
-        Row row{receiver.Label(), {}, {}};
-        row.small = bench.Measure(receiver, kSmall);
-        row.large = bench.Measure(receiver, kLarge);
-        rows.push_back(row);
-    };
-    {
-        ConsoleReceiver console(copy.Exe(), copy.ConsoleSecret(), true);
-        measure(console);
-    }
-    {
-        ConsoleReceiver console(copy.Exe(), copy.ConsoleSecret(), false);
-        measure(console);
-    }
-    {
-        BareReceiver bareWindow(options.receiverExe, true);
-        measure(bareWindow);
-    }
-    {
-        BareReceiver bare(options.receiverExe, false);
-        measure(bare);
+    // The four receivers take turns, in an order that moves on by one each round, so that a busy spell of
+    // the shared machine does not always fall on the same one.
+    enum Kind { kConsole, kConsoleHidden, kBareWindow, kBare, kKinds };
+    const char* const labels[kKinds] = {"console", "console-bg", "bare+window", "bare"};
+    std::vector<Figures> figures[kKinds];
+    for (int round = 0; round < options.rounds; ++round) {
+        for (int turn = 0; turn < kKinds; ++turn) {
+            const int kind = (turn + round) % kKinds;
+            std::unique_ptr<Receiver> receiver;
+            if (kind == kConsole || kind == kConsoleHidden) {
+                receiver = std::make_unique<ConsoleReceiver>(copy.Exe(), copy.ConsoleSecret(), kind == kConsole);
+            } else {
+                receiver = std::make_unique<BareReceiver>(options.receiverExe, kind == kBareWindow);
+            }
+            Print("== %s%s\n", receiver->Label(),
+                  options.rounds > 1 ? Format(", round %d of %d", round + 1, options.rounds).c_str() : "");
+            bench.Idle(*receiver);
+            figures[kind].push_back(bench.Measure(*receiver));
+        }
     }
     if (options.memory > 0) {
         ConsoleReceiver console(copy.Exe(), copy.ConsoleSecret(), true);
         bench.Memory(console);
     }
 
-    Print("== summary (per second; latency medians in ms)\n");
-    Print("  %-11s %12s %12s %12s %12s %12s %12s\n", "", "small lat", "small paced", "small flood",
-                      "large lat", "large paced", "large flood");
-    for (const Row& row : rows) {
-        Print("  %-11s %12.3f %12.1f %12.1f %12.3f %12.1f %12.1f\n", row.label, row.small.latencyMedian,
-                          row.small.pacedRate, row.small.floodRate, row.large.latencyMedian, row.large.pacedRate,
-                          row.large.floodRate);
+    Figures medians[kKinds];
+    for (int kind = 0; kind < kKinds; ++kind) {
+        for (std::size_t column = 0; column < kColumns; ++column) {
+            std::vector<double> values;
+            for (const Figures& round : figures[kind]) {
+                if (std::isfinite(round[column])) {
+                    values.push_back(round[column]);
+                }
+            }
+            medians[kind][column] = bench::SpreadOf(values).median;
+        }
     }
-    for (std::size_t c = 0; c < 2 && c < rows.size(); ++c) {
-        for (std::size_t i = 2; i < rows.size(); ++i) {
-        const Row& console = rows[c];
-        const Row& base = rows[i];
-        Print("  %s/%-11s latency small %s large %s; paced rate small %s large %s; flood rate "
-                          "small %s large %s\n",
-                          console.label, base.label, Ratio(console.small.latencyMedian, base.small.latencyMedian).c_str(),
-                          Ratio(console.large.latencyMedian, base.large.latencyMedian).c_str(),
-                          Ratio(console.small.pacedRate, base.small.pacedRate).c_str(),
-                          Ratio(console.large.pacedRate, base.large.pacedRate).c_str(),
-                          Ratio(console.small.floodRate, base.small.floodRate).c_str(),
-                          Ratio(console.large.floodRate, base.large.floodRate).c_str());
+    Print("== summary: send to shown medians in ms, rates per second%s\n",
+          options.rounds > 1 ? Format(" (medians of %d rounds)", options.rounds).c_str() : "");
+    Print("  %-11s", "");
+    for (const char* column : kColumnNames) {
+        Print(" %12s", column);
+    }
+    Print("\n");
+    for (int kind = 0; kind < kKinds; ++kind) {
+        Print("  %-11s", labels[kind]);
+        for (std::size_t column = 0; column < kColumns; ++column) {
+            Print(column % 3 == 0 ? " %12.3f" : " %12.1f", medians[kind][column]);
+        }
+        Print("\n");
+    }
+    for (int console : {kConsole, kConsoleHidden}) {
+        for (int base : {kBareWindow, kBare}) {
+            Print("  %-10s / %-11s", labels[console], labels[base]);
+            for (std::size_t column = 0; column < kColumns; ++column) {
+                Print(" %12s", Ratio(medians[console][column], medians[base][column]).c_str());
+            }
+            Print("\n");
         }
     }
     return 0;
@@ -769,8 +747,6 @@ int wmain(int argc, wchar_t** argv)
     }
     try {
         return Run(*options);
-    } catch (const PlatformError& error) {
-        std::fprintf(stderr, "flood bench: %s\n", error.what());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flood bench: %s\n", error.what());
     }

@@ -361,45 +361,19 @@ private:
     Samples samples_;
 };
 
-std::optional<int> ParseCount(const wchar_t* text)
-{
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(text, &end, 10);
-    if (end == text || *end != L'\0' || value < 1 || value > 10000) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 std::optional<Options> ParseOptions(int argc, wchar_t** argv)
 {
     Options options;
-    std::vector<std::wstring> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if (arg == L"--runs" || arg == L"--logs") {
-            const auto value = i + 1 < argc ? ParseCount(argv[i + 1]) : std::nullopt;
-            if (!value) {
-                std::fprintf(stderr, "%s needs a whole number from 1\n", bench::Narrow(arg).c_str());
-                return std::nullopt;
-            }
-            (arg == L"--runs" ? options.runs : options.logs) = *value;
-            ++i;
-        } else if (arg.starts_with(L"--")) {
-            std::fprintf(stderr, "usage: peer_latency_bench [--runs N] [--logs N] [PelorinConsole.exe "
-                                 "[PelorinPeer.exe]]\n");
-            return std::nullopt;
-        } else {
-            programs.push_back(arg);
-        }
-    }
-    if (programs.size() > 2) {
-        std::fprintf(stderr, "at most two programs: the console and the service\n");
+    const bench::CountOption counts[] = {{L"--runs", &options.runs, 1}, {L"--logs", &options.logs, 1}};
+    const wchar_t* const defaults[] = {L"PelorinConsole.exe", L"PelorinPeer.exe"};
+    const auto line = bench::ReadCommandLine(argc, argv, counts, defaults,
+                                             "peer_latency_bench [--runs N] [--logs N] "
+                                             "[PelorinConsole.exe [PelorinPeer.exe]]");
+    if (!line) {
         return std::nullopt;
     }
-    const std::wstring here = ExecutableFolder();
-    options.consoleExe = programs.size() > 0 ? programs[0] : here + L"PelorinConsole.exe";
-    options.peerExe = programs.size() > 1 ? programs[1] : here + L"PelorinPeer.exe";
+    options.consoleExe = line->programs[0];
+    options.peerExe = line->programs[1];
     return options;
 }
 
@@ -410,12 +384,6 @@ std::string Difference(const bench::Spread& a, const bench::Spread& b)
 
 int Run(const Options& options)
 {
-    for (const std::wstring* exe : {&options.consoleExe, &options.peerExe}) {
-        if (GetFileAttributesW(exe->c_str()) == INVALID_FILE_ATTRIBUTES) {
-            std::fprintf(stderr, "%s not found\n", bench::Narrow(*exe).c_str());
-            return 2;
-        }
-    }
     const bench::FineTimer fineTimer;
     const WinsockSession winsock;
     const bench::ConsoleCopy folder(options.consoleExe, L"pelorin-peer-bench");
