@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <tlhelp32.h>
+
 #include "WinePath.h"
 
 namespace harness {
@@ -17,6 +19,59 @@ AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& w
     if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(info.hThread);
+    AppProcess process;
+    process.process_ = info.hProcess;
+    process.processId_ = info.dwProcessId;
+    return process;
+}
+
+AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::wstring& outputPath,
+                                         const std::wstring& errorPath)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const auto create = [&](const std::wstring& path) {
+        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE out = create(outputPath);
+    const HANDLE err = create(errorPath);
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (out != INVALID_HANDLE_VALUE) {
+            CloseHandle(out);
+        }
+        if (err != INVALID_HANDLE_VALUE) {
+            CloseHandle(err);
+        }
+        throw std::runtime_error("CreateFileW for the output of a program failed with error " + std::to_string(error));
+    }
+    HANDLE handedDown[] = {out, err};
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    InitializeProcThreadAttributeList(list, 1, 0, &size);
+    UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handedDown, sizeof handedDown, nullptr,
+                              nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdOutput = out;
+    startup.StartupInfo.hStdError = err;
+    startup.lpAttributeList = list;
+    std::wstring commandLine = L"\"" + exePath + L"\"";
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                        FolderOf(exePath).c_str(), &startup.StartupInfo, &info);
+    const DWORD error = GetLastError();
+    DeleteProcThreadAttributeList(list);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        throw std::runtime_error("CreateProcessW failed with error " + std::to_string(error));
     }
     CloseHandle(info.hThread);
     AppProcess process;
@@ -80,6 +135,44 @@ void AppProcess::Close() noexcept
     if (process_ != nullptr) {
         CloseHandle(process_);
         process_ = nullptr;
+    }
+}
+
+std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath)
+{
+    std::vector<DWORD> found;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return found;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (process == nullptr) {
+            continue;
+        }
+        wchar_t image[MAX_PATH * 2];
+        DWORD length = MAX_PATH * 2;
+        if (QueryFullProcessImageNameW(process, 0, image, &length) &&
+            CompareStringOrdinal(image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()),
+                                 TRUE) == CSTR_EQUAL &&
+            WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+            found.push_back(entry.th32ProcessID);
+        }
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+void KillProcessById(DWORD processId)
+{
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+    if (process != nullptr) {
+        TerminateProcess(process, 99);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -13,6 +14,11 @@ public:
     // Starts exePath with no arguments in workingFolder (the exe's own folder when empty).
     // Throws std::runtime_error when CreateProcessW fails.
     static AppProcess Launch(const std::wstring& exePath, const std::wstring& workingFolder = {});
+    // Starts a console program (a service) in its own folder without a console window, its standard output and
+    // error written to the two files (replaced). Only those two handles are handed down: under Wine an inherited
+    // socket of the test would keep its port taken after the test has closed it.
+    static AppProcess LaunchWithOutput(const std::wstring& exePath, const std::wstring& outputPath,
+                                       const std::wstring& errorPath);
 
     AppProcess() = default;
     // A process still running at destruction is killed: a failed test must not leave a console behind.
@@ -38,5 +44,11 @@ private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
 };
+
+// The running processes started from exePath, as a task manager finds them by their image path: programs that a
+// program under test started in its turn.
+std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath);
+// TerminateProcess by process id and wait for the end; harmless when there is no such process.
+void KillProcessById(DWORD processId);
 
 } // namespace harness

@@ -93,6 +93,23 @@ std::wstring ScratchFolder::WriteFile(std::wstring_view fileName, std::string_vi
     return target;
 }
 
+std::string ScratchFolder::ReadFile(std::wstring_view fileName) const
+{
+    std::string bytes;
+    const HANDLE file = CreateFileW(PathOf(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        bytes.append(buffer, got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
 bool ScratchFolder::Exists(std::wstring_view fileName) const
 {
     return GetFileAttributesW(PathOf(fileName).c_str()) != INVALID_FILE_ATTRIBUTES;

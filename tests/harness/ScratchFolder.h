@@ -22,6 +22,9 @@ public:
     std::wstring CopyIn(const std::wstring& sourcePath, std::wstring_view asName = {}) const;
     // Writes bytes as the whole content of fileName, replacing what was there.
     std::wstring WriteFile(std::wstring_view fileName, std::string_view bytes) const;
+    // The whole content of fileName as it is now, also while a program under test still writes it; empty when
+    // there is no such file.
+    std::string ReadFile(std::wstring_view fileName) const;
     bool Exists(std::wstring_view fileName) const;
     void Remove(std::wstring_view fileName) const;
 
