@@ -1,0 +1,353 @@
+// The console and the service together, as an operator runs them: the real PelorinConsole.exe and the real
+// PelorinPeer.exe copied into one folder (so they share TulPaths.ini), both set to a key and seed of their own,
+// talking over 127.0.0.1 while the test reads the console's window. The bed covers the typical exchange (labels
+// from the service's settings, panes from its pushes, Turkish letters of its log repaired on the Western code
+// page, the goodbye the service hears), a service started after the console, a service restarted on another
+// command port, and a service killed under a running console. The companion programs' lamps are not covered.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "AppProcess.h"
+#include "FakeService.h"
+#include "ModalBox.h"
+#include "ScratchFolder.h"
+#include "Wait.h"
+#include "WindowProbe.h"
+#include "WinePath.h"
+#include "link/WideText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace harness;
+
+// Not the link's defaults: a program that ignored its [Link] section could not talk to the other at all.
+constexpr char kLinkSection[] = "[Link]\r\nLinkKey=72519\r\nLinkSeed=0x7E57BED5\r\n";
+const LinkSecret kSecret{u"72519", 0x7E57BED5u};
+
+constexpr std::uint16_t kCommandPort = 44481;
+constexpr std::uint16_t kNewCommandPort = 44482;
+constexpr std::chrono::milliseconds kPushInterval = 500ms;
+// The console asks again every 10 seconds while no service has named its database.
+constexpr std::chrono::milliseconds kPollInterval = 10s;
+
+const std::wstring kVersionLabel = L"Uyarlama: 7.3 Derleme: 5150";
+
+const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
+
+std::string Utf8(std::wstring_view text)
+{
+    return TextToBytes(FromWide(text), CP_UTF8);
+}
+
+std::wstring PortLabel(std::uint16_t port)
+{
+    return L"[PL Port: " + std::to_wstring(port) + L"]";
+}
+
+std::wstring PortsPane(std::uint16_t commandPort)
+{
+    return L"UDP 127.0.0.1:44446 konsol istekleri\r\nUDP 127.0.0.1:" + std::to_wstring(commandPort) + L" komutlar";
+}
+
+std::wstring StartedLine(std::uint16_t commandPort)
+{
+    return L"Pelorin servisi başladı: sürüm 7.3, derleme 5150, komut portu " + std::to_wstring(commandPort) + L".";
+}
+
+// What a pane or label is expected to show.
+struct Expected {
+    enum class How { Equal, StartsWith, Holds, HoldsNot };
+    How how;
+    std::wstring text;
+
+    bool MatchedBy(const std::wstring& shown) const
+    {
+        switch (how) {
+        case How::Equal:
+            return shown == text;
+        case How::StartsWith:
+            return shown.starts_with(text);
+        case How::Holds:
+            return shown.find(text) != std::wstring::npos;
+        case How::HoldsNot:
+            return shown.find(text) == std::wstring::npos;
+        }
+        return false;
+    }
+    std::string Described() const
+    {
+        const char* verbs[] = {"be", "start with", "hold", "not hold"};
+        return std::string(verbs[static_cast<int>(how)]) + " \"" + Utf8(text) + "\"";
+    }
+};
+Expected Is(std::wstring text) { return {Expected::How::Equal, std::move(text)}; }
+Expected StartsWith(std::wstring text) { return {Expected::How::StartsWith, std::move(text)}; }
+Expected Holds(std::wstring text) { return {Expected::How::Holds, std::move(text)}; }
+Expected HoldsNot(std::wstring text) { return {Expected::How::HoldsNot, std::move(text)}; }
+
+// One folder holding both programs and the companions, with their settings files; the console and the service
+// are started and stopped by the tests.
+class ConsoleWithService : public ::testing::Test {
+protected:
+    // The folder's name holds all six letters that the console repairs: the service names TulPaths.ini with its
+    // full path in its log.
+    ConsoleWithService() : folder_(L"pelorin-e2e-İŞĞışğ")
+    {
+        consoleExe_ = folder_.CopyIn(WinePathFromHost(PELORIN_CONSOLE_EXE));
+        peerExe_ = folder_.CopyIn(WinePathFromHost(PELORIN_PEER_EXE));
+        for (const char* exe : kCompanionExes) {
+            companionExes_.push_back(folder_.CopyIn(WinePathFromHost(exe)));
+        }
+        folder_.WriteFile(L"PelorinConsole.ini", kLinkSection);
+        WritePeerSettings(kCommandPort);
+        WriteTulPaths();
+    }
+
+    ~ConsoleWithService() override
+    {
+        console_.Kill();
+        peer_.Kill();
+        // Nothing is set to start them, but a service that started one anyway must not leave it behind.
+        for (const auto& exe : companionExes_) {
+            for (const DWORD id : RunningProcessesOf(exe)) {
+                KillProcessById(id);
+            }
+        }
+        // Under Wine a killed program's files can stay open a moment after its end; the folder goes only empty.
+        for (const wchar_t* name : {L"peer-out.txt", L"peer-err.txt"}) {
+            const std::wstring path = folder_.PathOf(name);
+            WaitUntil([&] { return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, 5s);
+        }
+    }
+
+    void WritePeerSettings(std::uint16_t commandPort)
+    {
+        folder_.WriteFile(L"PelorinPeer.ini", std::string(kLinkSection) + "[Service]\r\nCommandPort=" +
+                                                  std::to_string(commandPort) +
+                                                  "\r\nVersion=7.3\r\nBuild=5150\r\nPushIntervalMs=" +
+                                                  std::to_string(kPushInterval.count()) +
+                                                  "\r\n[Database]\r\nServer=localhost\r\nDatabase=PelorinE2E\r\n"
+                                                  "User=operator\r\nPassword=E2e-Parola\r\n");
+    }
+
+    // Every program on the companion copies here, none started by the service. UTF-16 with its byte-order mark,
+    // so that the paths keep the folder's Turkish letters on a Western code page.
+    void WriteTulPaths()
+    {
+        const wchar_t* names[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
+        std::wstring text = L"\xFEFF";
+        for (std::size_t row = 0; row < companionExes_.size(); ++row) {
+            text += std::wstring(L"[") + names[row] + L"]\r\nDosyaYolu=" + companionExes_[row] +
+                    L"\r\nAutoRun=0\r\nAutoRestart=0\r\n";
+        }
+        text += L"[Kurlar]\r\nOtomatikKurGetir=0\r\n[Mesaj]\r\nMesajAl=0\r\n";
+        folder_.WriteFile(L"TulPaths.ini",
+                          std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+    }
+
+    std::wstring FolderName() const
+    {
+        const std::wstring& path = folder_.Path();
+        return FileNameOf(path.substr(0, path.size() - 1));
+    }
+
+    std::string PeerOutput() const { return folder_.ReadFile(L"peer-out.txt"); }
+    std::string PeerErrors() const { return folder_.ReadFile(L"peer-err.txt"); }
+
+    // Starts the service and waits until it has said that it runs, which it does once it listens on both ports.
+    void StartPeer(std::uint16_t commandPort)
+    {
+        peer_ = AppProcess::LaunchWithOutput(peerExe_, folder_.PathOf(L"peer-out.txt"),
+                                             folder_.PathOf(L"peer-err.txt"));
+        const std::string started = Utf8(StartedLine(commandPort));
+        ASSERT_TRUE(WaitUntil([&] { return PeerOutput().find(started) != std::string::npos || !peer_.IsRunning(); }));
+        ASSERT_TRUE(peer_.IsRunning()) << "the service ended: " << PeerErrors();
+        ASSERT_NE(PeerOutput().find(started), std::string::npos) << PeerOutput() << PeerErrors();
+    }
+
+    // Stops the service as its own stop does: a close message to its window, on which it says goodbye and ends.
+    void StopPeer()
+    {
+        HWND window = nullptr;
+        for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"PelorinPeerService", nullptr); w != nullptr;
+             w = FindWindowExW(HWND_MESSAGE, w, L"PelorinPeerService", nullptr)) {
+            if (ProcessIdOf(w) == peer_.Id()) {
+                window = w;
+            }
+        }
+        ASSERT_NE(window, nullptr) << "the service's window was not found";
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        const auto code = peer_.WaitForExit(kPatience);
+        ASSERT_TRUE(code) << "the service did not end";
+        EXPECT_EQ(*code, 0u) << PeerErrors();
+    }
+
+    void StartConsole()
+    {
+        console_ = AppProcess::Launch(consoleExe_);
+        main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
+        ASSERT_NE(main_, nullptr) << "the console showed no window";
+        ASSERT_TRUE(WaitUntilResponsive(main_));
+    }
+
+    std::wstring Text(std::wstring_view designerName) const
+    {
+        const HWND control = FindControl(main_, designerName);
+        return control == nullptr ? L"<no control " + std::wstring(designerName) + L">" : TextOf(control);
+    }
+
+    // Waits until the control shows what is expected; on failure says what it showed last.
+    ::testing::AssertionResult Shows(std::wstring_view designerName, const Expected& expected,
+                                     std::chrono::milliseconds timeout = kPatience) const
+    {
+        const HWND control = FindControl(main_, designerName);
+        if (control == nullptr) {
+            return ::testing::AssertionFailure() << "the console has no " << Utf8(designerName);
+        }
+        std::wstring shown;
+        if (WaitUntil(
+                [&] {
+                    shown = TextOf(control);
+                    return expected.MatchedBy(shown);
+                },
+                timeout)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << Utf8(designerName) << " shows \"" << Utf8(shown) << "\", expected to "
+                                             << expected.Described();
+    }
+
+    // What the operator reads on the console: both labels, the connection count and the three panes.
+    std::array<std::wstring, 6> Screen() const
+    {
+        return {Text(L"txtVersion"), Text(L"LabelPort"), Text(L"Edit1"),
+                Text(L"Memo1"),      Text(L"Memo3"),     Text(L"MemoLog")};
+    }
+
+    ScratchFolder folder_;
+    std::wstring consoleExe_;
+    std::wstring peerExe_;
+    std::vector<std::wstring> companionExes_;
+    AppProcess peer_;
+    AppProcess console_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClose)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+
+    // Nothing else can come if the two do not understand each other.
+    ASSERT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
+    EXPECT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+    // The service counts the console once the console's SET: has reached it.
+    EXPECT_TRUE(Shows(L"Edit1", Is(L"1")));
+    EXPECT_TRUE(Shows(L"Memo1", StartsWith(L"127.0.0.1 Pelorin Console, bağlandı ")));
+    EXPECT_TRUE(Shows(L"Memo3", Is(PortsPane(kCommandPort))));
+
+    // The service writes its log in the Turkish code page; the console reads bytes in the Western one and repairs
+    // the six letters that the two pages place differently.
+    EXPECT_EQ(GetACP(), 1252u) << "on another code page the log below does not need the console's repair";
+    ASSERT_TRUE(Shows(L"MemoLog", Holds(L"Konsol bağlandı; sunucu bilgileri gönderildi.")));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kCommandPort))));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Ayarlar okundu: ")));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"\\" + FolderName() + L"\\TulPaths.ini")));
+    // Read from the TulPaths.ini laid out here: notifications are on when the file does not say otherwise.
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Bildirim mesajlarını alma: kapalı.")));
+    for (const wchar_t western : std::wstring_view(L"\u00D0\u00DD\u00DE\u00F0\u00FD\u00FE")) {
+        EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(std::wstring(1, western)), 0ms));
+    }
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+
+    Click(FindControl(main_, L"BitBtn1"));
+    const auto code = console_.WaitForExit(kPatience);
+    ASSERT_TRUE(code) << "the console did not end";
+    EXPECT_EQ(*code, 0u);
+    // Its OUT: reached the service, scrambled with the same key and seed.
+    EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find("Konsol ayr\xC4\xB1ld\xC4\xB1.") != std::string::npos; }))
+        << PeerOutput();
+    EXPECT_TRUE(peer_.IsRunning());
+}
+
+TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    EXPECT_EQ(Text(L"txtVersion"), L"Uyarlama: ");
+    EXPECT_EQ(Text(L"LabelPort"), L"[]");
+    EXPECT_EQ(Text(L"MemoLog"), L"");
+
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    // From the service's SERVER when it starts, or else from the console's next SET:.
+    ASSERT_TRUE(Shows(L"txtVersion", Is(kVersionLabel), kPollInterval + kPatience));
+    EXPECT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort)), kPollInterval + kPatience));
+    EXPECT_TRUE(Shows(L"Memo3", Is(PortsPane(kCommandPort))));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kCommandPort))));
+    // Its vain requests before the service came raised no error.
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+    EXPECT_TRUE(WaitUntilResponsive(main_));
+}
+
+TEST_F(ConsoleWithService, FollowsTheServiceToItsNewCommandPortAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+
+    ASSERT_NO_FATAL_FAILURE(StopPeer());
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Pelorin servisi durduruldu.")));
+
+    WritePeerSettings(kNewCommandPort);
+    // The console asks no more once it had a database name: only the service's SERVER at its start tells it.
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kNewCommandPort));
+    EXPECT_TRUE(Shows(L"LabelPort", Is(PortLabel(kNewCommandPort))));
+    EXPECT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
+    EXPECT_TRUE(Shows(L"Memo3", Is(PortsPane(kNewCommandPort))));
+    // The log pane is the new service's whole log, nothing of the old one kept.
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kNewCommandPort))));
+    EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(StartedLine(kCommandPort))));
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+}
+
+TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+    ASSERT_TRUE(Shows(L"Edit1", Is(L"1")));
+    ASSERT_TRUE(Shows(L"Memo1", StartsWith(L"127.0.0.1 Pelorin Console")));
+    ASSERT_TRUE(Shows(L"Memo3", Is(PortsPane(kCommandPort))));
+    ASSERT_TRUE(Shows(L"MemoLog", Holds(L"Konsol bağlandı")));
+    const auto before = Screen();
+
+    peer_.Kill();
+    // Longer than the service's push interval: a console that missed its pushes would have shown it by now.
+    std::this_thread::sleep_for(2 * kPushInterval);
+    EXPECT_EQ(Screen(), before);
+    EXPECT_TRUE(WaitUntilResponsive(main_, 2s));
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+
+    // In the dead service's place, to hear the goodbye.
+    std::optional<FakeService> listener;
+    ASSERT_TRUE(WaitUntil([&] {
+        try {
+            listener.emplace(kSecret);
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    })) << "port 44446 stayed taken after the service was killed";
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(listener->WaitFor(u"OUT:"));
+    const auto code = console_.WaitForExit(kPatience);
+    ASSERT_TRUE(code) << "the console did not end";
+    EXPECT_EQ(*code, 0u);
+}
+
+} // namespace
