@@ -71,10 +71,13 @@ struct Options {
 struct Size {
     const char* label;
     std::size_t datagramBytes;
-    std::size_t pacedWindow; // messages in flight: well inside what a 1 MiB socket queue holds
+    // Messages in flight when paced: enough that the bench's 1 ms polls never leave a bare receiver idle,
+    // and well inside the receivers' 1 MiB socket queues (the host charges about 1.3 KiB for a small
+    // datagram there, 17 KiB for a large one, and gives the space back in batches of a quarter).
+    std::size_t pacedWindow;
 };
-constexpr Size kSmall{"small", 200, 64};
-constexpr Size kLarge{"large", 8000, 6};
+constexpr Size kSmall{"small", 200, 256};
+constexpr Size kLarge{"large", 8000, 32};
 
 constexpr std::size_t kSaltLength = 9;
 constexpr std::u16string_view kTag = u"LOGMEMO:";
@@ -419,7 +422,7 @@ public:
                                                                    large ? kLarge.datagramBytes : kSmall.datagramBytes,
                                                                    large ? largeFiller : smallFiller)));
                 }
-                if (!SendPaced(console, datagrams, kLarge.pacedWindow * 4)) {
+                if (!SendPaced(console, datagrams, kLarge.pacedWindow)) {
                     Print("  the console stopped showing messages after %d; memory run ended\n", sent);
                     return;
                 }
