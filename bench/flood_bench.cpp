@@ -14,7 +14,9 @@
 // Every message is "LOGMEMO:#<sequence number> <log lines>:", salted and scrambled as the service sends it,
 // of one of two datagram sizes; its number is what the pane then starts with, so the first characters of
 // MemoLog tell which message the console has handled last. The receivers:
-//   console      PelorinConsole.exe, copied into a fresh folder; read through WM_GETTEXT of MemoLog
+//   console      PelorinConsole.exe, copied into a fresh folder, with the log tab in front as an operator
+//                who watches the log has it; read through WM_GETTEXT of MemoLog
+//   console-bg   the same with the log pane behind the first tab, as the console opens
 //   bare+window  a recvfrom thread handing each datagram to a window thread by SendMessageW, as the console's
 //                listener does; read through WM_GETTEXT of that window, as the console is read
 //   bare         a recvfrom loop alone; read from its counters in shared memory, which costs it nothing
@@ -22,10 +24,11 @@
 //   latency  one message, then WM_GETTEXT about every 0.2 ms until the receiver shows it; then a pause
 //   paced    as fast as the receiver takes them, never more than a window of messages ahead of what it
 //            shows, so that its queue cannot overflow: the handled rate with nothing dropped
-//   flood    as fast as the bench can send, then a marker (resent until it shows): how long the receiver
-//            takes to catch up. Drops are read from the host's UDP counters (see HostUdpQueueDrops), and
-//            for the bare receivers also from their own counts; WM_NULL round trips to the window thread
-//            are timed all the while
+//   flood    as fast as the bench can send, then a marker (resent while the host drops it): how long the
+//            receiver takes to catch up. Drops are read from the host's UDP counters (see HostUdpQueueDrops),
+//            and for the bare receivers also from their own counts, which shows that the host's can be
+//            trusted; the handled rate is what was not dropped over the time until the marker showed.
+//            WM_NULL round trips to the window thread are timed all the while
 // The memory run sends paced small messages to a fresh console, with one large message in every hundred,
 // and reads its working set at checkpoints.
 #include <algorithm>
