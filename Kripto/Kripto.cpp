@@ -42,7 +42,11 @@ std::mt19937_64 SeededGenerator() {
     std::random_device device;
     const auto clock = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     // random_device may be deterministic on some platforms; the clock still makes every run differ.
-    std::seed_seq seed{device(), device(), device(), device(), static_cast<std::uint32_t>(clock),
+    std::seed_seq seed{device(),
+                       device(),
+                       device(),
+                       device(),
+                       static_cast<std::uint32_t>(clock),
                        static_cast<std::uint32_t>(clock >> 32)};
     return std::mt19937_64(seed);
 }

@@ -18,18 +18,13 @@
 
 namespace bench {
 
-double MillisecondsBetween(Clock::time_point from, Clock::time_point to)
-{
+double MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-double MillisecondsSince(Clock::time_point from)
-{
-    return MillisecondsBetween(from, Clock::now());
-}
+double MillisecondsSince(Clock::time_point from) { return MillisecondsBetween(from, Clock::now()); }
 
-Spread SpreadOf(std::vector<double> values)
-{
+Spread SpreadOf(std::vector<double> values) {
     Spread spread;
     spread.count = values.size();
     if (values.empty()) {
@@ -44,17 +39,15 @@ Spread SpreadOf(std::vector<double> values)
     return spread;
 }
 
-std::string Describe(const Spread& spread, const char* unit)
-{
+std::string Describe(const Spread& spread, const char* unit) {
     if (spread.count == 0) {
         return "no samples";
     }
-    return Format("median %8.3f  p99 %8.3f  max %8.3f %s (%zu)", spread.median, spread.p99, spread.max, unit,
-                  spread.count);
+    return Format(
+        "median %8.3f  p99 %8.3f  max %8.3f %s (%zu)", spread.median, spread.p99, spread.max, unit, spread.count);
 }
 
-std::string Narrow(std::wstring_view text)
-{
+std::string Narrow(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
     for (wchar_t c : text) {
@@ -63,25 +56,23 @@ std::string Narrow(std::wstring_view text)
     return out;
 }
 
-std::string Format(const char* format, ...)
-{
+std::string Format(const char* format, ...) {
     char buffer[1024];
     va_list arguments;
     va_start(arguments, format);
     const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    return length < 0 ? std::string{} : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                                                   sizeof buffer - 1));
+    return length < 0 ? std::string{}
+                      : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
 std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<const CountOption> options,
-                                           std::span<const wchar_t* const> defaults, const char* usage)
-{
+                                           std::span<const wchar_t* const> defaults, const char* usage) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::wstring_view arg = argv[i];
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const CountOption& candidate) { return arg == candidate.name; });
+        const auto option = std::find_if(
+            options.begin(), options.end(), [&](const CountOption& candidate) { return arg == candidate.name; });
         if (option != options.end()) {
             wchar_t* end = nullptr;
             const wchar_t* text = i + 1 < argc ? argv[i + 1] : L"";
@@ -112,8 +103,7 @@ std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<c
     return line;
 }
 
-void Print(const char* format, ...)
-{
+void Print(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     std::vprintf(format, arguments);
@@ -121,18 +111,11 @@ void Print(const char* format, ...)
     std::fflush(stdout);
 }
 
-FineTimer::FineTimer()
-{
-    timeBeginPeriod(1);
-}
+FineTimer::FineTimer() { timeBeginPeriod(1); }
 
-FineTimer::~FineTimer()
-{
-    timeEndPeriod(1);
-}
+FineTimer::~FineTimer() { timeEndPeriod(1); }
 
-void PauseMicroseconds(int microseconds)
-{
+void PauseMicroseconds(int microseconds) {
     const auto until = Clock::now() + std::chrono::microseconds(microseconds);
     while (Clock::now() < until) {
         // Two cores serve the bench, the program under test and the wineserver: let them run meanwhile.
@@ -140,35 +123,26 @@ void PauseMicroseconds(int microseconds)
     }
 }
 
-std::string LinkSender::Encode(std::u16string_view message) const
-{
+std::string LinkSender::Encode(std::u16string_view message) const {
     return TextToBytes(ScrambleMessage(message, secret_, true));
 }
 
-void LinkSender::Send(std::u16string_view message, std::uint16_t port)
-{
-    sender_.Send(Encode(message), port);
-}
+void LinkSender::Send(std::u16string_view message, std::uint16_t port) { sender_.Send(Encode(message), port); }
 
-void LinkSender::SendBytes(std::string_view bytes, std::uint16_t port)
-{
-    sender_.Send(bytes, port);
-}
+void LinkSender::SendBytes(std::string_view bytes, std::uint16_t port) { sender_.Send(bytes, port); }
 
-std::optional<std::wstring> TextPrefixOf(HWND window, std::size_t maxChars, UINT timeoutMs)
-{
+std::optional<std::wstring> TextPrefixOf(HWND window, std::size_t maxChars, UINT timeoutMs) {
     std::wstring text(maxChars + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                             timeoutMs, &copied)) {
+    if (!SendMessageTimeoutW(
+            window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, timeoutMs, &copied)) {
         return std::nullopt;
     }
     text.resize(std::min<std::size_t>(static_cast<std::size_t>(copied), maxChars));
     return text;
 }
 
-std::optional<std::wstring> WholeTextOf(HWND window, UINT timeoutMs)
-{
+std::optional<std::wstring> WholeTextOf(HWND window, UINT timeoutMs) {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, timeoutMs, &length)) {
         return std::nullopt;
@@ -176,8 +150,7 @@ std::optional<std::wstring> WholeTextOf(HWND window, UINT timeoutMs)
     return TextPrefixOf(window, static_cast<std::size_t>(length), timeoutMs);
 }
 
-std::optional<double> RoundTripMs(HWND window, UINT timeoutMs)
-{
+std::optional<double> RoundTripMs(HWND window, UINT timeoutMs) {
     DWORD_PTR result = 0;
     const auto sent = Clock::now();
     if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) {
@@ -186,8 +159,7 @@ std::optional<double> RoundTripMs(HWND window, UINT timeoutMs)
     return MillisecondsSince(sent);
 }
 
-std::optional<MemoryFigures> MemoryOf(HANDLE process)
-{
+std::optional<MemoryFigures> MemoryOf(HANDLE process) {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
@@ -199,10 +171,14 @@ std::optional<MemoryFigures> MemoryOf(HANDLE process)
                          static_cast<double>(std::max(counters.PrivateUsage, counters.PagefileUsage)) / kMiB};
 }
 
-std::optional<std::uint64_t> HostUdpQueueDrops()
-{
-    const HANDLE file = CreateFileW(L"Z:\\proc\\net\\snmp", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+std::optional<std::uint64_t> HostUdpQueueDrops() {
+    const HANDLE file = CreateFileW(L"Z:\\proc\\net\\snmp",
+                                    GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -242,8 +218,7 @@ std::optional<std::uint64_t> HostUdpQueueDrops()
     return std::nullopt;
 }
 
-std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std::uint64_t> after)
-{
+std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std::uint64_t> after) {
     if (!before || !after) {
         return "n/a";
     }
@@ -251,8 +226,7 @@ std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std:
 }
 
 ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments,
-                                  HANDLE output)
-{
+                                  HANDLE output) {
     std::wstring commandLine = L"\"" + exePath + L"\"";
     if (!arguments.empty()) {
         commandLine += L" " + arguments;
@@ -276,8 +250,13 @@ ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, co
         attributes.resize(size);
         startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
         if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) ||
-            !UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed,
-                                       sizeof handed, nullptr, nullptr)) {
+            !UpdateProcThreadAttribute(startup.lpAttributeList,
+                                       0,
+                                       PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                       handed,
+                                       sizeof handed,
+                                       nullptr,
+                                       nullptr)) {
             throw std::runtime_error("the handle list for " + Narrow(exePath) + " failed with error " +
                                      std::to_string(GetLastError()));
         }
@@ -285,8 +264,15 @@ ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, co
         inherit = TRUE;
     }
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, inherit, flags,
-                                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,
+    const BOOL started = CreateProcessW(exePath.c_str(),
+                                        commandLine.data(),
+                                        nullptr,
+                                        nullptr,
+                                        inherit,
+                                        flags,
+                                        nullptr,
+                                        folder.empty() ? nullptr : folder.c_str(),
+                                        &startup.StartupInfo,
                                         &info);
     const DWORD error = GetLastError();
     if (startup.lpAttributeList != nullptr) {
@@ -302,8 +288,7 @@ ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, co
     return child;
 }
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     Kill();
     if (process_ != nullptr) {
         CloseHandle(process_);
@@ -311,12 +296,9 @@ ChildProcess::~ChildProcess()
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), processId_(std::exchange(other.processId_, 0))
-{
-}
+    : process_(std::exchange(other.process_, nullptr)), processId_(std::exchange(other.processId_, 0)) {}
 
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
-{
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         Kill();
         if (process_ != nullptr) {
@@ -328,36 +310,26 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
     return *this;
 }
 
-bool ChildProcess::IsRunning() const
-{
-    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool ChildProcess::IsRunning() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
-bool ChildProcess::WaitForExit(DWORD timeoutMs) const
-{
+bool ChildProcess::WaitForExit(DWORD timeoutMs) const {
     return process_ == nullptr || WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
 }
 
-void ChildProcess::Kill()
-{
+void ChildProcess::Kill() {
     if (IsRunning()) {
         TerminateProcess(process_, 99);
         WaitForSingleObject(process_, 10000);
     }
 }
 
-ConsoleCopy::ConsoleCopy(const std::wstring& consoleExe, std::wstring_view folderPrefix) : folder_(folderPrefix)
-{
+ConsoleCopy::ConsoleCopy(const std::wstring& consoleExe, std::wstring_view folderPrefix) : folder_(folderPrefix) {
     exe_ = folder_.CopyIn(consoleExe);
 }
 
-LinkSecret ConsoleCopy::ConsoleSecret() const
-{
-    return ReadLinkSecret(folder_.PathOf(L"PelorinConsole.ini"));
-}
+LinkSecret ConsoleCopy::ConsoleSecret() const { return ReadLinkSecret(folder_.PathOf(L"PelorinConsole.ini")); }
 
-RunningConsole::RunningConsole(const std::wstring& exePath)
-{
+RunningConsole::RunningConsole(const std::wstring& exePath) {
     // A console left running would take this start over and end it at once.
     if (!harness::TopLevelWindows(L"TfrmMainConsole").empty()) {
         throw std::runtime_error("a console window is open already");
@@ -373,8 +345,7 @@ RunningConsole::RunningConsole(const std::wstring& exePath)
     }
 }
 
-RunningConsole::~RunningConsole()
-{
+RunningConsole::~RunningConsole() {
     if (window_ != nullptr && process_.IsRunning()) {
         PostMessageW(window_, WM_CLOSE, 0, 0);
         process_.WaitForExit(10000);
@@ -382,8 +353,7 @@ RunningConsole::~RunningConsole()
     process_.Kill();
 }
 
-HWND RunningConsole::Control(std::wstring_view designerName) const
-{
+HWND RunningConsole::Control(std::wstring_view designerName) const {
     const HWND control = harness::FindControl(window_, designerName);
     if (control == nullptr) {
         throw std::runtime_error("the console has no control " + Narrow(designerName));

@@ -32,8 +32,7 @@ struct Received {
 };
 
 // True for the quit datagram.
-bool Count(const Received& datagram)
-{
+bool Count(const Received& datagram) {
     if (datagram.size > 0 && datagram.data[0] == bench::kQuitByte) {
         return true;
     }
@@ -45,8 +44,7 @@ bool Count(const Received& datagram)
     return false;
 }
 
-SOCKET BindLikeTheConsole()
-{
+SOCKET BindLikeTheConsole() {
     const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) {
         return s;
@@ -68,8 +66,7 @@ SOCKET BindLikeTheConsole()
 
 // Calls handle for each datagram until it returns true or the socket fails.
 template <typename Handle>
-void ReceiveLoop(SOCKET s, Handle&& handle)
-{
+void ReceiveLoop(SOCKET s, Handle&& handle) {
     std::array<char, 8192> buffer;
     for (;;) {
         const int received = recvfrom(s, buffer.data(), static_cast<int>(buffer.size()), 0, nullptr, nullptr);
@@ -86,8 +83,7 @@ void ReceiveLoop(SOCKET s, Handle&& handle)
     }
 }
 
-LRESULT CALLBACK CounterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK CounterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kDatagramMessage:
         if (Count(*reinterpret_cast<const Received*>(lParam))) {
@@ -98,15 +94,15 @@ LRESULT CALLBACK CounterWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         if (wParam == 0) {
             return 0;
         }
-        const int length = std::swprintf(reinterpret_cast<wchar_t*>(lParam), static_cast<std::size_t>(wParam),
-                                         L"%llu %llu", static_cast<unsigned long long>(g_counters->datagrams.load()),
+        const int length = std::swprintf(reinterpret_cast<wchar_t*>(lParam),
+                                         static_cast<std::size_t>(wParam),
+                                         L"%llu %llu",
+                                         static_cast<unsigned long long>(g_counters->datagrams.load()),
                                          static_cast<unsigned long long>(g_counters->markers.load()));
         return length < 0 ? 0 : length;
     }
-    case WM_GETTEXTLENGTH:
-        return 48;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_GETTEXTLENGTH: return 48;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -115,8 +111,7 @@ struct ListenerStart {
     HWND window;
 };
 
-unsigned long __stdcall ListenerThread(void* parameter)
-{
+unsigned long __stdcall ListenerThread(void* parameter) {
     const auto start = *static_cast<const ListenerStart*>(parameter);
     ReceiveLoop(start.socket, [&](const Received& datagram) {
         SendMessageW(start.window, kDatagramMessage, 0, reinterpret_cast<LPARAM>(&datagram));
@@ -125,8 +120,7 @@ unsigned long __stdcall ListenerThread(void* parameter)
     return 0;
 }
 
-int RunWithWindow(HINSTANCE instance, SOCKET s)
-{
+int RunWithWindow(HINSTANCE instance, SOCKET s) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = CounterWindowProc;
@@ -136,8 +130,8 @@ int RunWithWindow(HINSTANCE instance, SOCKET s)
         return 1;
     }
     // A top-level window that is never shown: the bench finds it among the process's windows.
-    const HWND window = CreateWindowExW(0, bench::kReceiverWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                        nullptr, nullptr, instance, nullptr);
+    const HWND window = CreateWindowExW(
+        0, bench::kReceiverWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return 1;
     }
@@ -160,12 +154,15 @@ int RunWithWindow(HINSTANCE instance, SOCKET s)
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
-{
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     const bool withWindow = std::wcsstr(commandLine, L"--window") != nullptr;
 
-    const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                              sizeof(bench::ReceiverCounters), bench::kReceiverCountersName);
+    const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE,
+                                              nullptr,
+                                              PAGE_READWRITE,
+                                              0,
+                                              sizeof(bench::ReceiverCounters),
+                                              bench::kReceiverCountersName);
     if (mapping == nullptr) {
         return 1;
     }

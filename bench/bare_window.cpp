@@ -9,8 +9,7 @@ constexpr wchar_t kClassName[] = L"PelorinBareWindow";
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
-LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -20,8 +19,7 @@ LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
-{
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = BareWindowProc;
@@ -41,8 +39,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
-    HWND window = CreateWindowExW(0, kClassName, L"Pelorin bare window", style, left, top, width, height, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(
+        0, kClassName, L"Pelorin bare window", style, left, top, width, height, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return 1;
     }

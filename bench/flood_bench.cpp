@@ -93,12 +93,13 @@ constexpr DWORD kCatchUpTimeoutMs = 120000;
 constexpr int kLogTab = 2;
 
 // Log-like lines of 80 characters with their CR LF; the pane wraps and breaks them as it does the service's.
-std::u16string Filler(std::size_t length)
-{
+std::u16string Filler(std::size_t length) {
     std::u16string text;
     for (int line = 0; text.size() < length; ++line) {
         const std::string row = Format("\r\n12:%02d:%02d flood line %05d: the quick brown fox jumps over the lazy dog",
-                                       line / 60 % 60, line % 60, line);
+                                       line / 60 % 60,
+                                       line % 60,
+                                       line);
         text.append(row.begin(), row.end());
         text.append(80 - std::min<std::size_t>(row.size(), 80), u'.');
     }
@@ -106,8 +107,7 @@ std::u16string Filler(std::size_t length)
     return text;
 }
 
-std::u16string Number(char16_t lead, std::uint64_t value)
-{
+std::u16string Number(char16_t lead, std::uint64_t value) {
     const std::string digits = Format("%09llu", static_cast<unsigned long long>(value % 1000000000ULL));
     std::u16string text(1, lead);
     text.append(digits.begin(), digits.end());
@@ -115,8 +115,7 @@ std::u16string Number(char16_t lead, std::uint64_t value)
 }
 
 // The pane shows the message from after the tag up to, not including, the closing colon.
-std::u16string PaneMessage(std::uint64_t sequence, std::size_t datagramBytes, const std::u16string& filler)
-{
+std::u16string PaneMessage(std::uint64_t sequence, std::size_t datagramBytes, const std::u16string& filler) {
     const std::size_t textLength = datagramBytes - kSaltLength - kTag.size() - 1;
     std::u16string message(kTag);
     message += Number(u'#', sequence);
@@ -125,8 +124,7 @@ std::u16string PaneMessage(std::uint64_t sequence, std::size_t datagramBytes, co
     return message;
 }
 
-std::optional<std::uint64_t> ParseNumber(std::wstring_view text, wchar_t lead)
-{
+std::optional<std::uint64_t> ParseNumber(std::wstring_view text, wchar_t lead) {
     if (text.size() < kNumberLength || text[0] != lead) {
         return std::nullopt;
     }
@@ -166,10 +164,9 @@ public:
     // logShown: with the tab of the log pane selected, as an operator who watches the log has it; otherwise
     // the pane stays hidden behind the first tab, as the console opens.
     ConsoleReceiver(const std::wstring& exe, LinkSecret secret, bool logShown)
-        : console_(exe), memoLog_(console_.Control(L"MemoLog")), sender_(std::move(secret)), logShown_(logShown)
-    {
-        if (logShown && (!harness::SelectTabByKeys(console_.Control(L"PageControl1"), kLogTab) ||
-                         !IsWindowVisible(memoLog_))) {
+        : console_(exe), memoLog_(console_.Control(L"MemoLog")), sender_(std::move(secret)), logShown_(logShown) {
+        if (logShown &&
+            (!harness::SelectTabByKeys(console_.Control(L"PageControl1"), kLogTab) || !IsWindowVisible(memoLog_))) {
             throw std::runtime_error("the console's log tab could not be selected");
         }
     }
@@ -177,8 +174,7 @@ public:
     HWND Window() const override { return console_.Window(); }
     HANDLE Process() const { return console_.Process(); }
     void BeginPhase(std::uint64_t nextSequence) override { last_ = nextSequence - 1; }
-    std::optional<std::uint64_t> Handled() override
-    {
+    std::optional<std::uint64_t> Handled() override {
         const auto shown = bench::TextPrefixOf(memoLog_, kNumberLength);
         if (!shown) {
             return std::nullopt;
@@ -189,12 +185,10 @@ public:
         }
         return last_;
     }
-    std::string MarkerDatagram(std::uint64_t id) override
-    {
+    std::string MarkerDatagram(std::uint64_t id) override {
         return sender_.Encode(std::u16string(kTag) + Number(u'@', id) + u":");
     }
-    bool MarkerShown(std::uint64_t id) override
-    {
+    bool MarkerShown(std::uint64_t id) override {
         const auto shown = bench::TextPrefixOf(memoLog_, kNumberLength);
         return shown && ParseNumber(*shown, L'@') == id;
     }
@@ -209,8 +203,7 @@ private:
 
 class BareReceiver final : public Receiver {
 public:
-    BareReceiver(const std::wstring& exe, bool withWindow) : withWindow_(withWindow)
-    {
+    BareReceiver(const std::wstring& exe, bool withWindow) : withWindow_(withWindow) {
         process_ = bench::ChildProcess::Launch(exe, false, withWindow ? L"--window" : L"");
         const bool up = harness::WaitUntil([&] {
             if (view_ == nullptr) {
@@ -232,8 +225,7 @@ public:
             window_ = windows.front();
         }
     }
-    ~BareReceiver() override
-    {
+    ~BareReceiver() override {
         // Its socket must be free before the next receiver binds the port.
         try {
             bench::LinkSender(LinkSecret{}).SendBytes(std::string(1, bench::kQuitByte), bench::kConsolePort);
@@ -250,15 +242,13 @@ public:
     }
     const char* Label() const override { return withWindow_ ? "bare+window" : "bare"; }
     HWND Window() const override { return window_; }
-    void BeginPhase(std::uint64_t nextSequence) override
-    {
+    void BeginPhase(std::uint64_t nextSequence) override {
         const auto counts = Read();
         baseSequence_ = nextSequence - 1;
         baseCount_ = counts ? counts->first : 0;
         baseMarkers_ = counts ? counts->second : 0;
     }
-    std::optional<std::uint64_t> Handled() override
-    {
+    std::optional<std::uint64_t> Handled() override {
         const auto counts = Read();
         if (!counts) {
             return std::nullopt;
@@ -266,19 +256,16 @@ public:
         // Nothing is dropped while it is read this way (one at a time, or paced), so the count is the number.
         return baseSequence_ + (counts->first - baseCount_);
     }
-    std::string MarkerDatagram(std::uint64_t id) override
-    {
+    std::string MarkerDatagram(std::uint64_t id) override {
         std::string datagram(1, bench::kMarkerByte);
         datagram += std::to_string(id);
         return datagram;
     }
-    bool MarkerShown(std::uint64_t) override
-    {
+    bool MarkerShown(std::uint64_t) override {
         const auto counts = Read();
         return counts && counts->second > baseMarkers_;
     }
-    std::optional<OwnCount> CountSincePhase() override
-    {
+    std::optional<OwnCount> CountSincePhase() override {
         return OwnCount{Counters().datagrams.load() - baseCount_, Counters().markers.load() - baseMarkers_};
     }
 
@@ -287,8 +274,7 @@ private:
 
     // (datagrams, markers) as the receiver reports them: through its window when it has one, so that reading
     // costs its window thread what reading the console costs the console's.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> Read() const
-    {
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> Read() const {
         if (!withWindow_) {
             return std::pair{Counters().datagrams.load(), Counters().markers.load()};
         }
@@ -314,8 +300,7 @@ private:
 // WM_NULL round trips to a window, timed on a thread of their own for as long as the object lives.
 class RoundTripSampler {
 public:
-    explicit RoundTripSampler(HWND window) : hasWindow_(window != nullptr)
-    {
+    explicit RoundTripSampler(HWND window) : hasWindow_(window != nullptr) {
         if (window != nullptr) {
             thread_ = std::thread([this, window] {
                 while (!stop_.load()) {
@@ -334,16 +319,14 @@ public:
     RoundTripSampler(const RoundTripSampler&) = delete;
     RoundTripSampler& operator=(const RoundTripSampler&) = delete;
 
-    void Stop()
-    {
+    void Stop() {
         stop_.store(true);
         if (thread_.joinable()) {
             thread_.join();
         }
     }
     // After Stop.
-    std::string Describe() const
-    {
+    std::string Describe() const {
         if (!hasWindow_) {
             return "no window thread";
         }
@@ -360,16 +343,15 @@ private:
 
 // Per size: the send-to-shown median, the paced rate and the flood rate.
 constexpr std::size_t kColumns = 6;
-constexpr const char* kColumnNames[kColumns] = {"small shown", "small paced", "small flood",
-                                                "large shown", "large paced", "large flood"};
+constexpr const char* kColumnNames[kColumns] = {
+    "small shown", "small paced", "small flood", "large shown", "large paced", "large flood"};
 using Figures = std::array<double, kColumns>;
 
 class FloodBench {
 public:
     FloodBench(const Options& options, LinkSecret secret) : options_(options), sender_(std::move(secret)) {}
 
-    Figures Measure(Receiver& receiver)
-    {
+    Figures Measure(Receiver& receiver) {
         Figures figures{};
         std::size_t column = 0;
         for (const Size* size : {&kSmall, &kLarge}) {
@@ -382,8 +364,7 @@ public:
         return figures;
     }
 
-    void Idle(Receiver& receiver)
-    {
+    void Idle(Receiver& receiver) {
         if (receiver.Window() == nullptr) {
             return;
         }
@@ -394,12 +375,12 @@ public:
             }
             Sleep(kRoundTripSpacingMs);
         }
-        Print("  %-11s idle WM_NULL round trip      %s\n", receiver.Label(),
+        Print("  %-11s idle WM_NULL round trip      %s\n",
+              receiver.Label(),
               bench::Describe(bench::SpreadOf(samples)).c_str());
     }
 
-    void Memory(ConsoleReceiver& console)
-    {
+    void Memory(ConsoleReceiver& console) {
         if (options_.memory <= 0) {
             return;
         }
@@ -438,14 +419,16 @@ public:
             }
             Print("  after %7d messages (%6.1f s): peak working set %7.1f MiB, working set %7.1f MiB, "
                   "private %7.1f MiB\n",
-                  sent, bench::MillisecondsSince(started) / 1000.0, memory->peakWorkingSetMiB, memory->workingSetMiB,
+                  sent,
+                  bench::MillisecondsSince(started) / 1000.0,
+                  memory->peakWorkingSetMiB,
+                  memory->workingSetMiB,
                   memory->privateMiB);
         }
     }
 
 private:
-    double Latency(Receiver& receiver, const Size& size, const std::u16string& filler)
-    {
+    double Latency(Receiver& receiver, const Size& size, const std::u16string& filler) {
         std::vector<double> samples;
         int lost = 0;
         receiver.BeginPhase(next_);
@@ -476,15 +459,17 @@ private:
             Sleep(kLatencyPauseMs);
         }
         const bench::Spread spread = bench::SpreadOf(samples);
-        Print("  %-11s %s send to shown    %s%s\n", receiver.Label(), size.label, bench::Describe(spread).c_str(),
+        Print("  %-11s %s send to shown    %s%s\n",
+              receiver.Label(),
+              size.label,
+              bench::Describe(spread).c_str(),
               lost > 0 ? Format(", %d not shown within 5 s", lost).c_str() : "");
         return spread.median;
     }
 
     // The datagrams of the next count messages, made before the clock starts: scrambling 8000 characters
     // takes longer than sending them.
-    std::vector<std::string> EncodeAhead(int count, const Size& size, const std::u16string& filler) const
-    {
+    std::vector<std::string> EncodeAhead(int count, const Size& size, const std::u16string& filler) const {
         std::vector<std::string> datagrams;
         datagrams.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -494,8 +479,7 @@ private:
         return datagrams;
     }
 
-    double Paced(Receiver& receiver, const Size& size, const std::u16string& filler, int count)
-    {
+    double Paced(Receiver& receiver, const Size& size, const std::u16string& filler, int count) {
         if (count <= 0) {
             return NAN;
         }
@@ -508,15 +492,20 @@ private:
         const auto dropsAfter = bench::HostUdpQueueDrops();
         const double rate = complete ? count / (took / 1000.0) : NAN;
         Print("  %-11s %s paced            %d in %9.1f ms: %8.1f /s (at most %zu ahead; host queue drops %s)%s\n",
-              receiver.Label(), size.label, count, took, rate, size.pacedWindow,
-              bench::DropsBetween(dropsBefore, dropsAfter).c_str(), complete ? "" : ", NOT all shown");
+              receiver.Label(),
+              size.label,
+              count,
+              took,
+              rate,
+              size.pacedWindow,
+              bench::DropsBetween(dropsBefore, dropsAfter).c_str(),
+              complete ? "" : ", NOT all shown");
         return rate;
     }
 
     // Sends the datagrams, numbered from next_, never more than window ahead of what the receiver has handled,
     // and returns once it has handled the last; false when it stopped making progress for 10 s.
-    bool SendPaced(Receiver& receiver, const std::vector<std::string>& datagrams, std::size_t window)
-    {
+    bool SendPaced(Receiver& receiver, const std::vector<std::string>& datagrams, std::size_t window) {
         const std::uint64_t first = next_;
         const std::uint64_t last = first + datagrams.size() - 1;
         std::uint64_t handled = first - 1;
@@ -541,8 +530,7 @@ private:
         return true;
     }
 
-    double Flood(Receiver& receiver, const Size& size, const std::u16string& filler, int count)
-    {
+    double Flood(Receiver& receiver, const Size& size, const std::u16string& filler, int count) {
         if (count <= 0) {
             return NAN;
         }
@@ -595,17 +583,27 @@ private:
         roundTrips.Stop();
 
         Print("  %-11s %s flood             sent %zu in %.1f ms (%.0f /s), then a marker (sent %d times)\n",
-              receiver.Label(), size.label, sent, sendMs, static_cast<double>(sent) / (sendMs / 1000.0),
+              receiver.Label(),
+              size.label,
+              sent,
+              sendMs,
+              static_cast<double>(sent) / (sendMs / 1000.0),
               markersSent);
         if (!shown) {
-            Print("  %-11s %s flood             marker NOT shown within %lu s\n", receiver.Label(), size.label,
+            Print("  %-11s %s flood             marker NOT shown within %lu s\n",
+                  receiver.Label(),
+                  size.label,
                   static_cast<unsigned long>(kCatchUpTimeoutMs / 1000));
             return NAN;
         }
         const std::string hostDrops = bench::DropsBetween(dropsBefore, dropsAtEnd);
         Print("  %-11s %s flood             marker shown after %.1f ms (%.1f ms after the last send); host queue "
               "drops %s\n",
-              receiver.Label(), size.label, totalMs, totalMs - sendMs, hostDrops.c_str());
+              receiver.Label(),
+              size.label,
+              totalMs,
+              totalMs - sendMs,
+              hostDrops.c_str());
         // What the receiver handled: everything sent but what the host dropped; a bare receiver also counts
         // for itself, which shows whether the host's figure can be trusted for the console.
         std::optional<std::uint64_t> handled;
@@ -621,10 +619,16 @@ private:
         if (handled) {
             rate = static_cast<double>(*handled) / (totalMs / 1000.0);
             Print("  %-11s %s flood             handled %llu of %zu (%s): %.1f /s until the marker\n",
-                  receiver.Label(), size.label, static_cast<unsigned long long>(*handled), sent, how.c_str(), rate);
+                  receiver.Label(),
+                  size.label,
+                  static_cast<unsigned long long>(*handled),
+                  sent,
+                  how.c_str(),
+                  rate);
         } else {
             Print("  %-11s %s flood             handled count not known here (no host counters)\n",
-                  receiver.Label(), size.label);
+                  receiver.Label(),
+                  size.label);
         }
         Print("  %-11s %s flood WM_NULL     %s\n", receiver.Label(), size.label, roundTrips.Describe().c_str());
         return rate;
@@ -638,16 +642,21 @@ private:
     std::uint64_t markers_ = 0;
 };
 
-std::optional<Options> ParseOptions(int argc, wchar_t** argv)
-{
+std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
     Options options;
-    const bench::CountOption counts[] = {
-        {L"--latency", &options.latency, 0},         {L"--paced-small", &options.pacedSmall, 0},
-        {L"--paced-large", &options.pacedLarge, 0},  {L"--flood-small", &options.floodSmall, 0},
-        {L"--flood-large", &options.floodLarge, 0},  {L"--flood-seconds", &options.floodSeconds, 1},
-        {L"--memory", &options.memory, 0},           {L"--rounds", &options.rounds, 1}};
+    const bench::CountOption counts[] = {{L"--latency", &options.latency, 0},
+                                         {L"--paced-small", &options.pacedSmall, 0},
+                                         {L"--paced-large", &options.pacedLarge, 0},
+                                         {L"--flood-small", &options.floodSmall, 0},
+                                         {L"--flood-large", &options.floodLarge, 0},
+                                         {L"--flood-seconds", &options.floodSeconds, 1},
+                                         {L"--memory", &options.memory, 0},
+                                         {L"--rounds", &options.rounds, 1}};
     const wchar_t* const defaults[] = {L"PelorinConsole.exe", L"bare_receiver.exe"};
-    const auto line = bench::ReadCommandLine(argc, argv, counts, defaults,
+    const auto line = bench::ReadCommandLine(argc,
+                                             argv,
+                                             counts,
+                                             defaults,
                                              "flood_bench [--latency N] [--paced-small N] [--paced-large N] "
                                              "[--flood-small N] [--flood-large N] [--flood-seconds N] [--memory N] "
                                              "[--rounds N] [PelorinConsole.exe [bare_receiver.exe]]");
@@ -659,23 +668,24 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv)
     return options;
 }
 
-std::string Ratio(double a, double b)
-{
+std::string Ratio(double a, double b) {
     return std::isfinite(a) && std::isfinite(b) && b != 0 ? Format("%.2f", a / b) : std::string("n/a");
 }
 
-int Run(const Options& options)
-{
+int Run(const Options& options) {
     const bench::FineTimer fineTimer;
     const WinsockSession winsock;
     const bench::ConsoleCopy copy(options.consoleExe, L"pelorin-flood");
     FloodBench bench(options, copy.ConsoleSecret());
     Print("flood bench: datagrams of %zu and %zu bytes (LOGMEMO: of %zu and %zu pane characters)\n"
-                      "  console: %s (run from %s)\n  bare:    %s\n",
-                      kSmall.datagramBytes, kLarge.datagramBytes,
-                      kSmall.datagramBytes - kSaltLength - kTag.size() - 1,
-                      kLarge.datagramBytes - kSaltLength - kTag.size() - 1, bench::Narrow(options.consoleExe).c_str(),
-                      bench::Narrow(copy.Folder()).c_str(), bench::Narrow(options.receiverExe).c_str());
+          "  console: %s (run from %s)\n  bare:    %s\n",
+          kSmall.datagramBytes,
+          kLarge.datagramBytes,
+          kSmall.datagramBytes - kSaltLength - kTag.size() - 1,
+          kLarge.datagramBytes - kSaltLength - kTag.size() - 1,
+          bench::Narrow(options.consoleExe).c_str(),
+          bench::Narrow(copy.Folder()).c_str(),
+          bench::Narrow(options.receiverExe).c_str());
     if (!bench::HostUdpQueueDrops()) {
         Print("  (no host UDP counters: drops of the console's queue cannot be counted here)\n");
     }
@@ -694,7 +704,8 @@ int Run(const Options& options)
             } else {
                 receiver = std::make_unique<BareReceiver>(options.receiverExe, kind == kBareWindow);
             }
-            Print("== %s%s\n", receiver->Label(),
+            Print("== %s%s\n",
+                  receiver->Label(),
                   options.rounds > 1 ? Format(", round %d of %d", round + 1, options.rounds).c_str() : "");
             bench.Idle(*receiver);
             figures[kind].push_back(bench.Measure(*receiver));
@@ -745,8 +756,7 @@ int Run(const Options& options)
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         return 2;

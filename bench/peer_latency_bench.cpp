@@ -58,19 +58,20 @@ struct Options {
 // inheritable, so that the service started next does not keep it open.
 class BarePort {
 public:
-    BarePort()
-    {
+    BarePort() {
         socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
         if (!socket_) {
             ThrowLastSocketError(L"UDP socket");
         }
         SetHandleInformation(reinterpret_cast<HANDLE>(socket_.Get()), HANDLE_FLAG_INHERIT, 0);
         const BOOL exclusive = TRUE;
-        setsockopt(socket_.Get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+        setsockopt(socket_.Get(),
+                   SOL_SOCKET,
+                   SO_EXCLUSIVEADDRUSE,
+                   reinterpret_cast<const char*>(&exclusive),
                    sizeof exclusive);
         const int queueBytes = 1 << 20;
-        setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes),
-                   sizeof queueBytes);
+        setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(bench::kConsolePort);
@@ -83,8 +84,7 @@ public:
     }
 
     // The next datagram waiting, if there is one.
-    std::optional<std::string> Take()
-    {
+    std::optional<std::string> Take() {
         char buffer[8192];
         const int received = recv(socket_.Get(), buffer, sizeof buffer, 0);
         if (received == SOCKET_ERROR) {
@@ -93,8 +93,7 @@ public:
         return std::string(buffer, static_cast<std::size_t>(received));
     }
 
-    void Drain()
-    {
+    void Drain() {
         while (Take()) {
         }
     }
@@ -106,13 +105,22 @@ private:
 // The service's output file, and when it last grew: the service writes each log line as it logs it.
 class OutputClock {
 public:
-    explicit OutputClock(const std::wstring& path)
-    {
+    explicit OutputClock(const std::wstring& path) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        writer_ = UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        reader_ = UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        writer_ = UniqueHandle(CreateFileW(path.c_str(),
+                                           GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inherit,
+                                           CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL,
+                                           nullptr));
+        reader_ = UniqueHandle(CreateFileW(path.c_str(),
+                                           GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr,
+                                           OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL,
+                                           nullptr));
         if (!writer_ || !reader_) {
             ThrowLastError(L"Output file " + path);
         }
@@ -120,8 +128,7 @@ public:
     // For the service's standard output and error.
     HANDLE WriterForChild() const noexcept { return writer_.Get(); }
 
-    void Poll()
-    {
+    void Poll() {
         LARGE_INTEGER size{};
         if (GetFileSizeEx(reader_.Get(), &size) && size.QuadPart != size_) {
             size_ = size.QuadPart;
@@ -130,8 +137,7 @@ public:
     }
     bool HasOutput() const noexcept { return size_ > 0; }
     // The last growth at or before moment.
-    std::optional<Clock::time_point> LastGrowthBy(Clock::time_point moment) const
-    {
+    std::optional<Clock::time_point> LastGrowthBy(Clock::time_point moment) const {
         std::optional<Clock::time_point> last;
         for (const auto grew : grew_) {
             if (grew <= moment) {
@@ -152,11 +158,8 @@ private:
 class RunningService {
 public:
     RunningService(const std::wstring& exe, const OutputClock& output)
-        : process_(bench::ChildProcess::Launch(exe, true, {}, output.WriterForChild()))
-    {
-    }
-    ~RunningService()
-    {
+        : process_(bench::ChildProcess::Launch(exe, true, {}, output.WriterForChild())) {}
+    ~RunningService() {
         for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kServiceWindowClass, nullptr); window != nullptr;
              window = FindWindowExW(HWND_MESSAGE, window, kServiceWindowClass, nullptr)) {
             DWORD owner = 0;
@@ -179,8 +182,7 @@ private:
 
 // Waits about kPollMicroseconds from start, or a millisecond while nothing has happened yet, so that the
 // bench does not spin while the service starts up.
-void PollPause(Clock::time_point start, bool fast)
-{
+void PollPause(Clock::time_point start, bool fast) {
     if (!fast) {
         Sleep(1);
         return;
@@ -191,8 +193,7 @@ void PollPause(Clock::time_point start, bool fast)
     }
 }
 
-std::u16string Token(int run, int index)
-{
+std::u16string Token(int run, int index) {
     const std::string text = Format("BENCH-%02d-%03d", run, index);
     return std::u16string(text.begin(), text.end());
 }
@@ -209,12 +210,9 @@ struct Samples {
 class PeerBench {
 public:
     PeerBench(const Options& options, const bench::ConsoleCopy& folder, std::wstring peerExe, LinkSecret secret)
-        : options_(options), folder_(folder), peerExe_(std::move(peerExe)), secret_(secret), sender_(secret)
-    {
-    }
+        : options_(options), folder_(folder), peerExe_(std::move(peerExe)), secret_(secret), sender_(secret) {}
 
-    void Run(int run)
-    {
+    void Run(int run) {
         try {
             BareRun(run);
         } catch (const std::exception& error) {
@@ -232,8 +230,7 @@ public:
     const Samples& Results() const noexcept { return samples_; }
 
 private:
-    void BareRun(int run)
-    {
+    void BareRun(int run) {
         BarePort port;
         OutputClock output(folder_.PathOf(L"peer-bare-" + std::to_wstring(run) + L".txt"));
         const RunningService service(peerExe_, output);
@@ -287,8 +284,7 @@ private:
         }
     }
 
-    void ConsoleRun(int run)
-    {
+    void ConsoleRun(int run) {
         const bench::RunningConsole console(folder_.Exe());
         const HWND label = console.Control(L"LabelPort");
         const HWND memoLog = console.Control(L"MemoLog");
@@ -324,8 +320,8 @@ private:
         if (const auto pushed = output.LastGrowthBy(shownAt)) {
             samples_.serverConsole.push_back(bench::MillisecondsBetween(*pushed, shownAt));
         }
-        const auto port = StrToInt32(FromWide(shown->substr(kPortLabelStart.size(),
-                                                            shown->find(L']') - kPortLabelStart.size())));
+        const auto port =
+            StrToInt32(FromWide(shown->substr(kPortLabelStart.size(), shown->find(L']') - kPortLabelStart.size())));
         if (!port) {
             throw std::runtime_error("LabelPort reads " + bench::Narrow(*shown));
         }
@@ -361,12 +357,14 @@ private:
     Samples samples_;
 };
 
-std::optional<Options> ParseOptions(int argc, wchar_t** argv)
-{
+std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
     Options options;
     const bench::CountOption counts[] = {{L"--runs", &options.runs, 1}, {L"--logs", &options.logs, 1}};
     const wchar_t* const defaults[] = {L"PelorinConsole.exe", L"PelorinPeer.exe"};
-    const auto line = bench::ReadCommandLine(argc, argv, counts, defaults,
+    const auto line = bench::ReadCommandLine(argc,
+                                             argv,
+                                             counts,
+                                             defaults,
                                              "peer_latency_bench [--runs N] [--logs N] "
                                              "[PelorinConsole.exe [PelorinPeer.exe]]");
     if (!line) {
@@ -377,13 +375,11 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv)
     return options;
 }
 
-std::string Difference(const bench::Spread& a, const bench::Spread& b)
-{
+std::string Difference(const bench::Spread& a, const bench::Spread& b) {
     return a.count > 0 && b.count > 0 ? Format("%.3f ms", a.median - b.median) : std::string("n/a");
 }
 
-int Run(const Options& options)
-{
+int Run(const Options& options) {
     const bench::FineTimer fineTimer;
     const WinsockSession winsock;
     const bench::ConsoleCopy folder(options.consoleExe, L"pelorin-peer-bench");
@@ -395,7 +391,10 @@ int Run(const Options& options)
         return 2;
     }
     Print("peer latency bench: %d runs, %d log lines each\n  console: %s\n  service: %s\n  (both run from %s)\n",
-          options.runs, options.logs, bench::Narrow(options.consoleExe).c_str(), bench::Narrow(options.peerExe).c_str(),
+          options.runs,
+          options.logs,
+          bench::Narrow(options.consoleExe).c_str(),
+          bench::Narrow(options.peerExe).c_str(),
           bench::Narrow(folder.Folder()).c_str());
 
     PeerBench bench(options, folder, peerExe, secret);
@@ -425,8 +424,7 @@ int Run(const Options& options)
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         return 2;

@@ -53,8 +53,7 @@ struct RunResult {
     std::string failure;
 };
 
-std::string Narrow(const std::wstring& text)
-{
+std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) {
         out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
@@ -62,8 +61,7 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-std::wstring FolderOfThisProgram()
-{
+std::wstring FolderOfThisProgram() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -76,15 +74,13 @@ std::wstring FolderOfThisProgram()
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-std::wstring FolderOf(const std::wstring& path)
-{
+std::wstring FolderOf(const std::wstring& path) {
     const auto slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
 }
 
 // The visible top-level window of className that belongs to processId, if there is one yet.
-HWND ShownWindowOf(const wchar_t* className, DWORD processId)
-{
+HWND ShownWindowOf(const wchar_t* className, DWORD processId) {
     HWND window = FindWindowW(className, nullptr);
     if (window == nullptr || !IsWindowVisible(window)) {
         return nullptr;
@@ -96,8 +92,7 @@ HWND ShownWindowOf(const wchar_t* className, DWORD processId)
 
 // A window of the class left from an earlier start would be found at once, and a console still running
 // would make the next start hand over to it instead of opening a window.
-bool WaitUntilNoWindow(const wchar_t* className, DWORD timeoutMs)
-{
+bool WaitUntilNoWindow(const wchar_t* className, DWORD timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (FindWindowW(className, nullptr) != nullptr) {
         if (Clock::now() > deadline) {
@@ -109,8 +104,7 @@ bool WaitUntilNoWindow(const wchar_t* className, DWORD timeoutMs)
 }
 
 // Asks the program to close as an operator would, and makes sure it has ended before returning.
-bool EndProcess(HANDLE process, HWND window)
-{
+bool EndProcess(HANDLE process, HWND window) {
     if (window != nullptr) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) {
@@ -122,8 +116,7 @@ bool EndProcess(HANDLE process, HWND window)
     return true;
 }
 
-RunResult RunOnce(const Target& target, DWORD timeoutMs)
-{
+RunResult RunOnce(const Target& target, DWORD timeoutMs) {
     RunResult result;
     if (!WaitUntilNoWindow(target.className, 10000)) {
         result.failure = "a window of its class is still open from before";
@@ -136,8 +129,16 @@ RunResult RunOnce(const Target& target, DWORD timeoutMs)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     const auto started = Clock::now();
-    if (!CreateProcessW(target.exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(target.exePath.c_str(),
+                        commandLine.data(),
+                        nullptr,
+                        nullptr,
+                        FALSE,
+                        0,
+                        nullptr,
+                        folder.empty() ? nullptr : folder.c_str(),
+                        &startup,
+                        &info)) {
         result.failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
         return result;
     }
@@ -176,8 +177,7 @@ RunResult RunOnce(const Target& target, DWORD timeoutMs)
     return result;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     if (values.empty()) {
         return NAN;
     }
@@ -187,8 +187,7 @@ double Median(std::vector<double> values)
 }
 
 // Nearest rank: the smallest value that at least 90 % of the runs do not exceed.
-double Percentile90(std::vector<double> values)
-{
+double Percentile90(std::vector<double> values) {
     if (values.empty()) {
         return NAN;
     }
@@ -197,13 +196,11 @@ double Percentile90(std::vector<double> values)
     return values[std::max<size_t>(rank, 1) - 1];
 }
 
-double Largest(const std::vector<double>& values)
-{
+double Largest(const std::vector<double>& values) {
     return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
 }
 
-std::optional<int> ParseCount(const wchar_t* text)
-{
+std::optional<int> ParseCount(const wchar_t* text) {
     wchar_t* end = nullptr;
     const long value = std::wcstol(text, &end, 10);
     if (end == text || *end != L'\0' || value < 0 || value > 100000) {
@@ -212,8 +209,7 @@ std::optional<int> ParseCount(const wchar_t* text)
     return static_cast<int>(value);
 }
 
-std::optional<Options> ParseOptions(int argc, wchar_t** argv)
-{
+std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
     Options options;
     std::vector<std::wstring> programs;
     for (int i = 1; i < argc; ++i) {
@@ -251,19 +247,23 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv)
     return options;
 }
 
-void Report(const Target& target)
-{
-    std::printf("%-8s startup ms: median %8.1f  p90 %8.1f  (%zu runs, %d failed, %d terminated)\n", target.label,
-                Median(target.startupMs), Percentile90(target.startupMs), target.startupMs.size(), target.failures,
+void Report(const Target& target) {
+    std::printf("%-8s startup ms: median %8.1f  p90 %8.1f  (%zu runs, %d failed, %d terminated)\n",
+                target.label,
+                Median(target.startupMs),
+                Percentile90(target.startupMs),
+                target.startupMs.size(),
+                target.failures,
                 target.terminated);
-    std::printf("%-8s peak working set MiB: median %6.1f  largest %6.1f\n", target.label, Median(target.peakMiB),
+    std::printf("%-8s peak working set MiB: median %6.1f  largest %6.1f\n",
+                target.label,
+                Median(target.peakMiB),
                 Largest(target.peakMiB));
 }
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         return 2;
@@ -280,8 +280,11 @@ int wmain(int argc, wchar_t** argv)
     // Without this a Sleep(1) on Windows lasts a whole scheduler tick, 15.6 ms.
     timeBeginPeriod(1);
     std::printf("startup bench: %d runs of each after %d warm-up, timeout %lu ms\n  console: %s\n  bare:    %s\n",
-                options->runs, options->warmup, static_cast<unsigned long>(options->timeoutMs),
-                Narrow(console.exePath).c_str(), Narrow(bare.exePath).c_str());
+                options->runs,
+                options->warmup,
+                static_cast<unsigned long>(options->timeoutMs),
+                Narrow(console.exePath).c_str(),
+                Narrow(bare.exePath).c_str());
     std::fflush(stdout);
 
     // The first starts load the programs' DLLs into the cache; they are run and not counted.

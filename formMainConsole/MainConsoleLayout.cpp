@@ -17,10 +17,13 @@ constexpr FontSpec kSansSerif{.face = FontFace::MsSansSerif};
 constexpr FontSpec kSansSerifBold{.face = FontFace::MsSansSerif, .bold = true};
 constexpr FontSpec kFixedsys{.face = FontFace::Fixedsys, .turkish = true};
 constexpr FontSpec kToolbarFont{.face = FontFace::Tahoma, .turkish = true};
-constexpr FontSpec kSideTitle{.face = FontFace::TimesNewRoman, .pixels = 21, .bold = true, .italic = true, .turkish = true};
+constexpr FontSpec kSideTitle{
+    .face = FontFace::TimesNewRoman, .pixels = 21, .bold = true, .italic = true, .turkish = true};
 
 constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY; // wrapped at the box's width, no scroll bars
 
+// The table reads like the designer's layout, a control or two a row: kept as written.
+// clang-format off
 const ControlRow kRows[] = {
     // Areas: toolbar, bottom panel, left panel, tabs.
     // The cool bar's one band holds the toolbar, which sizes itself to its buttons.
@@ -101,6 +104,7 @@ const ControlRow kRows[] = {
      .height = 24, .style = BS_PUSHBUTTON | WS_TABSTOP, .text = L"&Kapat", .anchorRight = true,
      .anchorBottom = true, .id = kIdBitBtn1},
 };
+// clang-format on
 
 } // namespace
 

@@ -26,8 +26,7 @@ HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
 }
 
 // The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
-LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR) {
+LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_ERASEBKGND) {
         const auto dc = reinterpret_cast<HDC>(wParam);
         RECT rect;
@@ -52,7 +51,8 @@ TfrmMainConsole::~TfrmMainConsole() {
 
 std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
     std::unique_ptr<TfrmMainConsole> form(new TfrmMainConsole(std::move(secret)));
-    const auto icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    const auto icon =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
     form->BuildControls(instance);
     form->IdUDPServer1 = std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM);
@@ -223,7 +223,8 @@ void TfrmMainConsole::ShowPane(const wchar_t* memoName, std::u16string& shown, s
 
 void TfrmMainConsole::SelectTab(int index) {
     TabCtrl_SetCurSel(controls_[L"PageControl1"], index);
-    for (int i = 0; i < 4; ++i) ShowWindow(controls_[kTabSheets[i]], i == index ? SW_SHOW : SW_HIDE);
+    for (int i = 0; i < 4; ++i)
+        ShowWindow(controls_[kTabSheets[i]], i == index ? SW_SHOW : SW_HIDE);
 }
 
 bool TfrmMainConsole::OnCommand(int id, int code, HWND /*control*/) {

@@ -20,9 +20,7 @@ void Require(bool condition) {
     }
 }
 
-bool Same(const InboundMessage& a, const InboundMessage& b) {
-    return a.kind == b.kind && a.text == b.text;
-}
+bool Same(const InboundMessage& a, const InboundMessage& b) { return a.kind == b.kind && a.text == b.text; }
 
 std::u16string_view PaneTag(InboundKind kind) {
     switch (kind) {

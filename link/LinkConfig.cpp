@@ -2,9 +2,7 @@
 
 namespace {
 
-bool IsDecimalDigit(char16_t unit) {
-    return unit >= u'0' && unit <= u'9';
-}
+bool IsDecimalDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 // 0..15 for a hexadecimal digit of either case, -1 otherwise.
 int HexDigitValue(char16_t unit) {

@@ -13,8 +13,8 @@ constexpr wchar_t kAbsent[] = L"\x1F<absent>";
 
 std::optional<std::wstring> ReadValue(const std::wstring& iniPath, const wchar_t* key) {
     std::wstring value(512, L'\0');
-    const DWORD length = GetPrivateProfileStringW(L"Link", key, kAbsent, value.data(),
-                                                  static_cast<DWORD>(value.size()), iniPath.c_str());
+    const DWORD length = GetPrivateProfileStringW(
+        L"Link", key, kAbsent, value.data(), static_cast<DWORD>(value.size()), iniPath.c_str());
     value.resize(length);
     if (value == kAbsent) return std::nullopt;
     return value;
@@ -36,7 +36,8 @@ LinkSecret ReadLinkSecret(const std::wstring& iniPath) {
     }
     if (const auto seed = ReadValue(iniPath, L"LinkSeed")) {
         const auto parsed = ParseLinkSeed(FromWide(*seed));
-        if (!parsed) Invalid(iniPath, L"LinkSeed", *seed, L"a 32-bit unsigned number (decimal, or hexadecimal behind 0x)");
+        if (!parsed)
+            Invalid(iniPath, L"LinkSeed", *seed, L"a 32-bit unsigned number (decimal, or hexadecimal behind 0x)");
         secret.linkSeed = *parsed;
     }
     return secret;

@@ -70,7 +70,10 @@ UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message)
 
     // No other program may share the port or take it over while the listener holds it.
     const BOOL exclusive = TRUE;
-    if (setsockopt(socket_.Get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+    if (setsockopt(socket_.Get(),
+                   SOL_SOCKET,
+                   SO_EXCLUSIVEADDRUSE,
+                   reinterpret_cast<const char*>(&exclusive),
                    sizeof exclusive) == SOCKET_ERROR)
         ThrowLastSocketError(L"UDP port " + Endpoint(port));
     // A deeper queue lets a burst wait while the window is busy instead of being dropped by the system.
@@ -124,8 +127,8 @@ void UdpListener::Run() {
         WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened);
         for (;;) {
             if (stopping_.load()) return;
-            const int received = recvfrom(socket_.Get(), buffer.data(), static_cast<int>(buffer.size()), 0,
-                                          nullptr, nullptr);
+            const int received =
+                recvfrom(socket_.Get(), buffer.data(), static_cast<int>(buffer.size()), 0, nullptr, nullptr);
             if (received == SOCKET_ERROR) {
                 const int code = WSAGetLastError();
                 // Longer than the buffer, or an error report from the network: that datagram is dropped.
@@ -144,7 +147,11 @@ void UdpSender::Send(std::string_view bytes, std::uint16_t port) {
         if (!socket_) ThrowLastSocketError(L"UDP socket");
     }
     const sockaddr_in address = LoopbackAddress(port);
-    if (sendto(socket_.Get(), bytes.data(), static_cast<int>(bytes.size()), 0,
-               reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR)
+    if (sendto(socket_.Get(),
+               bytes.data(),
+               static_cast<int>(bytes.size()),
+               0,
+               reinterpret_cast<const sockaddr*>(&address),
+               sizeof address) == SOCKET_ERROR)
         ThrowLastSocketError(L"Sending to " + Endpoint(port));
 }

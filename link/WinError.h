@@ -25,5 +25,5 @@ std::wstring SystemErrorText(unsigned long code);
 
 // Throws PlatformError "<what>: <system text> (<code>)".
 [[noreturn]] void ThrowSystemError(std::wstring_view what, unsigned long code);
-[[noreturn]] void ThrowLastError(std::wstring_view what);      // GetLastError()
+[[noreturn]] void ThrowLastError(std::wstring_view what);       // GetLastError()
 [[noreturn]] void ThrowLastSocketError(std::wstring_view what); // WSAGetLastError()

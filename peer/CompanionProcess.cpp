@@ -71,9 +71,7 @@ bool CompanionProcess::IsRunning() {
     return false;
 }
 
-std::optional<DWORD> CompanionProcess::TakeExitCode() {
-    return std::exchange(exitCode_, std::nullopt);
-}
+std::optional<DWORD> CompanionProcess::TakeExitCode() { return std::exchange(exitCode_, std::nullopt); }
 
 void CompanionProcess::Start(const std::wstring& path) {
     const std::wstring full = FullPath(path);
@@ -82,8 +80,16 @@ void CompanionProcess::Start(const std::wstring& path) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(full.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(full.c_str(),
+                        commandLine.data(),
+                        nullptr,
+                        nullptr,
+                        FALSE,
+                        0,
+                        nullptr,
+                        folder.empty() ? nullptr : folder.c_str(),
+                        &startup,
+                        &info)) {
         ThrowLastError(L"CreateProcess " + full);
     }
     CloseHandle(info.hThread);
@@ -105,8 +111,8 @@ std::optional<DWORD> CompanionProcess::Adopt(const std::wstring& path) {
         if (!SamePath(entry.szExeFile, exeName)) {
             continue;
         }
-        UniqueHandle candidate(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
-                                           entry.th32ProcessID));
+        UniqueHandle candidate(OpenProcess(
+            PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
         if (candidate && SamePath(ImagePath(candidate.Get()), full) &&
             WaitForSingleObject(candidate.Get(), 0) == WAIT_TIMEOUT) {
             process_ = std::move(candidate);

@@ -15,8 +15,8 @@ constexpr wchar_t kAbsent[] = L"\x1F<absent>";
 
 std::optional<std::wstring> ReadValue(const std::wstring& iniPath, const wchar_t* section, const wchar_t* key) {
     std::wstring value(32768, L'\0');
-    const DWORD length = GetPrivateProfileStringW(section, key, kAbsent, value.data(), static_cast<DWORD>(value.size()),
-                                                  iniPath.c_str());
+    const DWORD length = GetPrivateProfileStringW(
+        section, key, kAbsent, value.data(), static_cast<DWORD>(value.size()), iniPath.c_str());
     value.resize(length);
     if (value == kAbsent) {
         return std::nullopt;

@@ -58,9 +58,7 @@ void Print(DWORD stdHandle, std::u16string_view line) {
 }
 
 // Received text as the log quotes it: in double quotes, so that an empty or blank message shows too.
-std::u16string Quoted(std::u16string_view message) {
-    return u'"' + QuoteForLog(message, kQuotedLength) + u'"';
-}
+std::u16string Quoted(std::u16string_view message) { return u'"' + QuoteForLog(message, kQuotedLength) + u'"'; }
 
 std::u16string Now() {
     SYSTEMTIME time;
@@ -80,8 +78,8 @@ public:
             ThrowLastError(L"RegisterClassEx");
         }
         // Message-only: it has no screen presence and only receives what the listeners hand it.
-        handle_ = CreateWindowExW(0, kWindowClass, L"PelorinPeer", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, owner);
+        handle_ = CreateWindowExW(
+            0, kWindowClass, L"PelorinPeer", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, owner);
         if (handle_ == nullptr) {
             ThrowLastError(L"CreateWindowEx");
         }
@@ -214,9 +212,7 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
             OnDatagram(*reinterpret_cast<const Datagram*>(lParam));
         }
         return 0;
-    case kPushMessage:
-        Push();
-        return 0;
+    case kPushMessage: Push(); return 0;
     case WM_TIMER:
         if (wParam == kPushTimer) {
             OnTimer();
@@ -261,9 +257,7 @@ void PeerService::OnConsoleRequest(std::u16string_view message) {
         consoleConnected_ = false;
         Log(u"Konsol ayr\u0131ld\u0131.");
         return;
-    case ConsoleRequest::Unknown:
-        Log(u"Bilinmeyen komut yok say\u0131ld\u0131: " + Quoted(message));
-        return;
+    case ConsoleRequest::Unknown: Log(u"Bilinmeyen komut yok say\u0131ld\u0131: " + Quoted(message)); return;
     }
 }
 
@@ -272,21 +266,11 @@ void PeerService::OnCommand(std::u16string_view message) {
     WatchPrograms();
     const Command command = ParseCommand(message);
     switch (command.kind) {
-    case CommandKind::ReadSettings:
-        ReadSettings();
-        return;
-    case CommandKind::Run:
-        RunProgram(command.program);
-        return;
-    case CommandKind::Close:
-        CloseProgram(command.program);
-        return;
-    case CommandKind::UnknownProgram:
-        Log(u"Bilinmeyen program yok say\u0131ld\u0131: " + Quoted(message));
-        return;
-    case CommandKind::Unknown:
-        Log(u"Bilinmeyen komut yok say\u0131ld\u0131: " + Quoted(message));
-        return;
+    case CommandKind::ReadSettings: ReadSettings(); return;
+    case CommandKind::Run: RunProgram(command.program); return;
+    case CommandKind::Close: CloseProgram(command.program); return;
+    case CommandKind::UnknownProgram: Log(u"Bilinmeyen program yok say\u0131ld\u0131: " + Quoted(message)); return;
+    case CommandKind::Unknown: Log(u"Bilinmeyen komut yok say\u0131ld\u0131: " + Quoted(message)); return;
     }
 }
 
@@ -381,9 +365,7 @@ void PeerService::CloseProgram(std::size_t row) {
         Log(name + u" kapanmad\u0131, sonland\u0131r\u0131ld\u0131.");
         return;
     case CompanionProcess::CloseResult::Closed:
-    case CompanionProcess::CloseResult::NotRunning:
-        Log(name + u" kapat\u0131ld\u0131.");
-        return;
+    case CompanionProcess::CloseResult::NotRunning: Log(name + u" kapat\u0131ld\u0131."); return;
     }
 }
 

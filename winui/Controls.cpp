@@ -166,9 +166,17 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
             exStyle |= WS_EX_CONTROLPARENT;
             style |= WS_CLIPCHILDREN;
         }
-        const HWND window = CreateWindowExW(exStyle, row.className, row.text, style, row.x, row.y, row.width,
-                                            row.height, parent,
-                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance,
+        const HWND window = CreateWindowExW(exStyle,
+                                            row.className,
+                                            row.text,
+                                            style,
+                                            row.x,
+                                            row.y,
+                                            row.width,
+                                            row.height,
+                                            parent,
+                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
+                                            instance,
                                             nullptr);
         if (!window) continue;
         index_[window] = rows_.size();
@@ -215,19 +223,33 @@ void ControlSet::Layout() {
         const HWND parent = GetParent(window);
         if (row.align != Align::None) {
             auto [slot, fresh] = remaining.try_emplace(parent, RECT{});
-            if (fresh) slot->second = parent == form_ ? [&] { RECT r; GetClientRect(form_, &r); return r; }()
+            if (fresh)
+                slot->second = parent == form_ ? [&] { RECT r; GetClientRect(form_, &r); return r; }()
                                                       : InnerRect(parent);
             RECT& free = slot->second;
             RECT place = free;
             switch (row.align) {
-            case Align::Top: place.bottom = free.top + row.height; free.top = place.bottom; break;
-            case Align::Bottom: place.top = free.bottom - row.height; free.bottom = place.top; break;
-            case Align::Left: place.right = free.left + row.width; free.left = place.right; break;
+            case Align::Top:
+                place.bottom = free.top + row.height;
+                free.top = place.bottom;
+                break;
+            case Align::Bottom:
+                place.top = free.bottom - row.height;
+                free.bottom = place.top;
+                break;
+            case Align::Left:
+                place.right = free.left + row.width;
+                free.left = place.right;
+                break;
             case Align::Client:
             case Align::None: break;
             }
-            MoveWindow(window, place.left, place.top, std::max(0L, place.right - place.left),
-                       std::max(0L, place.bottom - place.top), TRUE);
+            MoveWindow(window,
+                       place.left,
+                       place.top,
+                       std::max(0L, place.right - place.left),
+                       std::max(0L, place.bottom - place.top),
+                       TRUE);
         } else if (row.anchorRight || row.anchorBottom) {
             RECT parentRect;
             GetClientRect(parent, &parentRect);
@@ -271,9 +293,19 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
 HFONT ControlSet::Font(const FontSpec& spec) {
     auto& font = fonts_[spec];
     if (!font) {
-        font.Reset(CreateFontW(-spec.pixels, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
-                               spec.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+        font.Reset(CreateFontW(-spec.pixels,
+                               0,
+                               0,
+                               0,
+                               spec.bold ? FW_BOLD : FW_NORMAL,
+                               spec.italic,
+                               FALSE,
+                               FALSE,
+                               spec.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_DONTCARE,
                                FaceName(spec.face)));
     }
     return font.Get();
@@ -305,8 +337,8 @@ std::optional<LRESULT> ControlSet::ColorFor(HWND control, HDC dc) {
     }
     COLORREF background = row->look.background;
     if (background == CLR_INVALID)
-        background = std::wstring_view(row->className) == L"EDIT" ? GetSysColor(COLOR_WINDOW)
-                                                                  : ContainerColor(RowOf(parent));
+        background =
+            std::wstring_view(row->className) == L"EDIT" ? GetSysColor(COLOR_WINDOW) : ContainerColor(RowOf(parent));
     SetBkColor(dc, background);
     return reinterpret_cast<LRESULT>(Brush(background));
 }

@@ -6,7 +6,6 @@
 #include "link/WinError.h"
 #include "winui/Dialogs.h"
 
-
 Form::~Form() { DestroyForm(); }
 
 void Form::DestroyForm() noexcept {
@@ -26,8 +25,7 @@ void Form::CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        ThrowLastError(L"RegisterClass");
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ThrowLastError(L"RegisterClass");
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
@@ -100,15 +98,9 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
         if (auto result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) return *result;
         break;
-    case WM_SIZE:
-        OnSize(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_CLOSE:
-        OnClose();
-        return 0;
-    case WM_DESTROY:
-        OnDestroy();
-        return 0;
+    case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
     default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);

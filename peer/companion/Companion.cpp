@@ -18,14 +18,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         RECT area;
         GetClientRect(window, &area);
         SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, COMPANION_NAME L" \u00E7al\u0131\u015F\u0131yor.", -1, &area,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(
+            dc, COMPANION_NAME L" \u00E7al\u0131\u015F\u0131yor.", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     default:
         // WM_CLOSE included: the default destroys the window, and the program ends with it.
         return DefWindowProcW(window, message, wParam, lParam);
@@ -45,8 +43,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (!RegisterClassExW(&windowClass)) {
         return 1;
     }
-    const HWND window = CreateWindowExW(0, kWindowClass, COMPANION_NAME, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, 320, 120, nullptr, nullptr, instance, nullptr);
+    const HWND window = CreateWindowExW(0,
+                                        kWindowClass,
+                                        COMPANION_NAME,
+                                        WS_OVERLAPPEDWINDOW,
+                                        CW_USEDEFAULT,
+                                        CW_USEDEFAULT,
+                                        320,
+                                        120,
+                                        nullptr,
+                                        nullptr,
+                                        instance,
+                                        nullptr);
     if (window == nullptr) {
         return 1;
     }

@@ -19,12 +19,9 @@ std::optional<std::u16string_view> WordBehind(std::u16string_view message, std::
 }
 
 int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
 }
 
@@ -65,10 +62,8 @@ std::optional<std::size_t> CompanionByWord(std::u16string_view word) {
 }
 
 ConsoleRequest ParseConsoleRequest(std::u16string_view message) {
-    if (message == u"SET:")
-        return ConsoleRequest::Set;
-    if (message == u"OUT:")
-        return ConsoleRequest::Out;
+    if (message == u"SET:") return ConsoleRequest::Set;
+    if (message == u"OUT:") return ConsoleRequest::Out;
     return ConsoleRequest::Unknown;
 }
 
@@ -135,9 +130,7 @@ std::optional<std::uint32_t> ParseIntervalMs(std::u16string_view text) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::size_t PaneTextCapacity(std::u16string_view tag) {
-    return kMaxDatagramBytes - kSaltLength - tag.size() - 1;
-}
+std::size_t PaneTextCapacity(std::u16string_view tag) { return kMaxDatagramBytes - kSaltLength - tag.size() - 1; }
 
 LogRing::LogRing(std::size_t capacity) : capacity_(capacity) {}
 
@@ -206,9 +199,12 @@ std::optional<std::u16string_view> FirstFieldWithColon(const ServerInfo& info) {
         std::u16string_view name;
         const std::u16string* value;
     };
-    for (const Named field :
-         {Named{u"Server", &info.server}, Named{u"Database", &info.database}, Named{u"User", &info.user},
-          Named{u"Password", &info.password}, Named{u"Version", &info.version}, Named{u"Build", &info.build}}) {
+    for (const Named field : {Named{u"Server", &info.server},
+                              Named{u"Database", &info.database},
+                              Named{u"User", &info.user},
+                              Named{u"Password", &info.password},
+                              Named{u"Version", &info.version},
+                              Named{u"Build", &info.build}}) {
         if (field.value->find(u':') != std::u16string::npos) {
             return field.name;
         }
@@ -225,9 +221,7 @@ std::u16string BuildPrgStat(const std::array<bool, kCompanionCount>& running) {
     return message;
 }
 
-std::u16string BuildMain(std::size_t clients) {
-    return u"MAIN:" + ToDecimal(clients) + u':';
-}
+std::u16string BuildMain(std::size_t clients) { return u"MAIN:" + ToDecimal(clients) + u':'; }
 
 std::u16string BuildTextMessage(std::u16string_view tag, std::u16string_view text) {
     std::u16string message(tag);

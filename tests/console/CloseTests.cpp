@@ -17,22 +17,19 @@ struct CloseWay {
 };
 
 // Keys go where the keyboard would send them: to the control that has the focus.
-HWND KeyTarget(const ConsoleSession& session)
-{
+HWND KeyTarget(const ConsoleSession& session) {
     HWND focus = FocusOf(session.Main());
     return focus != nullptr ? focus : session.Main();
 }
 
 // The operator types on the keyboard with the console in front.
-void TypeWithConsoleInFront(ConsoleSession& session, UINT virtualKey, bool withAlt)
-{
+void TypeWithConsoleInFront(ConsoleSession& session, UINT virtualKey, bool withAlt) {
     ASSERT_TRUE(BringToForeground(session.Main())) << "the console could not be brought to the front";
     TypeKey(virtualKey, withAlt);
 }
 
 // The service goes on pushing while the window closes: a datagram must not reach a window being destroyed.
-void CloseDuringFlood(ConsoleSession& session)
-{
+void CloseDuringFlood(ConsoleSession& session) {
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
         for (unsigned i = 0; flooding; ++i) {
@@ -62,8 +59,7 @@ const CloseWay kCloseWays[] = {
 
 class Closing : public ::testing::TestWithParam<CloseWay> {};
 
-TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut)
-{
+TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());
     auto& service = session.Service();

@@ -7,13 +7,9 @@ namespace console_test {
 
 using namespace harness;
 
-LinkSecret TestSecret()
-{
-    return LinkSecret{u"48213", 0xDEADBEEFu};
-}
+LinkSecret TestSecret() { return LinkSecret{u"48213", 0xDEADBEEFu}; }
 
-std::string LinkSettingsText(std::optional<std::string_view> linkKey, std::optional<std::string_view> linkSeed)
-{
+std::string LinkSettingsText(std::optional<std::string_view> linkKey, std::optional<std::string_view> linkSeed) {
     std::string text = "[Link]\r\n";
     if (linkKey) {
         text += "LinkKey=" + std::string(*linkKey) + "\r\n";
@@ -24,26 +20,18 @@ std::string LinkSettingsText(std::optional<std::string_view> linkKey, std::optio
     return text;
 }
 
-std::string TestSettingsText()
-{
-    return LinkSettingsText("48213", "0xDEADBEEF");
-}
+std::string TestSettingsText() { return LinkSettingsText("48213", "0xDEADBEEF"); }
 
-std::wstring BuiltConsoleExe()
-{
-    return WinePathFromHost(PELORIN_CONSOLE_EXE);
-}
+std::wstring BuiltConsoleExe() { return WinePathFromHost(PELORIN_CONSOLE_EXE); }
 
 ConsoleSession::ConsoleSession(const std::string& settingsText, LinkSecret secret)
-    : folder_(L"pelorin-console"), exe_(folder_.CopyIn(BuiltConsoleExe())), service_(std::move(secret))
-{
+    : folder_(L"pelorin-console"), exe_(folder_.CopyIn(BuiltConsoleExe())), service_(std::move(secret)) {
     if (!settingsText.empty()) {
         folder_.WriteFile(L"PelorinConsole.ini", settingsText);
     }
 }
 
-ConsoleSession::~ConsoleSession()
-{
+ConsoleSession::~ConsoleSession() {
     if (process_.IsRunning() && main_ != nullptr && IsWindow(main_)) {
         PostMessageW(main_, WM_CLOSE, 0, 0);
         process_.WaitForExit(10s);
@@ -51,52 +39,40 @@ ConsoleSession::~ConsoleSession()
     process_.Kill();
 }
 
-bool ConsoleSession::Start()
-{
+bool ConsoleSession::Start() {
     process_ = AppProcess::Launch(exe_);
     main_ = WaitForTopLevelWindow(process_.Id(), L"TfrmMainConsole");
     return main_ != nullptr && WaitUntilResponsive(main_);
 }
 
-AppProcess ConsoleSession::Launch() const
-{
-    return AppProcess::Launch(exe_);
-}
+AppProcess ConsoleSession::Launch() const { return AppProcess::Launch(exe_); }
 
-HWND ConsoleSession::Control(std::wstring_view designerName) const
-{
-    return FindControl(main_, designerName);
-}
+HWND ConsoleSession::Control(std::wstring_view designerName) const { return FindControl(main_, designerName); }
 
-std::wstring ConsoleSession::Text(std::wstring_view designerName) const
-{
+std::wstring ConsoleSession::Text(std::wstring_view designerName) const {
     HWND control = Control(designerName);
     return control == nullptr ? std::wstring(L"<no control ") + std::wstring(designerName) + L">" : TextOf(control);
 }
 
 bool ConsoleSession::WaitForText(std::wstring_view designerName, std::wstring_view expected,
-                                 std::chrono::milliseconds timeout) const
-{
+                                 std::chrono::milliseconds timeout) const {
     HWND control = Control(designerName);
     return control != nullptr && WaitUntil([&] { return TextOf(control) == expected; }, timeout);
 }
 
-bool ConsoleSession::SyncThroughEdit1()
-{
+bool ConsoleSession::SyncThroughEdit1() {
     const std::u16string count = u"sync" + FromWide(std::to_wstring(++syncCount_));
     service_.Send(FieldMessage({u"MAIN", count}));
     return WaitForText(L"Edit1", AsWide(count));
 }
 
-bool ConsoleSession::SyncThroughMemoLog()
-{
+bool ConsoleSession::SyncThroughMemoLog() {
     const std::u16string token = u"sync" + FromWide(std::to_wstring(++syncCount_));
     service_.Send(u"LOGMEMO:" + token + u":");
     return WaitForText(L"MemoLog", AsWide(token));
 }
 
-std::string Printable(std::wstring_view text)
-{
+std::string Printable(std::wstring_view text) {
     std::string out;
     for (wchar_t c : text) {
         out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
@@ -104,13 +80,9 @@ std::string Printable(std::wstring_view text)
     return out;
 }
 
-std::string Printable(std::u16string_view text)
-{
-    return Printable(AsWide(text));
-}
+std::string Printable(std::u16string_view text) { return Printable(AsWide(text)); }
 
-std::optional<DWORD> ConsoleSession::Close()
-{
+std::optional<DWORD> ConsoleSession::Close() {
     if (main_ != nullptr) {
         PostMessageW(main_, WM_CLOSE, 0, 0);
     }

@@ -73,13 +73,11 @@ private:
 template <typename Suite>
 class SharedConsoleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         session_ = new ConsoleSession();
         started_ = session_->Start();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete session_;
         session_ = nullptr;
     }

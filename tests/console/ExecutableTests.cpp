@@ -14,20 +14,18 @@ namespace {
 // The built executable opened as data: its resources are read without running it.
 class ConsoleResources : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        module_ = LoadLibraryExW(BuiltConsoleExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    void SetUp() override {
+        module_ = LoadLibraryExW(
+            BuiltConsoleExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module_, nullptr) << "cannot open " << Printable(BuiltConsoleExe());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (module_ != nullptr) {
             FreeLibrary(module_);
         }
     }
 
-    std::string Resource(LPCWSTR name, LPCWSTR type) const
-    {
+    std::string Resource(LPCWSTR name, LPCWSTR type) const {
         HRSRC found = FindResourceW(module_, name, type);
         if (found == nullptr) {
             return {};
@@ -40,8 +38,7 @@ protected:
     HMODULE module_ = nullptr;
 };
 
-std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)
-{
+std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) {
     wchar_t* value = nullptr;
     UINT length = 0;
     const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
@@ -51,8 +48,7 @@ std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)
     return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
-TEST(ConsoleExecutable, CarriesItsVersionRecord)
-{
+TEST(ConsoleExecutable, CarriesItsVersionRecord) {
     const std::wstring exe = BuiltConsoleExe();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
@@ -74,8 +70,8 @@ TEST(ConsoleExecutable, CarriesItsVersionRecord)
     };
     Translation* translations = nullptr;
     UINT translationLength = 0;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                               &translationLength));
+    ASSERT_TRUE(VerQueryValueW(
+        block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &translationLength));
     ASSERT_GE(translationLength, sizeof(Translation));
     EXPECT_EQ(translations[0].language, 0x0409) << "US English";
     EXPECT_EQ(translations[0].codePage, 1252);
@@ -86,8 +82,7 @@ TEST(ConsoleExecutable, CarriesItsVersionRecord)
     EXPECT_EQ(VersionString(block, L"ProductVersion").substr(0, 7), L"1.0.0.0");
 }
 
-TEST_F(ConsoleResources, ManifestAsksForCommonControlsSixAndTheUsersRights)
-{
+TEST_F(ConsoleResources, ManifestAsksForCommonControlsSixAndTheUsersRights) {
     const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_FALSE(manifest.empty()) << "no application manifest";
     const char* required[] = {
@@ -121,8 +116,7 @@ struct IconGroupEntry {
 };
 #pragma pack(pop)
 
-TEST_F(ConsoleResources, MainIconHasSixSizesInThirtyTwoBits)
-{
+TEST_F(ConsoleResources, MainIconHasSixSizesInThirtyTwoBits) {
     const std::string group = Resource(L"MAINICON", MAKEINTRESOURCEW(14));
     ASSERT_GE(group.size(), 6u) << "no icon group MAINICON";
     WORD count = 0;

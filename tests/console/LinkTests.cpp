@@ -13,23 +13,31 @@ namespace {
 using namespace harness;
 
 std::u16string ServerMessageTagged(std::u16string_view tag, std::u16string_view database, std::u16string_view version,
-                                   std::u16string_view build, std::u16string_view port, std::u16string_view password)
-{
-    return FieldMessage({std::u16string(tag), u"srv", std::u16string(database), u"usr", std::u16string(password), u"", u"",
-                         u"", u"", u"", std::u16string(version), std::u16string(build), std::u16string(port)});
+                                   std::u16string_view build, std::u16string_view port, std::u16string_view password) {
+    return FieldMessage({std::u16string(tag),
+                         u"srv",
+                         std::u16string(database),
+                         u"usr",
+                         std::u16string(password),
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         std::u16string(version),
+                         std::u16string(build),
+                         std::u16string(port)});
 }
 
 std::u16string ServerMessage(std::u16string_view database, std::u16string_view version, std::u16string_view build,
-                             std::u16string_view port, std::u16string_view password = u"pwd")
-{
+                             std::u16string_view port, std::u16string_view password = u"pwd") {
     return ServerMessageTagged(u"SERVER", database, version, build, port, password);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The poll: its own console, since it depends on the console's start and on time.
 
-TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed)
-{
+TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());
     auto& service = session.Service();
@@ -46,7 +54,7 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
 
     // An answer without a database name updates the labels and leaves the poll running.
     service.Send(ServerMessage(u"", u"1.0", u"7", u"6000"));
-    EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 1.0 Derleme: 7")) 
+    EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 1.0 Derleme: 7"))
         << Printable(session.Text(L"txtVersion"));
     EXPECT_TRUE(session.WaitForText(L"LabelPort", L"[PL Port: 6000]"));
     const auto third = service.WaitForNext(20s);
@@ -81,8 +89,7 @@ struct ServerCase {
     const wchar_t* portLabel;
 };
 
-TEST_F(LinkDisplay, ServerMessageShowsVersionBuildAndThePortAsA16BitNumber)
-{
+TEST_F(LinkDisplay, ServerMessageShowsVersionBuildAndThePortAsA16BitNumber) {
     const ServerCase cases[] = {
         {u"5000", L"[PL Port: 5000]"},
         {u"65536", L"[PL Port: 0]"},
@@ -105,8 +112,7 @@ TEST_F(LinkDisplay, ServerMessageShowsVersionBuildAndThePortAsA16BitNumber)
     EXPECT_TRUE(Session().WaitForText(L"LabelPort", L"[PL Port: 5000]"));
 }
 
-TEST_F(LinkDisplay, ServerMessageWithoutAWholeNumberPortLeavesBothLabels)
-{
+TEST_F(LinkDisplay, ServerMessageWithoutAWholeNumberPortLeavesBothLabels) {
     Service().Send(ServerMessage(u"db", u"4.2", u"118", u"5000"));
     ASSERT_TRUE(Session().WaitForText(L"LabelPort", L"[PL Port: 5000]"));
     ASSERT_TRUE(Session().WaitForText(L"txtVersion", L"Uyarlama: 4.2 Derleme: 118"));
@@ -133,8 +139,7 @@ struct MainCase {
     const wchar_t* shown;
 };
 
-TEST_F(LinkDisplay, MainMessageShowsItsSecondFieldUnchanged)
-{
+TEST_F(LinkDisplay, MainMessageShowsItsSecondFieldUnchanged) {
     const MainCase cases[] = {
         {u"MAIN:12:", L"12"},
         {u"MAIN:abc:", L"abc"},
@@ -158,14 +163,14 @@ struct PaneCase {
     const wchar_t* shown;
 };
 
-TEST_F(LinkDisplay, PaneMessagesReplaceThePaneWithTheTextBetweenTagAndLastCharacter)
-{
+TEST_F(LinkDisplay, PaneMessagesReplaceThePaneWithTheTextBetweenTagAndLastCharacter) {
     const PaneCase cases[] = {
         {u"MAINMEMO:abc:", L"Memo1", L"abc"},
         {u"MAINMEMO:abc", L"Memo1", L"ab"},
         {u"MAINMEMO:", L"Memo1", L""},
         {u"MAINMEMO:x", L"Memo1", L""},
-        {u"MAINMEMO:10.0.0.5:1433  12:00:01\r\n10.0.0.6:1433  12:00:02:", L"Memo1",
+        {u"MAINMEMO:10.0.0.5:1433  12:00:01\r\n10.0.0.6:1433  12:00:02:",
+         L"Memo1",
          L"10.0.0.5:1433  12:00:01\r\n10.0.0.6:1433  12:00:02"},
         {u"PORTMEMO:a:b:c\r\nd::", L"Memo3", L"a:b:c\r\nd:"},
         {u"PORTMEMO:", L"Memo3", L""},
@@ -185,8 +190,7 @@ TEST_F(LinkDisplay, PaneMessagesReplaceThePaneWithTheTextBetweenTagAndLastCharac
     }
 }
 
-TEST_F(LinkDisplay, PanesShowTheSixTurkishLettersThatWesternBytesCarry)
-{
+TEST_F(LinkDisplay, PanesShowTheSixTurkishLettersThatWesternBytesCarry) {
     // The service writes Ğ İ Ş ğ ı ş in the Turkish code page; read as Western they are Ð Ý Þ ð ý þ.
     const std::u16string text = u"Ba\u00F0lant\u00FD: \u00D0\u00DD\u00DE \u00F0\u00FD\u00FE";
     const std::string datagram = Service().Encode(u"LOGMEMO:" + text + u":", 1252);
@@ -194,8 +198,7 @@ TEST_F(LinkDisplay, PanesShowTheSixTurkishLettersThatWesternBytesCarry)
         ASSERT_NE(datagram.find(byte), std::string::npos);
     }
     Service().SendBytes(datagram);
-    EXPECT_TRUE(Session().WaitForText(L"MemoLog", L"Bağlantı: ĞİŞ ğış"))
-        << Printable(Session().Text(L"MemoLog"));
+    EXPECT_TRUE(Session().WaitForText(L"MemoLog", L"Bağlantı: ĞİŞ ğış")) << Printable(Session().Text(L"MemoLog"));
 
     Service().SendBytes(Service().Encode(u"MAIN:\u00D0\u00FE:", 1252));
     EXPECT_TRUE(Session().WaitForText(L"Edit1", L"Ğş"));
@@ -207,25 +210,22 @@ struct IgnoredCase {
     std::function<std::string(const FakeService&)> datagram;
 };
 
-std::string Scrambled(const FakeService& service, std::u16string_view message)
-{
-    return service.Encode(message);
-}
+std::string Scrambled(const FakeService& service, std::u16string_view message) { return service.Encode(message); }
 
 // A pane message for the client pane of exactly size bytes on the wire.
-std::string MemoDatagramOfSize(const FakeService& service, std::size_t size)
-{
+std::string MemoDatagramOfSize(const FakeService& service, std::size_t size) {
     const std::size_t overhead = 9 + 9 + 1; // salt, "MAINMEMO:", closing colon
     return service.Encode(u"MAINMEMO:" + std::u16string(size - overhead, u'x') + u":");
 }
 
-TEST_F(LinkDisplay, DatagramsThatNoTestMatchesChangeNothing)
-{
+TEST_F(LinkDisplay, DatagramsThatNoTestMatchesChangeNothing) {
     const LinkSecret otherKey{u"11111", TestSecret().linkSeed};
     const LinkSecret otherSeed{TestSecret().linkKey, 12345u};
     const IgnoredCase cases[] = {
-        {"lower-case SERVER", [](auto& s) { return Scrambled(s, ServerMessageTagged(u"server", u"x", u"9.9", u"999", u"7000", u"pwd")); }},
-        {"blank before SERVER", [](auto& s) { return Scrambled(s, ServerMessageTagged(u" SERVER", u"x", u"9.9", u"999", u"7000", u"pwd")); }},
+        {"lower-case SERVER",
+         [](auto& s) { return Scrambled(s, ServerMessageTagged(u"server", u"x", u"9.9", u"999", u"7000", u"pwd")); }},
+        {"blank before SERVER",
+         [](auto& s) { return Scrambled(s, ServerMessageTagged(u" SERVER", u"x", u"9.9", u"999", u"7000", u"pwd")); }},
         {"SERVER without colon", [](auto& s) { return Scrambled(s, u"SERVER"); }},
         {"MAIN without colon", [](auto& s) { return Scrambled(s, u"MAIN"); }},
         {"lower-case MAIN", [](auto& s) { return Scrambled(s, u"main:55:"); }},
@@ -237,7 +237,8 @@ TEST_F(LinkDisplay, DatagramsThatNoTestMatchesChangeNothing)
         {"mixed-case LOGMEMO", [](auto& s) { return Scrambled(s, u"LogMemo:zzz:"); }},
         {"unknown tag", [](auto& s) { return Scrambled(s, u"MEMO:zzz:"); }},
         {"another key", [otherKey](auto&) { return TextToBytes(ScrambleMessage(u"MAIN:77:", otherKey, true)); }},
-        {"another key, pane", [otherKey](auto&) { return TextToBytes(ScrambleMessage(u"MAINMEMO:zzz:", otherKey, true)); }},
+        {"another key, pane",
+         [otherKey](auto&) { return TextToBytes(ScrambleMessage(u"MAINMEMO:zzz:", otherKey, true)); }},
         {"another seed", [otherSeed](auto&) { return TextToBytes(ScrambleMessage(u"LOGMEMO:zzz:", otherSeed, true)); }},
         {"salt only", [](auto& s) { return Scrambled(s, u""); }},
         {"empty datagram", [](auto&) { return std::string(); }},
@@ -267,8 +268,7 @@ TEST_F(LinkDisplay, DatagramsThatNoTestMatchesChangeNothing)
     }
 }
 
-TEST_F(LinkDisplay, DatagramsToAnotherAddressOfThisMachineNeverArrive)
-{
+TEST_F(LinkDisplay, DatagramsToAnotherAddressOfThisMachineNeverArrive) {
     const auto address = NonLoopbackAddress();
     if (!address) {
         GTEST_SKIP() << "this machine has no network address but the loopback";
@@ -280,8 +280,7 @@ TEST_F(LinkDisplay, DatagramsToAnotherAddressOfThisMachineNeverArrive)
     EXPECT_EQ(Session().Text(L"Memo1"), before) << "a datagram sent to " << *address << " was shown";
 }
 
-TEST_F(LinkDisplay, TheLargestDatagramIsShown)
-{
+TEST_F(LinkDisplay, TheLargestDatagramIsShown) {
     const std::string datagram = MemoDatagramOfSize(Service(), 8192);
     ASSERT_EQ(datagram.size(), 8192u);
     Service().SendBytes(datagram);
@@ -289,8 +288,7 @@ TEST_F(LinkDisplay, TheLargestDatagramIsShown)
         << "shows " << Session().Text(L"Memo1").size() << " characters";
 }
 
-TEST_F(LinkDisplay, ThePasswordIsNeverShown)
-{
+TEST_F(LinkDisplay, ThePasswordIsNeverShown) {
     const std::u16string password = u"Gizli-Parola-314";
     Service().Send(ServerMessage(u"PELORIN", u"4.3", u"119", u"5001", password));
     ASSERT_TRUE(Session().WaitForText(L"LabelPort", L"[PL Port: 5001]"));
@@ -308,8 +306,7 @@ struct ScrollCase {
     const char16_t* tag;
 };
 
-TEST_F(LinkDisplay, ANewPaneTextKeepsTheScrollPosition)
-{
+TEST_F(LinkDisplay, ANewPaneTextKeepsTheScrollPosition) {
     auto lines = [](std::u16string_view word) {
         std::u16string text;
         for (int i = 1; i <= 200; ++i) {
@@ -322,8 +319,7 @@ TEST_F(LinkDisplay, ANewPaneTextKeepsTheScrollPosition)
     };
     HWND tabs = Session().Control(L"PageControl1");
     ASSERT_NE(tabs, nullptr);
-    const ScrollCase cases[] = {
-        {L"Memo1", 0, u"MAINMEMO:"}, {L"Memo3", 1, u"PORTMEMO:"}, {L"MemoLog", 2, u"LOGMEMO:"}};
+    const ScrollCase cases[] = {{L"Memo1", 0, u"MAINMEMO:"}, {L"Memo3", 1, u"PORTMEMO:"}, {L"MemoLog", 2, u"LOGMEMO:"}};
     for (const auto& c : cases) {
         // The operator scrolls the pane on its own tab.
         ASSERT_TRUE(SelectTabByKeys(tabs, c.tab));

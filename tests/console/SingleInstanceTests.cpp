@@ -10,8 +10,7 @@ namespace {
 using namespace harness;
 
 // True when upper lies above lower in the z-order of top-level windows.
-bool IsAbove(HWND upper, HWND lower)
-{
+bool IsAbove(HWND upper, HWND lower) {
     for (HWND w = GetWindow(upper, GW_HWNDNEXT); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
         if (w == lower) {
             return true;
@@ -22,8 +21,7 @@ bool IsAbove(HWND upper, HWND lower)
 
 // A second start of the same console hands over and ends with exit code 0. The service is flushed first so that
 // ExpectOnlyPolls sees what came during the hand-over.
-void ExpectHandOver(ConsoleSession& session)
-{
+void ExpectHandOver(ConsoleSession& session) {
     ASSERT_TRUE(session.Service().Flush());
     session.Service().TakeAll();
     AppProcess second = session.Launch();
@@ -33,16 +31,14 @@ void ExpectHandOver(ConsoleSession& session)
 }
 
 // Nothing but SET: polls of the running console reached the service since the last flush.
-void ExpectOnlyPolls(FakeService& service)
-{
+void ExpectOnlyPolls(FakeService& service) {
     ASSERT_TRUE(service.Flush());
     for (const auto& message : service.TakeAll()) {
         EXPECT_EQ(message.text, u"SET:");
     }
 }
 
-TEST(SingleInstance, SecondStartRestoresTheMinimisedConsoleAndEnds)
-{
+TEST(SingleInstance, SecondStartRestoresTheMinimisedConsoleAndEnds) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());
     HWND main = session.Main();
@@ -58,8 +54,7 @@ TEST(SingleInstance, SecondStartRestoresTheMinimisedConsoleAndEnds)
     EXPECT_EQ(session.Close(), 0u);
 }
 
-TEST(SingleInstance, SecondStartBringsTheConsoleFromBehindAnotherWindowUnmoved)
-{
+TEST(SingleInstance, SecondStartBringsTheConsoleFromBehindAnotherWindowUnmoved) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());
     HWND main = session.Main();
@@ -75,22 +70,19 @@ TEST(SingleInstance, SecondStartBringsTheConsoleFromBehindAnotherWindowUnmoved)
     EXPECT_EQ(GetForegroundWindow(), main) << "the console did not become the foreground window";
     EXPECT_TRUE(IsAbove(main, cover.Handle())) << "the console still lies behind the other window";
     const RECT after = WindowRectOf(main);
-    EXPECT_TRUE(EqualRect(&before, &after)) << "moved or resized: (" << after.left << ", " << after.top << ") "
-                                            << Width(after) << " x " << Height(after);
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << "moved or resized: (" << after.left << ", " << after.top << ") " << Width(after) << " x " << Height(after);
     EXPECT_EQ(TopLevelWindows(L"TfrmMainConsole").size(), 1u);
     ExpectOnlyPolls(session.Service());
     EXPECT_EQ(session.Close(), 0u);
 }
 
-TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneConsole)
-{
+TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneConsole) {
     ConsoleSession session;
     // The second may come while the first still builds its window: it then finds none and simply ends.
     AppProcess first = session.Launch();
     AppProcess second = session.Launch();
-    const auto exitCodes = [&] {
-        return std::pair{first.WaitForExit(0ms), second.WaitForExit(0ms)};
-    };
+    const auto exitCodes = [&] { return std::pair{first.WaitForExit(0ms), second.WaitForExit(0ms)}; };
     ASSERT_TRUE(WaitUntil([&] {
         const auto [a, b] = exitCodes();
         return a.has_value() != b.has_value();
@@ -106,8 +98,7 @@ TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneConsole)
     EXPECT_EQ(running.WaitForExit(kPatience), 0u);
 }
 
-TEST(SingleInstance, AfterTheConsoleIsKilledTheNextStartRunsAsAFirstConsole)
-{
+TEST(SingleInstance, AfterTheConsoleIsKilledTheNextStartRunsAsAFirstConsole) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.Service().WaitFor(u"SET:", 5s));

@@ -21,8 +21,7 @@ struct SettingsCase {
 
 class LinkSettings : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile)
-{
+TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile) {
     ConsoleSession session(GetParam().settings, GetParam().secret);
     ASSERT_TRUE(session.Start());
     const auto first = session.Service().WaitForNext(5s);
@@ -37,7 +36,8 @@ const SettingsCase kSettingsCases[] = {
     {"NoFile", "", LinkSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed}},
     {"NoLinkSection", "[Other]\r\nLinkKey=11111\r\n", LinkSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed}},
     {"KeyOnly", LinkSettingsText("55555", std::nullopt), LinkSecret{u"55555", kDefaultLinkSeed}},
-    {"SeedOnlyDecimal", LinkSettingsText(std::nullopt, "305441741"),
+    {"SeedOnlyDecimal",
+     LinkSettingsText(std::nullopt, "305441741"),
      LinkSecret{std::u16string(kDefaultLinkKey), 305441741u}},
     {"BothHex", LinkSettingsText("00042", "0x0000ABCD"), LinkSecret{u"00042", 0xABCDu}},
     {"LargestSeed", LinkSettingsText("99999", "4294967295"), LinkSecret{u"99999", 4294967295u}},
@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LinkSettings, ::testing::ValuesIn(kSettingsCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The start failed as it must: the box is up, no console window came, and pressing OK ends with exit code 1.
-void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, const std::vector<std::wstring>& named)
-{
+void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, const std::vector<std::wstring>& named) {
     HWND box = WaitForDialog(process.Id(), L"Application Error");
     ASSERT_NE(box, nullptr) << "no \"Application Error\" box";
     EXPECT_TRUE(TopLevelWindows(L"TfrmMainConsole", process.Id(), true).empty()) << "a console window is shown";
@@ -66,8 +65,7 @@ void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, con
     EXPECT_TRUE(session.Service().TakeAll().empty()) << "a failed start sent something to the service";
 }
 
-TEST(StartupFailure, PortTakenShowsApplicationErrorAndExitsWithOne)
-{
+TEST(StartupFailure, PortTakenShowsApplicationErrorAndExitsWithOne) {
     ConsoleSession session;
     PortHolder holder(kConsolePort);
     AppProcess process = session.Launch();
@@ -89,8 +87,7 @@ struct InvalidCase {
 
 class InvalidLinkSettings : public ::testing::TestWithParam<InvalidCase> {};
 
-TEST_P(InvalidLinkSettings, StopTheStartNamingFileKeyAndValue)
-{
+TEST_P(InvalidLinkSettings, StopTheStartNamingFileKeyAndValue) {
     ConsoleSession session(GetParam().settings);
     AppProcess process = session.Launch();
     ExpectApplicationErrorBox(session, process, {L"PelorinConsole.ini", GetParam().key, GetParam().value});

@@ -13,8 +13,7 @@ using namespace harness;
 
 class ConsoleWindow : public SharedConsoleTest<ConsoleWindow> {};
 
-TEST_F(ConsoleWindow, IsOneUnownedResizableTopLevelWindowWithItsCaption)
-{
+TEST_F(ConsoleWindow, IsOneUnownedResizableTopLevelWindowWithItsCaption) {
     EXPECT_EQ(ClassNameOf(Main()), L"TfrmMainConsole");
     EXPECT_EQ(TextOf(Main()), L"Pelorin Console");
     const SIZE client = ClientSizeOf(Main());
@@ -29,8 +28,7 @@ TEST_F(ConsoleWindow, IsOneUnownedResizableTopLevelWindowWithItsCaption)
     EXPECT_EQ(visible.front(), Main());
 }
 
-TEST_F(ConsoleWindow, OpensCentredOnTheScreen)
-{
+TEST_F(ConsoleWindow, OpensCentredOnTheScreen) {
     const RECT frame = WindowRectOf(Main());
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -38,8 +36,7 @@ TEST_F(ConsoleWindow, OpensCentredOnTheScreen)
     EXPECT_NEAR(frame.top, (screenHeight - Height(frame)) / 2, 1);
 }
 
-TEST_F(ConsoleWindow, OpensOnTheConnectionsTab)
-{
+TEST_F(ConsoleWindow, OpensOnTheConnectionsTab) {
     HWND tabs = Control(L"PageControl1");
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(SendWithTimeout(tabs, TCM_GETCURSEL), 0);
@@ -61,8 +58,7 @@ struct InitialText {
     const wchar_t* text;
 };
 
-TEST_F(ConsoleWindow, ShowsItsInitialTexts)
-{
+TEST_F(ConsoleWindow, ShowsItsInitialTexts) {
     const InitialText cases[] = {
         {L"txtVersion", L"Uyarlama: "},
         {L"LabelPort", L"[]"},
@@ -90,20 +86,38 @@ struct ControlKind {
     const wchar_t* windowClass;
 };
 
-TEST_F(ConsoleWindow, EveryControlIsOneWindowOfItsKind)
-{
+TEST_F(ConsoleWindow, EveryControlIsOneWindowOfItsKind) {
     const ControlKind cases[] = {
-        {L"Edit1", L"Edit"},           {L"Memo1", L"Edit"},         {L"Memo3", L"Edit"},
-        {L"MemoLog", L"Edit"},         {L"txtVersion", L"Static"},  {L"LabelPort", L"Static"},
-        {L"Label18", L"Static"},       {L"Label1", L"Static"},      {L"Label12", L"Static"},
-        {L"Label13", L"Static"},       {L"Label14", L"Static"},     {L"Label17", L"Static"},
-        {L"BitBtn1", L"Button"},       {L"PageControl1", L"SysTabControl32"},
-        {L"CoolBar1", L"ReBarWindow32"}, {L"ToolBar1", L"ToolbarWindow32"},
-        {L"TabSheet1", L"TTabSheet"},  {L"TabSheet2", L"TTabSheet"}, {L"TabSheet3", L"TTabSheet"},
-        {L"TabSheet4", L"TTabSheet"},  {L"Image1", L"TImage"},
-        {L"Panel2", L"TPanel"},        {L"Panel3", L"TPanel"},      {L"Panel4", L"TPanel"},
-        {L"Panel5", L"TPanel"},        {L"Panel6", L"TPanel"},      {L"Panel7", L"TPanel"},
-        {L"Panel8", L"TPanel"},        {L"Panel9", L"TPanel"},      {L"Panel10", L"TPanel"},
+        {L"Edit1", L"Edit"},
+        {L"Memo1", L"Edit"},
+        {L"Memo3", L"Edit"},
+        {L"MemoLog", L"Edit"},
+        {L"txtVersion", L"Static"},
+        {L"LabelPort", L"Static"},
+        {L"Label18", L"Static"},
+        {L"Label1", L"Static"},
+        {L"Label12", L"Static"},
+        {L"Label13", L"Static"},
+        {L"Label14", L"Static"},
+        {L"Label17", L"Static"},
+        {L"BitBtn1", L"Button"},
+        {L"PageControl1", L"SysTabControl32"},
+        {L"CoolBar1", L"ReBarWindow32"},
+        {L"ToolBar1", L"ToolbarWindow32"},
+        {L"TabSheet1", L"TTabSheet"},
+        {L"TabSheet2", L"TTabSheet"},
+        {L"TabSheet3", L"TTabSheet"},
+        {L"TabSheet4", L"TTabSheet"},
+        {L"Image1", L"TImage"},
+        {L"Panel2", L"TPanel"},
+        {L"Panel3", L"TPanel"},
+        {L"Panel4", L"TPanel"},
+        {L"Panel5", L"TPanel"},
+        {L"Panel6", L"TPanel"},
+        {L"Panel7", L"TPanel"},
+        {L"Panel8", L"TPanel"},
+        {L"Panel9", L"TPanel"},
+        {L"Panel10", L"TPanel"},
         {L"Panel11", L"TPanel"},
     };
     for (const auto& c : cases) {
@@ -121,8 +135,7 @@ struct Placement {
     LONG left, top, width, height;
 };
 
-TEST_F(ConsoleWindow, PlacesControlsAsDesigned)
-{
+TEST_F(ConsoleWindow, PlacesControlsAsDesigned) {
     const Placement cases[] = {
         {L"CoolBar1", nullptr, 0, 0, 598, 67},
         {L"Panel5", nullptr, 0, 415, 598, 36},
@@ -164,8 +177,7 @@ struct Filling {
     const wchar_t* parent;
 };
 
-TEST_F(ConsoleWindow, SheetPanelsFillTheirTabsAndPanesFillTheirPanels)
-{
+TEST_F(ConsoleWindow, SheetPanelsFillTheirTabsAndPanesFillTheirPanels) {
     const Filling fills[] = {
         {L"Panel6", L"TabSheet1"}, {L"Panel8", L"TabSheet2"}, {L"Panel10", L"TabSheet3"}, {L"Panel7", L"TabSheet4"}};
     for (const auto& f : fills) {
@@ -201,8 +213,7 @@ TEST_F(ConsoleWindow, SheetPanelsFillTheirTabsAndPanesFillTheirPanels)
     }
 }
 
-TEST_F(ConsoleWindow, PanesAndBoxesAreReadOnlyWithTheirScrollingAndTabOrder)
-{
+TEST_F(ConsoleWindow, PanesAndBoxesAreReadOnlyWithTheirScrollingAndTabOrder) {
     HWND edit1 = Control(L"Edit1");
     ASSERT_NE(edit1, nullptr);
     EXPECT_TRUE(HasStyle(edit1, ES_READONLY));
@@ -226,8 +237,7 @@ TEST_F(ConsoleWindow, PanesAndBoxesAreReadOnlyWithTheirScrollingAndTabOrder)
     }
 }
 
-TEST_F(ConsoleWindow, ToolbarHoldsTheUpdateButton)
-{
+TEST_F(ConsoleWindow, ToolbarHoldsTheUpdateButton) {
     HWND coolBar = Control(L"CoolBar1");
     HWND toolBar = Control(L"ToolBar1");
     ASSERT_NE(coolBar, nullptr);
@@ -248,8 +258,7 @@ struct LayoutSnapshot {
 };
 
 // Last in this suite: it resizes the window and puts it back.
-TEST_F(ConsoleWindow, ResizingGrowsTheTabsAndKeepsTheRest)
-{
+TEST_F(ConsoleWindow, ResizingGrowsTheTabsAndKeepsTheRest) {
     HWND tabs = Control(L"PageControl1");
     ASSERT_NE(tabs, nullptr);
     auto snapshot = [&] {
@@ -274,7 +283,12 @@ TEST_F(ConsoleWindow, ResizingGrowsTheTabsAndKeepsTheRest)
 
     constexpr LONG kGrowX = 200;
     constexpr LONG kGrowY = 150;
-    SetWindowPos(Main(), nullptr, 0, 0, Width(frame) + kGrowX, Height(frame) + kGrowY,
+    SetWindowPos(Main(),
+                 nullptr,
+                 0,
+                 0,
+                 Width(frame) + kGrowX,
+                 Height(frame) + kGrowY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitUntil([&] { return ClientSizeOf(Main()).cx == 598 + kGrowX; }, 5s));
     ASSERT_EQ(ClientSizeOf(Main()).cy, 451 + kGrowY);
@@ -295,7 +309,8 @@ TEST_F(ConsoleWindow, ResizingGrowsTheTabsAndKeepsTheRest)
     EXPECT_EQ(Width(after.panel4), Width(before.panel4));
     EXPECT_EQ(Height(after.panel4), Height(before.panel4) + kGrowY);
     // The close button keeps its distance from the bottom panel's right and bottom edges, and its size.
-    EXPECT_EQ(after.panel5Client.cx - after.bitBtn1InPanel5.right, before.panel5Client.cx - before.bitBtn1InPanel5.right);
+    EXPECT_EQ(after.panel5Client.cx - after.bitBtn1InPanel5.right,
+              before.panel5Client.cx - before.bitBtn1InPanel5.right);
     EXPECT_EQ(after.panel5Client.cy - after.bitBtn1InPanel5.bottom,
               before.panel5Client.cy - before.bitBtn1InPanel5.bottom);
     EXPECT_EQ(Width(after.bitBtn1InPanel5), 97);

@@ -40,23 +40,15 @@ const std::wstring kVersionLabel = L"Uyarlama: 7.3 Derleme: 5150";
 
 const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
 
-std::string Utf8(std::wstring_view text)
-{
-    return TextToBytes(FromWide(text), CP_UTF8);
-}
+std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
 
-std::wstring PortLabel(std::uint16_t port)
-{
-    return L"[PL Port: " + std::to_wstring(port) + L"]";
-}
+std::wstring PortLabel(std::uint16_t port) { return L"[PL Port: " + std::to_wstring(port) + L"]"; }
 
-std::wstring PortsPane(std::uint16_t commandPort)
-{
+std::wstring PortsPane(std::uint16_t commandPort) {
     return L"UDP 127.0.0.1:44446 konsol istekleri\r\nUDP 127.0.0.1:" + std::to_wstring(commandPort) + L" komutlar";
 }
 
-std::wstring StartedLine(std::uint16_t commandPort)
-{
+std::wstring StartedLine(std::uint16_t commandPort) {
     return L"Pelorin servisi başladı: sürüm 7.3, derleme 5150, komut portu " + std::to_wstring(commandPort) + L".";
 }
 
@@ -66,22 +58,16 @@ struct Expected {
     How how;
     std::wstring text;
 
-    bool MatchedBy(const std::wstring& shown) const
-    {
+    bool MatchedBy(const std::wstring& shown) const {
         switch (how) {
-        case How::Equal:
-            return shown == text;
-        case How::StartsWith:
-            return shown.starts_with(text);
-        case How::Holds:
-            return shown.find(text) != std::wstring::npos;
-        case How::HoldsNot:
-            return shown.find(text) == std::wstring::npos;
+        case How::Equal: return shown == text;
+        case How::StartsWith: return shown.starts_with(text);
+        case How::Holds: return shown.find(text) != std::wstring::npos;
+        case How::HoldsNot: return shown.find(text) == std::wstring::npos;
         }
         return false;
     }
-    std::string Described() const
-    {
+    std::string Described() const {
         const char* verbs[] = {"be", "start with", "hold", "not hold"};
         return std::string(verbs[static_cast<int>(how)]) + " \"" + Utf8(text) + "\"";
     }
@@ -97,8 +83,7 @@ class ConsoleWithService : public ::testing::Test {
 protected:
     // The folder's name holds all six letters that the console repairs: the service names TulPaths.ini with its
     // full path in its log.
-    ConsoleWithService() : folder_(L"pelorin-e2e-İŞĞışğ")
-    {
+    ConsoleWithService() : folder_(L"pelorin-e2e-İŞĞışğ") {
         consoleExe_ = folder_.CopyIn(WinePathFromHost(PELORIN_CONSOLE_EXE));
         peerExe_ = folder_.CopyIn(WinePathFromHost(PELORIN_PEER_EXE));
         for (const char* exe : kCompanionExes) {
@@ -109,8 +94,7 @@ protected:
         WriteTulPaths();
     }
 
-    ~ConsoleWithService() override
-    {
+    ~ConsoleWithService() override {
         console_.Kill();
         peer_.Kill();
         // Nothing is set to start them, but a service that started one anyway must not leave it behind.
@@ -126,20 +110,18 @@ protected:
         }
     }
 
-    void WritePeerSettings(std::uint16_t commandPort)
-    {
-        folder_.WriteFile(L"PelorinPeer.ini", std::string(kLinkSection) + "[Service]\r\nCommandPort=" +
-                                                  std::to_string(commandPort) +
-                                                  "\r\nVersion=7.3\r\nBuild=5150\r\nPushIntervalMs=" +
-                                                  std::to_string(kPushInterval.count()) +
-                                                  "\r\n[Database]\r\nServer=localhost\r\nDatabase=PelorinE2E\r\n"
-                                                  "User=operator\r\nPassword=E2e-Parola\r\n");
+    void WritePeerSettings(std::uint16_t commandPort) {
+        folder_.WriteFile(
+            L"PelorinPeer.ini",
+            std::string(kLinkSection) + "[Service]\r\nCommandPort=" + std::to_string(commandPort) +
+                "\r\nVersion=7.3\r\nBuild=5150\r\nPushIntervalMs=" + std::to_string(kPushInterval.count()) +
+                "\r\n[Database]\r\nServer=localhost\r\nDatabase=PelorinE2E\r\n"
+                "User=operator\r\nPassword=E2e-Parola\r\n");
     }
 
     // Every program on the companion copies here, none started by the service. UTF-16 with its byte-order mark,
     // so that the paths keep the folder's Turkish letters on a Western code page.
-    void WriteTulPaths()
-    {
+    void WriteTulPaths() {
         const wchar_t* names[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
         std::wstring text = L"\xFEFF";
         for (std::size_t row = 0; row < companionExes_.size(); ++row) {
@@ -151,8 +133,7 @@ protected:
                           std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
     }
 
-    std::wstring FolderName() const
-    {
+    std::wstring FolderName() const {
         const std::wstring& path = folder_.Path();
         return FileNameOf(path.substr(0, path.size() - 1));
     }
@@ -161,10 +142,9 @@ protected:
     std::string PeerErrors() const { return folder_.ReadFile(L"peer-err.txt"); }
 
     // Starts the service and waits until it has said that it runs, which it does once it listens on both ports.
-    void StartPeer(std::uint16_t commandPort)
-    {
-        peer_ = AppProcess::LaunchWithOutput(peerExe_, folder_.PathOf(L"peer-out.txt"),
-                                             folder_.PathOf(L"peer-err.txt"));
+    void StartPeer(std::uint16_t commandPort) {
+        peer_ =
+            AppProcess::LaunchWithOutput(peerExe_, folder_.PathOf(L"peer-out.txt"), folder_.PathOf(L"peer-err.txt"));
         const std::string started = Utf8(StartedLine(commandPort));
         ASSERT_TRUE(WaitUntil([&] { return PeerOutput().find(started) != std::string::npos || !peer_.IsRunning(); }));
         ASSERT_TRUE(peer_.IsRunning()) << "the service ended: " << PeerErrors();
@@ -172,8 +152,7 @@ protected:
     }
 
     // Stops the service as its own stop does: a close message to its window, on which it says goodbye and ends.
-    void StopPeer()
-    {
+    void StopPeer() {
         HWND window = nullptr;
         for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"PelorinPeerService", nullptr); w != nullptr;
              w = FindWindowExW(HWND_MESSAGE, w, L"PelorinPeerService", nullptr)) {
@@ -188,24 +167,21 @@ protected:
         EXPECT_EQ(*code, 0u) << PeerErrors();
     }
 
-    void StartConsole()
-    {
+    void StartConsole() {
         console_ = AppProcess::Launch(consoleExe_);
         main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
         ASSERT_NE(main_, nullptr) << "the console showed no window";
         ASSERT_TRUE(WaitUntilResponsive(main_));
     }
 
-    std::wstring Text(std::wstring_view designerName) const
-    {
+    std::wstring Text(std::wstring_view designerName) const {
         const HWND control = FindControl(main_, designerName);
         return control == nullptr ? L"<no control " + std::wstring(designerName) + L">" : TextOf(control);
     }
 
     // Waits until the control shows what is expected; on failure says what it showed last.
     ::testing::AssertionResult Shows(std::wstring_view designerName, const Expected& expected,
-                                     std::chrono::milliseconds timeout = kPatience) const
-    {
+                                     std::chrono::milliseconds timeout = kPatience) const {
         const HWND control = FindControl(main_, designerName);
         if (control == nullptr) {
             return ::testing::AssertionFailure() << "the console has no " << Utf8(designerName);
@@ -219,15 +195,14 @@ protected:
                 timeout)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << Utf8(designerName) << " shows \"" << Utf8(shown) << "\", expected to "
-                                             << expected.Described();
+        return ::testing::AssertionFailure()
+               << Utf8(designerName) << " shows \"" << Utf8(shown) << "\", expected to " << expected.Described();
     }
 
     // What the operator reads on the console: both labels, the connection count and the three panes.
-    std::array<std::wstring, 6> Screen() const
-    {
-        return {Text(L"txtVersion"), Text(L"LabelPort"), Text(L"Edit1"),
-                Text(L"Memo1"),      Text(L"Memo3"),     Text(L"MemoLog")};
+    std::array<std::wstring, 6> Screen() const {
+        return {
+            Text(L"txtVersion"), Text(L"LabelPort"), Text(L"Edit1"), Text(L"Memo1"), Text(L"Memo3"), Text(L"MemoLog")};
     }
 
     ScratchFolder folder_;
@@ -239,8 +214,7 @@ protected:
     HWND main_ = nullptr;
 };
 
-TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClose)
-{
+TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClose) {
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
 
@@ -276,8 +250,7 @@ TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClos
     EXPECT_TRUE(peer_.IsRunning());
 }
 
-TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt)
-{
+TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt) {
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     EXPECT_EQ(Text(L"txtVersion"), L"Uyarlama: ");
     EXPECT_EQ(Text(L"LabelPort"), L"[]");
@@ -294,8 +267,7 @@ TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt)
     EXPECT_TRUE(WaitUntilResponsive(main_));
 }
 
-TEST_F(ConsoleWithService, FollowsTheServiceToItsNewCommandPortAfterARestart)
-{
+TEST_F(ConsoleWithService, FollowsTheServiceToItsNewCommandPortAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
@@ -315,8 +287,7 @@ TEST_F(ConsoleWithService, FollowsTheServiceToItsNewCommandPortAfterARestart)
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 }
 
-TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled)
-{
+TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled) {
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));

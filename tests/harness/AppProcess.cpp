@@ -9,15 +9,22 @@
 
 namespace harness {
 
-AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& workingFolder)
-{
+AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& workingFolder) {
     std::wstring commandLine = L"\"" + exePath + L"\"";
     const std::wstring folder = workingFolder.empty() ? FolderOf(exePath) : workingFolder;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    if (!CreateProcessW(exePath.c_str(),
+                        commandLine.data(),
+                        nullptr,
+                        nullptr,
+                        FALSE,
+                        0,
+                        nullptr,
+                        folder.empty() ? nullptr : folder.c_str(),
+                        &startup,
+                        &info)) {
         throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
     }
     CloseHandle(info.hThread);
@@ -28,12 +35,16 @@ AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& w
 }
 
 AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::wstring& outputPath,
-                                         const std::wstring& errorPath)
-{
+                                        const std::wstring& errorPath) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     const auto create = [&](const std::wstring& path) {
-        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(path.c_str(),
+                           GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inheritable,
+                           CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     };
     const HANDLE out = create(outputPath);
     const HANDLE err = create(errorPath);
@@ -53,8 +64,8 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::
     std::vector<char> attributes(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
     InitializeProcThreadAttributeList(list, 1, 0, &size);
-    UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handedDown, sizeof handedDown, nullptr,
-                              nullptr);
+    UpdateProcThreadAttribute(
+        list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handedDown, sizeof handedDown, nullptr, nullptr);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -63,9 +74,16 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::
     startup.lpAttributeList = list;
     std::wstring commandLine = L"\"" + exePath + L"\"";
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                                        FolderOf(exePath).c_str(), &startup.StartupInfo, &info);
+    const BOOL started = CreateProcessW(exePath.c_str(),
+                                        commandLine.data(),
+                                        nullptr,
+                                        nullptr,
+                                        TRUE,
+                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                                        nullptr,
+                                        FolderOf(exePath).c_str(),
+                                        &startup.StartupInfo,
+                                        &info);
     const DWORD error = GetLastError();
     DeleteProcThreadAttributeList(list);
     CloseHandle(out);
@@ -80,19 +98,15 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::
     return process;
 }
 
-AppProcess::~AppProcess()
-{
+AppProcess::~AppProcess() {
     Kill();
     Close();
 }
 
 AppProcess::AppProcess(AppProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), processId_(std::exchange(other.processId_, 0))
-{
-}
+    : process_(std::exchange(other.process_, nullptr)), processId_(std::exchange(other.processId_, 0)) {}
 
-AppProcess& AppProcess::operator=(AppProcess&& other) noexcept
-{
+AppProcess& AppProcess::operator=(AppProcess&& other) noexcept {
     if (this != &other) {
         Kill();
         Close();
@@ -102,13 +116,9 @@ AppProcess& AppProcess::operator=(AppProcess&& other) noexcept
     return *this;
 }
 
-bool AppProcess::IsRunning() const
-{
-    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool AppProcess::IsRunning() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
-std::optional<DWORD> AppProcess::WaitForExit(std::chrono::milliseconds timeout) const
-{
+std::optional<DWORD> AppProcess::WaitForExit(std::chrono::milliseconds timeout) const {
     if (process_ == nullptr) {
         return std::nullopt;
     }
@@ -122,24 +132,21 @@ std::optional<DWORD> AppProcess::WaitForExit(std::chrono::milliseconds timeout) 
     return code;
 }
 
-void AppProcess::Kill(UINT exitCode)
-{
+void AppProcess::Kill(UINT exitCode) {
     if (IsRunning()) {
         TerminateProcess(process_, exitCode);
         WaitForSingleObject(process_, 10000);
     }
 }
 
-void AppProcess::Close() noexcept
-{
+void AppProcess::Close() noexcept {
     if (process_ != nullptr) {
         CloseHandle(process_);
         process_ = nullptr;
     }
 }
 
-std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath)
-{
+std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath) {
     std::vector<DWORD> found;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
@@ -155,8 +162,9 @@ std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath)
         wchar_t image[MAX_PATH * 2];
         DWORD length = MAX_PATH * 2;
         if (QueryFullProcessImageNameW(process, 0, image, &length) &&
-            CompareStringOrdinal(image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()),
-                                 TRUE) == CSTR_EQUAL &&
+            CompareStringOrdinal(
+                image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()), TRUE) ==
+                CSTR_EQUAL &&
             WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
             found.push_back(entry.th32ProcessID);
         }
@@ -166,8 +174,7 @@ std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath)
     return found;
 }
 
-void KillProcessById(DWORD processId)
-{
+void KillProcessById(DWORD processId) {
     const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
     if (process != nullptr) {
         TerminateProcess(process, 99);

@@ -14,13 +14,11 @@ namespace {
 // The marker's first byte is a control character, which no scrambled message can hold.
 constexpr std::string_view kMarkerPrefix = "\x01harness-flush-";
 
-[[noreturn]] void FailSocket(const char* what)
-{
+[[noreturn]] void FailSocket(const char* what) {
     throw std::runtime_error(std::string(what) + " failed with Winsock error " + std::to_string(WSAGetLastError()));
 }
 
-sockaddr_in Loopback(std::uint16_t port)
-{
+sockaddr_in Loopback(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -29,8 +27,7 @@ sockaddr_in Loopback(std::uint16_t port)
 }
 
 // Winsock stays started for the test process's life: sockets of several objects come and go.
-void StartWinsock()
-{
+void StartWinsock() {
     static const bool started = [] {
         WSADATA data{};
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -40,8 +37,7 @@ void StartWinsock()
     }
 }
 
-SOCKET NewUdpSocket()
-{
+SOCKET NewUdpSocket() {
     StartWinsock();
     const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) {
@@ -50,8 +46,7 @@ SOCKET NewUdpSocket()
     return s;
 }
 
-SOCKET BindExclusive(std::uint16_t port)
-{
+SOCKET BindExclusive(std::uint16_t port) {
     const SOCKET s = NewUdpSocket();
     const BOOL on = TRUE;
     setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof(on));
@@ -69,21 +64,16 @@ SOCKET BindExclusive(std::uint16_t port)
 
 PortHolder::PortHolder(std::uint16_t port) : socket_(BindExclusive(port)) {}
 
-PortHolder::~PortHolder()
-{
-    closesocket(socket_);
-}
+PortHolder::~PortHolder() { closesocket(socket_); }
 
 FakeService::FakeService(LinkSecret secret, std::uint16_t listenPort, std::uint16_t consolePort)
-    : secret_(std::move(secret)), listenPort_(listenPort), consolePort_(consolePort)
-{
+    : secret_(std::move(secret)), listenPort_(listenPort), consolePort_(consolePort) {
     receiver_ = BindExclusive(listenPort_);
     sender_ = NewUdpSocket();
     thread_ = std::thread([this] { Receive(); });
 }
 
-FakeService::~FakeService()
-{
+FakeService::~FakeService() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -93,8 +83,7 @@ FakeService::~FakeService()
     closesocket(sender_);
 }
 
-void FakeService::Receive()
-{
+void FakeService::Receive() {
     // Larger than any datagram the console may send, so that a too long one shows up whole in a test.
     std::string buffer(65536, '\0');
     for (;;) {
@@ -127,8 +116,7 @@ void FakeService::Receive()
     }
 }
 
-std::optional<LinkDatagram> FakeService::WaitForNext(std::chrono::milliseconds timeout)
-{
+std::optional<LinkDatagram> FakeService::WaitForNext(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     if (!arrived_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) {
         return std::nullopt;
@@ -138,8 +126,7 @@ std::optional<LinkDatagram> FakeService::WaitForNext(std::chrono::milliseconds t
     return next;
 }
 
-std::optional<LinkDatagram> FakeService::WaitFor(std::u16string_view text, std::chrono::milliseconds timeout)
-{
+std::optional<LinkDatagram> FakeService::WaitFor(std::u16string_view text, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -153,8 +140,7 @@ std::optional<LinkDatagram> FakeService::WaitFor(std::u16string_view text, std::
     }
 }
 
-bool FakeService::Flush(std::chrono::milliseconds timeout)
-{
+bool FakeService::Flush(std::chrono::milliseconds timeout) {
     std::uint64_t marker = 0;
     {
         std::lock_guard lock(mutex_);
@@ -165,36 +151,26 @@ bool FakeService::Flush(std::chrono::milliseconds timeout)
     return arrived_.wait_for(lock, timeout, [&] { return markersSeen_ >= marker; });
 }
 
-std::vector<LinkDatagram> FakeService::TakeAll()
-{
+std::vector<LinkDatagram> FakeService::TakeAll() {
     std::lock_guard lock(mutex_);
     std::vector<LinkDatagram> all(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_.clear();
     return all;
 }
 
-void FakeService::Send(std::u16string_view message) const
-{
-    SendBytes(Encode(message));
-}
+void FakeService::Send(std::u16string_view message) const { SendBytes(Encode(message)); }
 
-void FakeService::SendWith(std::u16string_view message, const LinkSecret& secret) const
-{
+void FakeService::SendWith(std::u16string_view message, const LinkSecret& secret) const {
     SendBytes(TextToBytes(ScrambleMessage(message, secret, true)));
 }
 
-void FakeService::SendBytes(std::string_view bytes) const
-{
-    SendTo(bytes, consolePort_);
-}
+void FakeService::SendBytes(std::string_view bytes) const { SendTo(bytes, consolePort_); }
 
-std::string FakeService::Encode(std::u16string_view message, unsigned codePage) const
-{
+std::string FakeService::Encode(std::u16string_view message, unsigned codePage) const {
     return TextToBytes(ScrambleMessage(message, secret_, true), codePage);
 }
 
-void FakeService::SendBytesTo(std::string_view bytes, const std::string& ipv4Address) const
-{
+void FakeService::SendBytesTo(std::string_view bytes, const std::string& ipv4Address) const {
     sockaddr_in address = Loopback(consolePort_);
     if (inet_pton(AF_INET, ipv4Address.c_str(), &address.sin_addr) != 1) {
         throw std::runtime_error("not an IPv4 address: " + ipv4Address);
@@ -202,27 +178,29 @@ void FakeService::SendBytesTo(std::string_view bytes, const std::string& ipv4Add
     SendTo(bytes, address);
 }
 
-void FakeService::SendTo(std::string_view bytes, std::uint16_t port) const
-{
-    SendTo(bytes, Loopback(port));
-}
+void FakeService::SendTo(std::string_view bytes, std::uint16_t port) const { SendTo(bytes, Loopback(port)); }
 
-void FakeService::SendTo(std::string_view bytes, const sockaddr_in& address) const
-{
-    if (sendto(sender_, bytes.data(), static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&address),
+void FakeService::SendTo(std::string_view bytes, const sockaddr_in& address) const {
+    if (sendto(sender_,
+               bytes.data(),
+               static_cast<int>(bytes.size()),
+               0,
+               reinterpret_cast<const sockaddr*>(&address),
                sizeof(address)) == SOCKET_ERROR) {
         FailSocket("sendto");
     }
 }
 
-std::optional<std::string> NonLoopbackAddress()
-{
+std::optional<std::string> NonLoopbackAddress() {
     StartWinsock();
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer(size);
     auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
-    if (GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
-                             nullptr, adapters, &size) != NO_ERROR) {
+    if (GetAdaptersAddresses(AF_INET,
+                             GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                             nullptr,
+                             adapters,
+                             &size) != NO_ERROR) {
         return std::nullopt;
     }
     for (auto* adapter = adapters; adapter != nullptr; adapter = adapter->Next) {
@@ -242,8 +220,7 @@ std::optional<std::string> NonLoopbackAddress()
     return std::nullopt;
 }
 
-std::u16string FieldMessage(const std::vector<std::u16string>& fields)
-{
+std::u16string FieldMessage(const std::vector<std::u16string>& fields) {
     std::u16string message;
     for (const auto& field : fields) {
         message += field;

@@ -12,24 +12,19 @@ namespace {
 constexpr wchar_t kClassName[] = L"PelorinHarnessForeignWindow";
 constexpr UINT kBringToFront = WM_APP + 1;
 
-LRESULT CALLBACK ForeignWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK ForeignWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kBringToFront:
         SetForegroundWindow(window);
         SetActiveWindow(window);
         SetFocus(window);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
-void RegisterOnce()
-{
+void RegisterOnce() {
     static const bool registered = [] {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = ForeignWindowProc;
@@ -46,8 +41,7 @@ void RegisterOnce()
 
 } // namespace
 
-ForeignWindow::ForeignWindow(const std::wstring& caption, RECT rect)
-{
+ForeignWindow::ForeignWindow(const std::wstring& caption, RECT rect) {
     RegisterOnce();
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this, caption, rect, ready] { Run(caption, rect, ready); });
@@ -59,20 +53,27 @@ ForeignWindow::ForeignWindow(const std::wstring& caption, RECT rect)
     }
 }
 
-ForeignWindow::~ForeignWindow()
-{
+ForeignWindow::~ForeignWindow() {
     if (window_ != nullptr) {
         PostMessageW(window_, WM_CLOSE, 0, 0);
     }
     thread_.join();
 }
 
-void ForeignWindow::Run(const std::wstring& caption, RECT rect, HANDLE ready)
-{
+void ForeignWindow::Run(const std::wstring& caption, RECT rect, HANDLE ready) {
     threadId_ = GetCurrentThreadId();
-    window_ = CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
-                              rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(0,
+                              kClassName,
+                              caption.c_str(),
+                              WS_OVERLAPPEDWINDOW,
+                              rect.left,
+                              rect.top,
+                              rect.right - rect.left,
+                              rect.bottom - rect.top,
+                              nullptr,
+                              nullptr,
+                              GetModuleHandleW(nullptr),
+                              nullptr);
     if (window_ != nullptr) {
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
@@ -88,8 +89,7 @@ void ForeignWindow::Run(const std::wstring& caption, RECT rect, HANDLE ready)
     }
 }
 
-bool ForeignWindow::BringToFront() const
-{
+bool ForeignWindow::BringToFront() const {
     PostMessageW(window_, kBringToFront, 0, 0);
     return WaitUntil([this] { return GetForegroundWindow() == window_; }, 5s);
 }

@@ -6,20 +6,13 @@ namespace harness {
 
 namespace {
 
-bool IsIconStatic(HWND child)
-{
-    return (StyleOf(child) & SS_TYPEMASK) == SS_ICON;
-}
+bool IsIconStatic(HWND child) { return (StyleOf(child) & SS_TYPEMASK) == SS_ICON; }
 
 } // namespace
 
-std::vector<HWND> DialogsOf(DWORD processId)
-{
-    return TopLevelWindows(L"#32770", processId, true);
-}
+std::vector<HWND> DialogsOf(DWORD processId) { return TopLevelWindows(L"#32770", processId, true); }
 
-HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout)
-{
+HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout) {
     HWND found = nullptr;
     WaitUntil(
         [&] {
@@ -35,8 +28,7 @@ HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::mill
     return found;
 }
 
-std::wstring DialogMessageOf(HWND box)
-{
+std::wstring DialogMessageOf(HWND box) {
     std::wstring message;
     for (HWND child : Descendants(box)) {
         if (!IsClass(child, L"Static") || IsIconStatic(child)) {
@@ -54,8 +46,7 @@ std::wstring DialogMessageOf(HWND box)
     return message;
 }
 
-std::vector<std::wstring> ButtonTextsOf(HWND box)
-{
+std::vector<std::wstring> ButtonTextsOf(HWND box) {
     std::vector<std::wstring> texts;
     for (HWND child : Descendants(box)) {
         if (IsClass(child, L"Button")) {
@@ -65,19 +56,16 @@ std::vector<std::wstring> ButtonTextsOf(HWND box)
     return texts;
 }
 
-bool HasIcon(HWND box)
-{
+bool HasIcon(HWND box) {
     for (HWND child : Descendants(box)) {
-        if (IsIconStatic(child) && IsWindowVisible(child) &&
-            SendWithTimeout(child, STM_GETICON).value_or(0) != 0) {
+        if (IsIconStatic(child) && IsWindowVisible(child) && SendWithTimeout(child, STM_GETICON).value_or(0) != 0) {
             return true;
         }
     }
     return false;
 }
 
-HWND FindButton(HWND box, std::wstring_view text)
-{
+HWND FindButton(HWND box, std::wstring_view text) {
     for (HWND child : Descendants(box)) {
         if (IsClass(child, L"Button") && TextOf(child) == text) {
             return child;
@@ -86,8 +74,7 @@ HWND FindButton(HWND box, std::wstring_view text)
     return nullptr;
 }
 
-bool PressButton(HWND box, std::wstring_view text)
-{
+bool PressButton(HWND box, std::wstring_view text) {
     HWND button = FindButton(box, text);
     if (button == nullptr) {
         return false;

@@ -11,13 +11,11 @@ namespace harness {
 
 namespace {
 
-[[noreturn]] void Fail(const char* what)
-{
+[[noreturn]] void Fail(const char* what) {
     throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(GetLastError()));
 }
 
-void RemoveTree(const std::wstring& folder)
-{
+void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -41,8 +39,7 @@ void RemoveTree(const std::wstring& folder)
 
 } // namespace
 
-ScratchFolder::ScratchFolder(std::wstring_view prefix)
-{
+ScratchFolder::ScratchFolder(std::wstring_view prefix) {
     static std::atomic<unsigned> counter{0};
     wchar_t temp[MAX_PATH + 1] = {};
     if (GetTempPathW(MAX_PATH, temp) == 0) {
@@ -50,8 +47,8 @@ ScratchFolder::ScratchFolder(std::wstring_view prefix)
     }
     for (;;) {
         const std::wstring candidate = std::wstring(temp) + std::wstring(prefix) + L"-" +
-                                       std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                       std::to_wstring(counter++) + L"\\";
+                                       std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+                                       L"\\";
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             path_ = candidate;
             return;
@@ -62,13 +59,9 @@ ScratchFolder::ScratchFolder(std::wstring_view prefix)
     }
 }
 
-ScratchFolder::~ScratchFolder()
-{
-    RemoveTree(path_);
-}
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
-std::wstring ScratchFolder::CopyIn(const std::wstring& sourcePath, std::wstring_view asName) const
-{
+std::wstring ScratchFolder::CopyIn(const std::wstring& sourcePath, std::wstring_view asName) const {
     const std::wstring target = PathOf(asName.empty() ? FileNameOf(sourcePath) : std::wstring(asName));
     if (!CopyFileW(sourcePath.c_str(), target.c_str(), FALSE)) {
         Fail("CopyFileW");
@@ -76,11 +69,9 @@ std::wstring ScratchFolder::CopyIn(const std::wstring& sourcePath, std::wstring_
     return target;
 }
 
-std::wstring ScratchFolder::WriteFile(std::wstring_view fileName, std::string_view bytes) const
-{
+std::wstring ScratchFolder::WriteFile(std::wstring_view fileName, std::string_view bytes) const {
     const std::wstring target = PathOf(fileName);
-    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Fail("CreateFileW");
     }
@@ -93,11 +84,15 @@ std::wstring ScratchFolder::WriteFile(std::wstring_view fileName, std::string_vi
     return target;
 }
 
-std::string ScratchFolder::ReadFile(std::wstring_view fileName) const
-{
+std::string ScratchFolder::ReadFile(std::wstring_view fileName) const {
     std::string bytes;
-    const HANDLE file = CreateFileW(PathOf(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(PathOf(fileName).c_str(),
+                                    GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return bytes;
     }
@@ -110,14 +105,10 @@ std::string ScratchFolder::ReadFile(std::wstring_view fileName) const
     return bytes;
 }
 
-bool ScratchFolder::Exists(std::wstring_view fileName) const
-{
+bool ScratchFolder::Exists(std::wstring_view fileName) const {
     return GetFileAttributesW(PathOf(fileName).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void ScratchFolder::Remove(std::wstring_view fileName) const
-{
-    DeleteFileW(PathOf(fileName).c_str());
-}
+void ScratchFolder::Remove(std::wstring_view fileName) const { DeleteFileW(PathOf(fileName).c_str()); }
 
 } // namespace harness

@@ -14,8 +14,7 @@ inline constexpr std::chrono::milliseconds kPatience = 15s;
 // Calls condition until it returns true or timeout has passed; returns its last result.
 template <typename Condition>
 bool WaitUntil(Condition&& condition, std::chrono::milliseconds timeout = kPatience,
-               std::chrono::milliseconds interval = 20ms)
-{
+               std::chrono::milliseconds interval = 20ms) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         if (condition()) {

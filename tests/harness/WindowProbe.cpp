@@ -17,8 +17,7 @@ struct WindowList {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param)
-{
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
     auto& list = *reinterpret_cast<WindowList*>(param);
     if (list.visibleOnly && !IsWindowVisible(window)) {
         return TRUE;
@@ -33,8 +32,7 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param)
     return TRUE;
 }
 
-BOOL CALLBACK CollectChild(HWND window, LPARAM param)
-{
+BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
     reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
     return TRUE;
 }
@@ -42,8 +40,7 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM param)
 // A block of memory inside another process, for messages whose answer goes into a caller's buffer.
 class RemoteMemory {
 public:
-    RemoteMemory(DWORD processId, std::size_t size) : size_(size)
-    {
+    RemoteMemory(DWORD processId, std::size_t size) : size_(size) {
         process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
         if (process_ == nullptr) {
             throw std::runtime_error("OpenProcess failed with error " + std::to_string(GetLastError()));
@@ -54,8 +51,7 @@ public:
             throw std::runtime_error("VirtualAllocEx failed with error " + std::to_string(GetLastError()));
         }
     }
-    ~RemoteMemory()
-    {
+    ~RemoteMemory() {
         VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
         CloseHandle(process_);
     }
@@ -63,18 +59,15 @@ public:
     RemoteMemory& operator=(const RemoteMemory&) = delete;
 
     char* At(std::size_t offset) const { return static_cast<char*>(address_) + offset; }
-    void Write(std::size_t offset, const void* data, std::size_t size) const
-    {
+    void Write(std::size_t offset, const void* data, std::size_t size) const {
         SIZE_T done = 0;
         WriteProcessMemory(process_, At(offset), data, size, &done);
     }
-    void Read(std::size_t offset, void* data, std::size_t size) const
-    {
+    void Read(std::size_t offset, void* data, std::size_t size) const {
         SIZE_T done = 0;
         ReadProcessMemory(process_, At(offset), data, size, &done);
     }
-    std::wstring ReadText(std::size_t offset, std::size_t maxChars) const
-    {
+    std::wstring ReadText(std::size_t offset, std::size_t maxChars) const {
         std::wstring text(maxChars, L'\0');
         Read(offset, text.data(), maxChars * sizeof(wchar_t));
         text.resize(std::wcslen(text.c_str()));
@@ -92,32 +85,31 @@ constexpr std::size_t kRemoteTextChars = 256;
 } // namespace
 
 std::optional<LRESULT> SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       std::chrono::milliseconds timeout)
-{
+                                       std::chrono::milliseconds timeout) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_BLOCK,
-                             static_cast<UINT>(timeout.count()), &result)) {
+    if (!SendMessageTimeoutW(
+            window, message, wParam, lParam, SMTO_BLOCK, static_cast<UINT>(timeout.count()), &result)) {
         return std::nullopt;
     }
     return static_cast<LRESULT>(result);
 }
 
-std::wstring ClassNameOf(HWND window)
-{
+std::wstring ClassNameOf(HWND window) {
     wchar_t name[256] = {};
     const int length = GetClassNameW(window, name, 256);
     return std::wstring(name, static_cast<std::size_t>(std::max(length, 0)));
 }
 
-bool IsClass(HWND window, std::wstring_view className)
-{
+bool IsClass(HWND window, std::wstring_view className) {
     const std::wstring actual = ClassNameOf(window);
-    return CompareStringOrdinal(actual.data(), static_cast<int>(actual.size()), className.data(),
-                                static_cast<int>(className.size()), TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(actual.data(),
+                                static_cast<int>(actual.size()),
+                                className.data(),
+                                static_cast<int>(className.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
-std::wstring TextOf(HWND window)
-{
+std::wstring TextOf(HWND window) {
     const auto length = SendWithTimeout(window, WM_GETTEXTLENGTH);
     if (!length) {
         return {};
@@ -131,8 +123,7 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
-std::wstring DesignerNameOf(HWND window)
-{
+std::wstring DesignerNameOf(HWND window) {
     const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"DesignerName")));
     if (atom == 0) {
         return {};
@@ -142,27 +133,21 @@ std::wstring DesignerNameOf(HWND window)
     return std::wstring(name, length);
 }
 
-DWORD ProcessIdOf(HWND window)
-{
+DWORD ProcessIdOf(HWND window) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     return processId;
 }
 
-DWORD ThreadIdOf(HWND window)
-{
-    return GetWindowThreadProcessId(window, nullptr);
-}
+DWORD ThreadIdOf(HWND window) { return GetWindowThreadProcessId(window, nullptr); }
 
-std::vector<HWND> TopLevelWindows(std::wstring_view className, DWORD processId, bool visibleOnly)
-{
+std::vector<HWND> TopLevelWindows(std::wstring_view className, DWORD processId, bool visibleOnly) {
     WindowList list{className, processId, visibleOnly, {}};
     EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&list));
     return list.found;
 }
 
-HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view className, std::chrono::milliseconds timeout)
-{
+HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view className, std::chrono::milliseconds timeout) {
     HWND found = nullptr;
     WaitUntil(
         [&] {
@@ -174,20 +159,17 @@ HWND WaitForTopLevelWindow(DWORD processId, std::wstring_view className, std::ch
     return found;
 }
 
-bool WaitUntilResponsive(HWND window, std::chrono::milliseconds timeout)
-{
+bool WaitUntilResponsive(HWND window, std::chrono::milliseconds timeout) {
     return WaitUntil([&] { return SendWithTimeout(window, WM_NULL, 0, 0, 1s).has_value(); }, timeout);
 }
 
-std::vector<HWND> Descendants(HWND root)
-{
+std::vector<HWND> Descendants(HWND root) {
     std::vector<HWND> found;
     EnumChildWindows(root, CollectChild, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
-HWND FindControl(HWND root, std::wstring_view designerName)
-{
+HWND FindControl(HWND root, std::wstring_view designerName) {
     for (HWND child : Descendants(root)) {
         if (DesignerNameOf(child) == designerName) {
             return child;
@@ -196,8 +178,7 @@ HWND FindControl(HWND root, std::wstring_view designerName)
     return nullptr;
 }
 
-std::vector<HWND> FindControls(HWND root, std::wstring_view designerName)
-{
+std::vector<HWND> FindControls(HWND root, std::wstring_view designerName) {
     std::vector<HWND> found;
     for (HWND child : Descendants(root)) {
         if (DesignerNameOf(child) == designerName) {
@@ -207,60 +188,40 @@ std::vector<HWND> FindControls(HWND root, std::wstring_view designerName)
     return found;
 }
 
-RECT WindowRectOf(HWND window)
-{
+RECT WindowRectOf(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
     return rect;
 }
 
-RECT RectIn(HWND control, HWND parent)
-{
+RECT RectIn(HWND control, HWND parent) {
     RECT rect = WindowRectOf(control);
     MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
 
-SIZE ClientSizeOf(HWND window)
-{
+SIZE ClientSizeOf(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-LONG_PTR StyleOf(HWND window)
-{
-    return GetWindowLongPtrW(window, GWL_STYLE);
-}
+LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
 
-LONG_PTR ExStyleOf(HWND window)
-{
-    return GetWindowLongPtrW(window, GWL_EXSTYLE);
-}
+LONG_PTR ExStyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
 
-bool HasStyle(HWND window, LONG_PTR bits)
-{
-    return (StyleOf(window) & bits) == bits;
-}
+bool HasStyle(HWND window, LONG_PTR bits) { return (StyleOf(window) & bits) == bits; }
 
-bool HasExStyle(HWND window, LONG_PTR bits)
-{
-    return (ExStyleOf(window) & bits) == bits;
-}
+bool HasExStyle(HWND window, LONG_PTR bits) { return (ExStyleOf(window) & bits) == bits; }
 
-int CheckStateOf(HWND button)
-{
+int CheckStateOf(HWND button) {
     const auto state = SendWithTimeout(button, BM_GETCHECK);
     return state ? static_cast<int>(*state) : -1;
 }
 
-void Click(HWND button)
-{
-    PostMessageW(button, BM_CLICK, 0, 0);
-}
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-HWND FocusOf(HWND window)
-{
+HWND FocusOf(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof(info);
     if (!GetGUIThreadInfo(ThreadIdOf(window), &info)) {
@@ -269,8 +230,7 @@ HWND FocusOf(HWND window)
     return info.hwndFocus;
 }
 
-void PostKeyPress(HWND target, UINT virtualKey, bool withAlt)
-{
+void PostKeyPress(HWND target, UINT virtualKey, bool withAlt) {
     const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     const LPARAM contextBit = withAlt ? (LPARAM{1} << 29) : 0;
     const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16) | contextBit;
@@ -279,8 +239,7 @@ void PostKeyPress(HWND target, UINT virtualKey, bool withAlt)
     PostMessageW(target, withAlt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
 }
 
-bool BringToForeground(HWND window)
-{
+bool BringToForeground(HWND window) {
     return WaitUntil(
         [&] {
             if (GetForegroundWindow() != window) {
@@ -288,11 +247,11 @@ bool BringToForeground(HWND window)
             }
             return GetForegroundWindow() == window;
         },
-        5s, 100ms);
+        5s,
+        100ms);
 }
 
-void TypeKey(UINT virtualKey, bool withAlt)
-{
+void TypeKey(UINT virtualKey, bool withAlt) {
     auto key = [](UINT vk, bool up) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
@@ -313,23 +272,15 @@ void TypeKey(UINT virtualKey, bool withAlt)
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-int FirstVisibleLineOf(HWND edit)
-{
+int FirstVisibleLineOf(HWND edit) {
     return static_cast<int>(SendWithTimeout(edit, EM_GETFIRSTVISIBLELINE).value_or(-1));
 }
 
-int LineCountOf(HWND edit)
-{
-    return static_cast<int>(SendWithTimeout(edit, EM_GETLINECOUNT).value_or(-1));
-}
+int LineCountOf(HWND edit) { return static_cast<int>(SendWithTimeout(edit, EM_GETLINECOUNT).value_or(-1)); }
 
-void ScrollLines(HWND edit, int lines)
-{
-    SendWithTimeout(edit, EM_LINESCROLL, 0, lines);
-}
+void ScrollLines(HWND edit, int lines) { SendWithTimeout(edit, EM_LINESCROLL, 0, lines); }
 
-std::wstring TabCaptionOf(HWND tabControl, int index)
-{
+std::wstring TabCaptionOf(HWND tabControl, int index) {
     RemoteMemory remote(ProcessIdOf(tabControl), sizeof(TCITEMW) + kRemoteTextChars * sizeof(wchar_t));
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -338,33 +289,33 @@ std::wstring TabCaptionOf(HWND tabControl, int index)
     remote.Write(0, &item, sizeof(item));
     const wchar_t nothing = L'\0';
     remote.Write(sizeof(TCITEMW), &nothing, sizeof(nothing));
-    if (!SendWithTimeout(tabControl, TCM_GETITEMW, static_cast<WPARAM>(index),
-                         reinterpret_cast<LPARAM>(remote.At(0))).value_or(0)) {
+    if (!SendWithTimeout(tabControl, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.At(0)))
+             .value_or(0)) {
         return {};
     }
     return remote.ReadText(sizeof(TCITEMW), kRemoteTextChars);
 }
 
-std::wstring ToolbarButtonTextOf(HWND toolbar, int index)
-{
+std::wstring ToolbarButtonTextOf(HWND toolbar, int index) {
     RemoteMemory remote(ProcessIdOf(toolbar), sizeof(TBBUTTON) + kRemoteTextChars * sizeof(wchar_t));
-    if (!SendWithTimeout(toolbar, TB_GETBUTTON, static_cast<WPARAM>(index),
-                         reinterpret_cast<LPARAM>(remote.At(0))).value_or(0)) {
+    if (!SendWithTimeout(toolbar, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.At(0)))
+             .value_or(0)) {
         return {};
     }
     TBBUTTON button{};
     remote.Read(0, &button, sizeof(button));
-    const auto length = SendWithTimeout(toolbar, TB_GETBUTTONTEXTW, static_cast<WPARAM>(button.idCommand),
+    const auto length = SendWithTimeout(toolbar,
+                                        TB_GETBUTTONTEXTW,
+                                        static_cast<WPARAM>(button.idCommand),
                                         reinterpret_cast<LPARAM>(remote.At(sizeof(TBBUTTON))));
     if (!length || *length < 0) {
         return {};
     }
-    return remote.ReadText(sizeof(TBBUTTON), std::min<std::size_t>(static_cast<std::size_t>(*length) + 1,
-                                                                     kRemoteTextChars));
+    return remote.ReadText(sizeof(TBBUTTON),
+                           std::min<std::size_t>(static_cast<std::size_t>(*length) + 1, kRemoteTextChars));
 }
 
-bool SelectTabByKeys(HWND tabControl, int index)
-{
+bool SelectTabByKeys(HWND tabControl, int index) {
     const int count = static_cast<int>(SendWithTimeout(tabControl, TCM_GETITEMCOUNT).value_or(0));
     if (index < 0 || index >= count) {
         return false;

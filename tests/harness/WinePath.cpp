@@ -6,8 +6,7 @@ namespace harness {
 
 namespace {
 
-std::wstring WideFromUtf8(std::string_view text)
-{
+std::wstring WideFromUtf8(std::string_view text) {
     if (text.empty()) {
         return {};
     }
@@ -19,8 +18,7 @@ std::wstring WideFromUtf8(std::string_view text)
 
 } // namespace
 
-std::wstring WinePathFromHost(std::string_view hostPath)
-{
+std::wstring WinePathFromHost(std::string_view hostPath) {
     std::wstring path = WideFromUtf8(hostPath);
     for (wchar_t& c : path) {
         if (c == L'/') {
@@ -34,8 +32,7 @@ std::wstring WinePathFromHost(std::string_view hostPath)
     return path;
 }
 
-std::wstring FolderOf(std::wstring_view filePath)
-{
+std::wstring FolderOf(std::wstring_view filePath) {
     const std::size_t slash = filePath.find_last_of(L"\\/");
     if (slash == std::wstring_view::npos) {
         return {};
@@ -43,8 +40,7 @@ std::wstring FolderOf(std::wstring_view filePath)
     return std::wstring(filePath.substr(0, slash + 1));
 }
 
-std::wstring FileNameOf(std::wstring_view filePath)
-{
+std::wstring FileNameOf(std::wstring_view filePath) {
     const std::size_t slash = filePath.find_last_of(L"\\/");
     return std::wstring(slash == std::wstring_view::npos ? filePath : filePath.substr(slash + 1));
 }

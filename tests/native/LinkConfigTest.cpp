@@ -9,19 +9,28 @@
 
 namespace {
 
-std::string Show(std::u16string_view text) {
-    return testing::PrintToString(std::u16string(text));
-}
+std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
 
 TEST(IsValidLinkKey, WantsExactlyFiveDecimalDigits) {
     const struct {
         std::u16string_view text;
         bool valid;
     } cases[] = {
-        {kDefaultLinkKey, true}, {u"00000", true},  {u"99999", true},   {u"3072", false},
-        {u"307270", false},      {u"", false},      {u"3072a", false},  {u" 3072", false},
-        {u"3072 ", false},       {u"-3072", false}, {u"+3072", false},  {u"\uFF130727", false},
-        {std::u16string_view(u"30\u0000727", 6), false}, {u"3/727", false}, {u"3:727", false},
+        {kDefaultLinkKey, true},
+        {u"00000", true},
+        {u"99999", true},
+        {u"3072", false},
+        {u"307270", false},
+        {u"", false},
+        {u"3072a", false},
+        {u" 3072", false},
+        {u"3072 ", false},
+        {u"-3072", false},
+        {u"+3072", false},
+        {u"\uFF130727", false},
+        {std::u16string_view(u"30\u0000727", 6), false},
+        {u"3/727", false},
+        {u"3:727", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidLinkKey(c.text), c.valid) << Show(c.text);

@@ -14,9 +14,7 @@ namespace {
 
 const LinkSecret kSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
 
-std::string Show(std::u16string_view text) {
-    return testing::PrintToString(std::u16string(text));
-}
+std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
 
 const char* KindName(InboundKind kind) {
     switch (kind) {
@@ -139,11 +137,11 @@ TEST(ReadInbound, DescramblesUnsaltsRepairsAndClassifies) {
         InboundKind kind;
         std::u16string_view text;
     } cases[] = {
-        {u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:", InboundKind::Server,
-         u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:"},
+        {u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:", InboundKind::Server, u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:"},
         {u"MAIN:12:", InboundKind::Main, u"MAIN:12:"},
         // U+00D0 is what a Western code page makes of the service's "Ğ"; a true "Ð" never gets through.
-        {u"MAINMEMO:\u00D0\u00DDstanbul \u00FEube\r\nikinci:", InboundKind::MainMemo,
+        {u"MAINMEMO:\u00D0\u00DDstanbul \u00FEube\r\nikinci:",
+         InboundKind::MainMemo,
          u"\u011E\u0130stanbul \u015Fube\r\nikinci"},
         {u"PORTMEMO:5000:", InboundKind::PortMemo, u"5000"},
         {u"LOGMEMO:ba\u00F0lant\u00FD:", InboundKind::LogMemo, u"ba\u011Flant\u0131"},

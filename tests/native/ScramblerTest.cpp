@@ -140,7 +140,8 @@ TEST(ScrambleText, SeedBitsAboveTheTwentyNinthOnlyFlipBitZero) {
 
 TEST(ScrambleText, RestoresLongTextsWhenAppliedTwice) {
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
-        const std::u16string text = seed == 1 ? PrintableText(kPastCounterWrap, seed) : MixedText(kPastCounterWrap, seed);
+        const std::u16string text =
+            seed == 1 ? PrintableText(kPastCounterWrap, seed) : MixedText(kPastCounterWrap, seed);
         const LinkSecret secret{std::u16string(PrintableText(5, seed)), seed * 977u};
         const std::u16string scrambled = ScrambleText(text, secret);
         ASSERT_EQ(scrambled.size(), text.size());
@@ -197,9 +198,7 @@ TEST(ScrambleText, AnotherKeyOrSeedGivesAnotherText) {
     EXPECT_NE(ScrambleText(text, {u"", kDefaultLinkSeed}), expected);
 }
 
-TEST(ScrambleText, EmptyTextStaysEmpty) {
-    EXPECT_EQ(ScrambleText(u"", kSecret), u"");
-}
+TEST(ScrambleText, EmptyTextStaysEmpty) { EXPECT_EQ(ScrambleText(u"", kSecret), u""); }
 
 TEST(ScrambleMessage, SaltedSendingsDifferAndBothDescramble) {
     for (const std::u16string_view message : {u"KAPAT:HALVAR:", u"", u"LOGMEMO:a\r\nb\u011F:"}) {
@@ -235,8 +234,13 @@ TEST(Salt, DigitsFirstThenZerosToNineCharacters) {
         std::uint32_t n;
         std::u16string_view expected;
     } cases[] = {
-        {42, u"420000000"},       {0, u"000000000"},        {999999998, u"999999998"}, {7, u"700000000"},
-        {100000000, u"100000000"}, {123456789, u"123456789"}, {10, u"100000000"},
+        {42, u"420000000"},
+        {0, u"000000000"},
+        {999999998, u"999999998"},
+        {7, u"700000000"},
+        {100000000, u"100000000"},
+        {123456789, u"123456789"},
+        {10, u"100000000"},
         // Beyond any draw: still nine characters.
         {4294967295u, u"429496729"},
     };

@@ -27,21 +27,20 @@ constexpr std::uint16_t kCommandPort = 44471;
 constexpr char kPassword[] = "S3cret-Parola";
 const std::array<std::wstring, 4> kPrograms = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
 
-std::wstring BinFolder() {
-    return harness::WinePathFromHost(PEER_BIN_DIR "/");
-}
+std::wstring BinFolder() { return harness::WinePathFromHost(PEER_BIN_DIR "/"); }
 
-std::string Utf8(std::wstring_view text) {
-    return TextToBytes(FromWide(text), CP_UTF8);
-}
-std::string Utf8(std::u16string_view text) {
-    return TextToBytes(text, CP_UTF8);
-}
+std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
+std::string Utf8(std::u16string_view text) { return TextToBytes(text, CP_UTF8); }
 
 std::string ReadWholeFile(const std::wstring& path) {
     std::string text;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(),
+                                    GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return text;
     }
@@ -83,8 +82,9 @@ std::vector<DWORD> ProcessesFrom(const std::wstring& exePath) {
         wchar_t image[MAX_PATH * 2];
         DWORD length = MAX_PATH * 2;
         if (QueryFullProcessImageNameW(process, 0, image, &length) &&
-            CompareStringOrdinal(image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()),
-                                 TRUE) == CSTR_EQUAL &&
+            CompareStringOrdinal(
+                image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()), TRUE) ==
+                CSTR_EQUAL &&
             WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
             found.push_back(entry.th32ProcessID);
         }
@@ -185,10 +185,20 @@ protected:
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         const std::wstring outPath = folder_.PathOf(outputName + L".txt");
         const std::wstring errPath = folder_.PathOf(outputName + L"-err.txt");
-        const HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE out = CreateFileW(outPath.c_str(),
+                                       GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inherit,
+                                       CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL,
+                                       nullptr);
+        const HANDLE err = CreateFileW(errPath.c_str(),
+                                       GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inherit,
+                                       CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL,
+                                       nullptr);
         // Only the two files are handed down: an inherited copy of the test's own socket on 44445 would keep
         // that port taken after the test has closed it.
         HANDLE handed[] = {out, err};
@@ -207,9 +217,16 @@ protected:
         startup.lpAttributeList = list;
         std::wstring commandLine = L"\"" + exe + L"\"";
         PROCESS_INFORMATION info{};
-        const BOOL ok = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                                       harness::FolderOf(exe).c_str(), &startup.StartupInfo, &info);
+        const BOOL ok = CreateProcessW(exe.c_str(),
+                                       commandLine.data(),
+                                       nullptr,
+                                       nullptr,
+                                       TRUE,
+                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                                       nullptr,
+                                       harness::FolderOf(exe).c_str(),
+                                       &startup.StartupInfo,
+                                       &info);
         DeleteProcThreadAttributeList(list);
         CloseHandle(out);
         CloseHandle(err);
@@ -454,29 +471,49 @@ TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
     };
     const auto encode = [&](std::u16string_view message) { return console_.Encode(message); };
     const Case cases[] = {
-        {"garbage bytes", Port::Command, std::string("\x01\xFF\x80\x00garbage\r\n", 13),
+        {"garbage bytes",
+         Port::Command,
+         std::string("\x01\xFF\x80\x00garbage\r\n", 13),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \""},
-        {"another key", Port::Command, TextToBytes(ScrambleMessage(u"CALISTIR:HALVAR:", otherKey, true)),
+        {"another key",
+         Port::Command,
+         TextToBytes(ScrambleMessage(u"CALISTIR:HALVAR:", otherKey, true)),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \""},
-        {"another seed", Port::Command, TextToBytes(ScrambleMessage(u"CALISTIR:TAMRISK:", otherSeed, true)),
+        {"another seed",
+         Port::Command,
+         TextToBytes(ScrambleMessage(u"CALISTIR:TAMRISK:", otherSeed, true)),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \""},
-        {"unknown program", Port::Command, encode(u"CALISTIR:NOBODY:"),
+        {"unknown program",
+         Port::Command,
+         encode(u"CALISTIR:NOBODY:"),
          u"Bilinmeyen program yok say\u0131ld\u0131: \"CALISTIR:NOBODY:\""},
-        {"lower case", Port::Command, encode(u"calistir:halvar:"),
+        {"lower case",
+         Port::Command,
+         encode(u"calistir:halvar:"),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \"calistir:halvar:\""},
-        {"lower-case word", Port::Command, encode(u"KAPAT:sorvent:"),
+        {"lower-case word",
+         Port::Command,
+         encode(u"KAPAT:sorvent:"),
          u"Bilinmeyen program yok say\u0131ld\u0131: \"KAPAT:sorvent:\""},
         {"no word", Port::Command, encode(u"CALISTIR::"), u"Bilinmeyen komut yok say\u0131ld\u0131: \"CALISTIR::\""},
-        {"no closing colon", Port::Command, encode(u"CALISTIR:HALVAR"),
+        {"no closing colon",
+         Port::Command,
+         encode(u"CALISTIR:HALVAR"),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \"CALISTIR:HALVAR\""},
         {"salt only", Port::Command, encode(u""), u"Bilinmeyen komut yok say\u0131ld\u0131: \"\""},
         {"empty datagram", Port::Command, "", u"Bilinmeyen komut yok say\u0131ld\u0131: \"\""},
         {"longer than a datagram may be", Port::Command, encode(u"CALISTIR:HALVAR:" + std::u16string(9000, u'x')), u""},
-        {"command on the console port", Port::Console, encode(u"CALISTIR:TAMRISK:"),
+        {"command on the console port",
+         Port::Console,
+         encode(u"CALISTIR:TAMRISK:"),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \"CALISTIR:TAMRISK:\""},
-        {"request on the command port", Port::Command, encode(u"SET:"),
+        {"request on the command port",
+         Port::Command,
+         encode(u"SET:"),
          u"Bilinmeyen komut yok say\u0131ld\u0131: \"SET:\""},
-        {"a path that does not exist", Port::Command, encode(u"CALISTIR:PENNICK:"),
+        {"a path that does not exist",
+         Port::Command,
+         encode(u"CALISTIR:PENNICK:"),
          u"Pennick ba\u015Flat\u0131lamad\u0131, dosya bulunamad\u0131: "},
     };
     int index = 0;
@@ -546,8 +583,10 @@ TEST_F(PeerFixture, UnusableSettingsEndTheStartWithAClearError) {
         {"push interval out of range", "[Service]\r\nPushIntervalMs=5\r\n", "PushIntervalMs"},
         {"link key not five digits", "[Link]\r\nLinkKey=1234\r\n", "LinkKey"},
         {"a colon in a SERVER field",
-         "[Database]\r\nDatabase=C:\\demo.db\r\nPassword=" + std::string(kPassword) + "\r\n", "Database"},
-        {"a SERVER message longer than a datagram", "[Database]\r\nServer=" + std::string(8200, 's') + "\r\n",
+         "[Database]\r\nDatabase=C:\\demo.db\r\nPassword=" + std::string(kPassword) + "\r\n",
+         "Database"},
+        {"a SERVER message longer than a datagram",
+         "[Database]\r\nServer=" + std::string(8200, 's') + "\r\n",
          "SERVER"},
         {"a colon in the password", "[Database]\r\nPassword=" + std::string(kPassword) + ":x\r\n", "Password"},
     };

@@ -66,7 +66,8 @@ TEST(MessageBoxes, ConfirmationIsYesOnlyForEvet) {
     };
     for (const Case& c : {Case{L"&Evet", true}, Case{L"&Hayır", false}}) {
         auto answer = Answer(L"Onay", c.press);
-        const bool result = Confirm(nullptr, L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?");
+        const bool result =
+            Confirm(nullptr, L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?");
         const SeenBox seen = answer.get();
         ASSERT_TRUE(seen.found);
         EXPECT_EQ(result, c.expected);
