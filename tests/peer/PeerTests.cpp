@@ -5,9 +5,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AppProcess.h"
 #include "FakeService.h"
 #include "ScratchFolder.h"
 #include "Wait.h"
@@ -16,12 +18,12 @@
 #include "link/Udp.h"
 #include "link/WideText.h"
 
-#include <tlhelp32.h>
-
 namespace {
 
 using namespace std::chrono_literals;
+using harness::KillProcessById;
 using harness::kPatience;
+using harness::RunningProcessesOf;
 
 constexpr std::uint16_t kCommandPort = 44471;
 constexpr char kPassword[] = "S3cret-Parola";
@@ -31,27 +33,6 @@ std::wstring BinFolder() { return harness::WinePathFromHost(PEER_BIN_DIR "/"); }
 
 std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
 std::string Utf8(std::u16string_view text) { return TextToBytes(text, CP_UTF8); }
-
-std::string ReadWholeFile(const std::wstring& path) {
-    std::string text;
-    const HANDLE file = CreateFileW(path.c_str(),
-                                    GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return text;
-    }
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        text.append(buffer, got);
-    }
-    CloseHandle(file);
-    return text;
-}
 
 bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
@@ -63,44 +44,6 @@ std::size_t CountOf(std::u16string_view text, std::u16string_view part) {
         ++count;
     }
     return count;
-}
-
-// The running processes of an executable, found by their image path as a task manager shows them.
-std::vector<DWORD> ProcessesFrom(const std::wstring& exePath) {
-    std::vector<DWORD> found;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        return found;
-    }
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        if (process == nullptr) {
-            continue;
-        }
-        wchar_t image[MAX_PATH * 2];
-        DWORD length = MAX_PATH * 2;
-        if (QueryFullProcessImageNameW(process, 0, image, &length) &&
-            CompareStringOrdinal(
-                image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()), TRUE) ==
-                CSTR_EQUAL &&
-            WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-            found.push_back(entry.th32ProcessID);
-        }
-        CloseHandle(process);
-    }
-    CloseHandle(snapshot);
-    return found;
-}
-
-void KillProcess(DWORD id) {
-    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (process != nullptr) {
-        TerminateProcess(process, 99);
-        WaitForSingleObject(process, 10000);
-        CloseHandle(process);
-    }
 }
 
 bool HasWindowTitled(DWORD processId, const std::wstring& title) {
@@ -181,61 +124,16 @@ protected:
         ASSERT_TRUE(server) << "the peer never answered SET:";
     }
 
+    // The program's output goes to <outputName>.txt and its errors to <outputName>-err.txt in the folder;
+    // nullptr when it does not start.
     HANDLE Launch(const std::wstring& exe, const std::wstring& outputName) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        const std::wstring outPath = folder_.PathOf(outputName + L".txt");
-        const std::wstring errPath = folder_.PathOf(outputName + L"-err.txt");
-        const HANDLE out = CreateFileW(outPath.c_str(),
-                                       GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inherit,
-                                       CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL,
-                                       nullptr);
-        const HANDLE err = CreateFileW(errPath.c_str(),
-                                       GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inherit,
-                                       CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL,
-                                       nullptr);
-        // Only the two files are handed down: an inherited copy of the test's own socket on 44445 would keep
-        // that port taken after the test has closed it.
-        HANDLE handed[] = {out, err};
-        SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        std::vector<char> attributes(size);
-        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-        InitializeProcThreadAttributeList(list, 1, 0, &size);
-        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed, sizeof handed, nullptr, nullptr);
-        STARTUPINFOEXW startup{};
-        startup.StartupInfo.cb = sizeof startup;
-        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = nullptr;
-        startup.StartupInfo.hStdOutput = out;
-        startup.StartupInfo.hStdError = err;
-        startup.lpAttributeList = list;
-        std::wstring commandLine = L"\"" + exe + L"\"";
-        PROCESS_INFORMATION info{};
-        const BOOL ok = CreateProcessW(exe.c_str(),
-                                       commandLine.data(),
-                                       nullptr,
-                                       nullptr,
-                                       TRUE,
-                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
-                                       nullptr,
-                                       harness::FolderOf(exe).c_str(),
-                                       &startup.StartupInfo,
-                                       &info);
-        DeleteProcThreadAttributeList(list);
-        CloseHandle(out);
-        CloseHandle(err);
-        if (!ok) {
+        try {
+            started_.push_back(harness::AppProcess::LaunchWithOutput(
+                exe, folder_.PathOf(outputName + L".txt"), folder_.PathOf(outputName + L"-err.txt")));
+        } catch (const std::runtime_error&) {
             return nullptr;
         }
-        CloseHandle(info.hThread);
-        started_.push_back(info.hProcess);
-        return info.hProcess;
+        return started_.back().Handle();
     }
 
     // The exit code of a program that is expected to end by itself; none if it does not.
@@ -301,15 +199,11 @@ protected:
     }
 
     void KillAllStarted() {
-        for (const HANDLE process : started_) {
-            TerminateProcess(process, 99);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
-        }
+        // Each one kills its program as it goes.
         started_.clear();
         for (std::size_t row = 0; row < kPrograms.size(); ++row) {
-            for (const DWORD id : ProcessesFrom(ExeOf(row))) {
-                KillProcess(id);
+            for (const DWORD id : RunningProcessesOf(ExeOf(row))) {
+                KillProcessById(id);
             }
         }
     }
@@ -321,7 +215,7 @@ protected:
     UdpSender sender_;
     std::wstring peerExe_;
     HANDLE peer_ = nullptr;
-    std::vector<HANDLE> started_;
+    std::vector<harness::AppProcess> started_;
 };
 
 TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
@@ -358,8 +252,7 @@ TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
         [](const Pushed& p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"0"; }));
 
     EXPECT_FALSE(Contains(left->message.text, FromWide(L"S3cret-Parola")));
-    const std::string printed =
-        ReadWholeFile(folder_.PathOf(L"out.txt")) + ReadWholeFile(folder_.PathOf(L"out-err.txt"));
+    const std::string printed = folder_.ReadFile(L"out.txt") + folder_.ReadFile(L"out-err.txt");
     EXPECT_NE(printed.find("Konsol ayr\xC4\xB1ld\xC4\xB1."), std::string::npos) << printed;
     EXPECT_EQ(printed.find(kPassword), std::string::npos);
 }
@@ -373,9 +266,9 @@ TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
     Command(u"READSETTINGS:");
     ASSERT_TRUE(WaitForStatus({true, false, false, false}));
     ASSERT_TRUE(WaitForLog(u"Halvar ba\u015Flat\u0131ld\u0131."));
-    const auto halvar = ProcessesFrom(ExeOf(0));
+    const auto halvar = RunningProcessesOf(ExeOf(0));
     ASSERT_EQ(halvar.size(), 1u);
-    EXPECT_TRUE(ProcessesFrom(ExeOf(1)).empty());
+    EXPECT_TRUE(RunningProcessesOf(ExeOf(1)).empty());
     EXPECT_TRUE(harness::WaitUntil([&] { return HasWindowTitled(halvar[0], L"Halvar"); }));
 
     // Read again while it runs: AutoRun starts only what does not run.
@@ -386,7 +279,7 @@ TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
     });
     ASSERT_TRUE(again);
     EXPECT_EQ(CountOf(again->message.text, u"Halvar ba\u015Flat\u0131ld\u0131."), 1u);
-    EXPECT_EQ(ProcessesFrom(ExeOf(0)), halvar);
+    EXPECT_EQ(RunningProcessesOf(ExeOf(0)), halvar);
 
     const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, halvar[0]);
     ASSERT_NE(process, nullptr);
@@ -400,7 +293,7 @@ TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
     GetExitCodeProcess(process, &exitCode);
     EXPECT_EQ(exitCode, 0u);
     CloseHandle(process);
-    EXPECT_TRUE(ProcessesFrom(ExeOf(0)).empty());
+    EXPECT_TRUE(RunningProcessesOf(ExeOf(0)).empty());
     EXPECT_TRUE(PeerRuns());
 }
 
@@ -410,18 +303,18 @@ TEST_F(PeerFixture, CalistirStartsRestartsAndNoticesAnEnd) {
 
     Command(u"CALISTIR:SORVENT:");
     ASSERT_TRUE(WaitForStatus({false, false, true, false}));
-    const auto first = ProcessesFrom(ExeOf(2));
+    const auto first = RunningProcessesOf(ExeOf(2));
     ASSERT_EQ(first.size(), 1u);
 
     Command(u"CALISTIR:SORVENT:");
     ASSERT_TRUE(WaitForLog(u"Sorvent yeniden ba\u015Flat\u0131ld\u0131."));
     ASSERT_TRUE(WaitForStatus({false, false, true, false}));
-    const auto second = ProcessesFrom(ExeOf(2));
+    const auto second = RunningProcessesOf(ExeOf(2));
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second[0], first[0]);
 
     // Ended behind the service's back: the next reports show it as not running.
-    KillProcess(second[0]);
+    KillProcessById(second[0]);
     EXPECT_TRUE(WaitForStatus({false, false, false, false}));
     EXPECT_TRUE(WaitForLog(u"Sorvent kendili\u011Finden kapand\u0131"));
 
@@ -452,8 +345,8 @@ TEST_F(PeerFixture, SwitchesAreReadAsTheConsoleWritesAndReadsThem) {
     EXPECT_TRUE(WaitForLog(u"TCMB kurlar\u0131n\u0131 veritaban\u0131na otomatik getirme: kapal\u0131."));
     EXPECT_TRUE(WaitForLog(u"Her yeni g\u00FCnde yeniden ba\u015Flat\u0131lacak program yok."));
     // Switching AutoRun off closes nothing.
-    EXPECT_EQ(ProcessesFrom(ExeOf(0)).size(), 1u);
-    EXPECT_EQ(ProcessesFrom(ExeOf(3)).size(), 1u);
+    EXPECT_EQ(RunningProcessesOf(ExeOf(0)).size(), 1u);
+    EXPECT_EQ(RunningProcessesOf(ExeOf(3)).size(), 1u);
 }
 
 TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
@@ -546,7 +439,7 @@ TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
     }
     EXPECT_TRUE(WaitForStatus({false, false, false, false}));
     for (std::size_t row = 0; row < kPrograms.size(); ++row) {
-        EXPECT_TRUE(ProcessesFrom(ExeOf(row)).empty()) << Utf8(kPrograms[row]);
+        EXPECT_TRUE(RunningProcessesOf(ExeOf(row)).empty()) << Utf8(kPrograms[row]);
     }
     EXPECT_TRUE(PeerRuns());
 }
@@ -594,7 +487,7 @@ TEST_F(PeerFixture, UnusableSettingsEndTheStartWithAClearError) {
         SCOPED_TRACE(c.what);
         WritePeerSettings(c.ini);
         EXPECT_EQ(RunToEnd(peerExe_, L"bad"), 1u);
-        const std::string error = ReadWholeFile(folder_.PathOf(L"bad-err.txt"));
+        const std::string error = folder_.ReadFile(L"bad-err.txt");
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
         EXPECT_EQ(error.find(kPassword), std::string::npos) << error;
     }
@@ -606,7 +499,7 @@ TEST_F(PeerFixture, ASecondPeerOnTheSamePortsEndsAndTheFirstRunsOn) {
     const std::wstring secondExe = other.CopyIn(peerExe_);
     other.CopyIn(folder_.PathOf(L"PelorinPeer.ini"));
     EXPECT_EQ(RunToEnd(secondExe, L"second"), 1u);
-    const std::string error = ReadWholeFile(folder_.PathOf(L"second-err.txt"));
+    const std::string error = folder_.ReadFile(L"second-err.txt");
     EXPECT_NE(error.find("44446"), std::string::npos) << error;
     console_.Send(u"SET:");
     EXPECT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; }));
