@@ -6,11 +6,26 @@
 #include <tlhelp32.h>
 
 #include "WinePath.h"
+#include "link/Udp.h"
+#include "link/WideText.h"
 
 namespace harness {
 
-AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& workingFolder) {
+namespace {
+
+[[noreturn]] void FailToStart(const std::wstring& exePath, DWORD error) {
+    throw std::runtime_error("CreateProcessW for " + TextToBytes(FromWide(exePath), CP_UTF8) + " failed with error " +
+                             std::to_string(error));
+}
+
+} // namespace
+
+AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& workingFolder,
+                              const std::wstring& arguments) {
     std::wstring commandLine = L"\"" + exePath + L"\"";
+    if (!arguments.empty()) {
+        commandLine += L" " + arguments;
+    }
     const std::wstring folder = workingFolder.empty() ? FolderOf(exePath) : workingFolder;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -25,7 +40,7 @@ AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& w
                         folder.empty() ? nullptr : folder.c_str(),
                         &startup,
                         &info)) {
-        throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
+        FailToStart(exePath, GetLastError());
     }
     CloseHandle(info.hThread);
     AppProcess process;
@@ -46,31 +61,39 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::
                            FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     };
-    const HANDLE out = create(outputPath);
-    const HANDLE err = create(errorPath);
-    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (out != INVALID_HANDLE_VALUE) {
-            CloseHandle(out);
-        }
-        if (err != INVALID_HANDLE_VALUE) {
-            CloseHandle(err);
-        }
-        throw std::runtime_error("CreateFileW for the output of a program failed with error " + std::to_string(error));
+    const UniqueHandle out(create(outputPath));
+    const UniqueHandle err(create(errorPath));
+    if (!out || !err) {
+        throw std::runtime_error("CreateFileW for the output of a program failed with error " +
+                                 std::to_string(GetLastError()));
     }
-    HANDLE handedDown[] = {out, err};
+    // Ours are closed on return, whether or not the program started: it holds copies of its own.
+    return LaunchWithOutput(exePath, out.Get(), err.Get());
+}
+
+AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, HANDLE output, HANDLE error) {
+    // Named once when it is one handle: CreateProcessW may refuse a list that names a handle twice.
+    HANDLE handedDown[] = {output, error};
+    const DWORD handedCount = output == error ? 1 : 2;
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<char> attributes(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-    InitializeProcThreadAttributeList(list, 1, 0, &size);
-    UpdateProcThreadAttribute(
-        list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handedDown, sizeof handedDown, nullptr, nullptr);
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+        throw std::runtime_error("InitializeProcThreadAttributeList failed with error " +
+                                 std::to_string(GetLastError()));
+    }
+    if (!UpdateProcThreadAttribute(
+            list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handedDown, handedCount * sizeof(HANDLE), nullptr, nullptr)) {
+        const DWORD failure = GetLastError();
+        DeleteProcThreadAttributeList(list);
+        throw std::runtime_error("UpdateProcThreadAttribute failed with error " + std::to_string(failure));
+    }
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdOutput = out;
-    startup.StartupInfo.hStdError = err;
+    startup.StartupInfo.hStdOutput = output;
+    startup.StartupInfo.hStdError = error;
     startup.lpAttributeList = list;
     std::wstring commandLine = L"\"" + exePath + L"\"";
     PROCESS_INFORMATION info{};
@@ -84,12 +107,10 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, const std::
                                         FolderOf(exePath).c_str(),
                                         &startup.StartupInfo,
                                         &info);
-    const DWORD error = GetLastError();
+    const DWORD failure = GetLastError();
     DeleteProcThreadAttributeList(list);
-    CloseHandle(out);
-    CloseHandle(err);
     if (!started) {
-        throw std::runtime_error("CreateProcessW failed with error " + std::to_string(error));
+        FailToStart(exePath, failure);
     }
     CloseHandle(info.hThread);
     AppProcess process;

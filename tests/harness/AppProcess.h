@@ -11,14 +11,18 @@ namespace harness {
 
 class AppProcess {
 public:
-    // Starts exePath with no arguments in workingFolder (the exe's own folder when empty).
+    // Starts exePath with arguments (none when empty) in workingFolder (the exe's own folder when empty).
     // Throws std::runtime_error when CreateProcessW fails.
-    static AppProcess Launch(const std::wstring& exePath, const std::wstring& workingFolder = {});
+    static AppProcess Launch(const std::wstring& exePath, const std::wstring& workingFolder = {},
+                             const std::wstring& arguments = {});
     // Starts a console program (a service) in its own folder without a console window, its standard output and
     // error written to the two files (replaced). Only those two handles are handed down: under Wine an inherited
     // socket of the test would keep its port taken after the test has closed it.
     static AppProcess LaunchWithOutput(const std::wstring& exePath, const std::wstring& outputPath,
                                        const std::wstring& errorPath);
+    // The same with handles of the caller's as its standard output and error (inheritable; they may be one
+    // handle), which stay open in the caller.
+    static AppProcess LaunchWithOutput(const std::wstring& exePath, HANDLE output, HANDLE error);
 
     AppProcess() = default;
     // A process still running at destruction is killed: a failed test must not leave a console behind.

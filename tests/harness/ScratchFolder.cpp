@@ -84,9 +84,9 @@ std::wstring ScratchFolder::WriteFile(std::wstring_view fileName, std::string_vi
     return target;
 }
 
-std::string ScratchFolder::ReadFile(std::wstring_view fileName) const {
+std::string ReadWholeFile(const std::wstring& path) {
     std::string bytes;
-    const HANDLE file = CreateFileW(PathOf(fileName).c_str(),
+    const HANDLE file = CreateFileW(path.c_str(),
                                     GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr,
@@ -104,6 +104,8 @@ std::string ScratchFolder::ReadFile(std::wstring_view fileName) const {
     CloseHandle(file);
     return bytes;
 }
+
+std::string ScratchFolder::ReadFile(std::wstring_view fileName) const { return ReadWholeFile(PathOf(fileName)); }
 
 bool ScratchFolder::Exists(std::wstring_view fileName) const {
     return GetFileAttributesW(PathOf(fileName).c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -32,4 +32,8 @@ private:
     std::wstring path_;
 };
 
+// The whole content of a file as it is now, also while another program still writes it; empty when there is no
+// such file.
+std::string ReadWholeFile(const std::wstring& path);
+
 } // namespace harness
