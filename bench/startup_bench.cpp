@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@
 #include <psapi.h>
 #include <timeapi.h>
 
-#include "winui/Handles.h"
+#include "AppProcess.h"
 
 namespace {
 
@@ -74,11 +75,6 @@ std::wstring FolderOfThisProgram() {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
-}
-
 // The visible top-level window of className that belongs to processId, if there is one yet.
 HWND ShownWindowOf(const wchar_t* className, DWORD processId) {
     HWND window = FindWindowW(className, nullptr);
@@ -123,39 +119,26 @@ RunResult RunOnce(const Target& target, DWORD timeoutMs) {
         return result;
     }
 
-    std::wstring commandLine = L"\"" + target.exePath + L"\"";
-    const std::wstring folder = FolderOf(target.exePath);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
     const auto started = Clock::now();
-    if (!CreateProcessW(target.exePath.c_str(),
-                        commandLine.data(),
-                        nullptr,
-                        nullptr,
-                        FALSE,
-                        0,
-                        nullptr,
-                        folder.empty() ? nullptr : folder.c_str(),
-                        &startup,
-                        &info)) {
-        result.failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
+    harness::AppProcess process;
+    try {
+        process = harness::AppProcess::Launch(target.exePath);
+    } catch (const std::runtime_error& error) {
+        result.failure = error.what();
         return result;
     }
-    const UniqueKernelHandle process(info.hProcess);
-    const UniqueKernelHandle thread(info.hThread);
 
     HWND window = nullptr;
     for (;;) {
-        window = ShownWindowOf(target.className, info.dwProcessId);
+        window = ShownWindowOf(target.className, process.Id());
         if (window != nullptr) {
             const std::chrono::duration<double, std::milli> elapsed = Clock::now() - started;
             result.startupMs = elapsed.count();
             break;
         }
-        if (WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(process.Handle(), 0) == WAIT_OBJECT_0) {
             DWORD code = 0;
-            GetExitCodeProcess(process.Get(), &code);
+            GetExitCodeProcess(process.Handle(), &code);
             result.failure = "ended with exit code " + std::to_string(code) + " before showing a window";
             return result;
         }
@@ -169,11 +152,11 @@ RunResult RunOnce(const Target& target, DWORD timeoutMs) {
     if (window != nullptr) {
         PROCESS_MEMORY_COUNTERS counters{};
         counters.cb = sizeof(counters);
-        if (GetProcessMemoryInfo(process.Get(), &counters, sizeof(counters))) {
+        if (GetProcessMemoryInfo(process.Handle(), &counters, sizeof(counters))) {
             result.peakWorkingSet = counters.PeakWorkingSetSize;
         }
     }
-    result.terminated = EndProcess(process.Get(), window);
+    result.terminated = EndProcess(process.Handle(), window);
     return result;
 }
 
