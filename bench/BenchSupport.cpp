@@ -172,24 +172,8 @@ std::optional<MemoryFigures> MemoryOf(HANDLE process) {
 }
 
 std::optional<std::uint64_t> HostUdpQueueDrops() {
-    const HANDLE file = CreateFileW(L"Z:\\proc\\net\\snmp",
-                                    GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    // A proc file reports no size: read until the end.
-    std::string content;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        content.append(chunk, got);
-    }
-    CloseHandle(file);
+    // Empty when there is no such file; a proc file reports no size, and is read until its end.
+    const std::string content = harness::ReadWholeFile(L"Z:\\proc\\net\\snmp");
 
     // Two "Udp:" lines: the column names, then the values.
     std::istringstream lines(content);
@@ -225,104 +209,6 @@ std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std:
     return std::to_string(*after - *before);
 }
 
-ChildProcess ChildProcess::Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments,
-                                  HANDLE output) {
-    std::wstring commandLine = L"\"" + exePath + L"\"";
-    if (!arguments.empty()) {
-        commandLine += L" " + arguments;
-    }
-    const std::wstring folder = exePath.substr(0, exePath.find_last_of(L"\\/") + 1);
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    DWORD flags = 0;
-    BOOL inherit = FALSE;
-    std::vector<char> attributes;
-    HANDLE handed[] = {output};
-    if (detached) {
-        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdOutput = output;
-        startup.StartupInfo.hStdError = output;
-        flags = CREATE_NO_WINDOW;
-    }
-    if (detached && output != nullptr) {
-        SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        attributes.resize(size);
-        startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-        if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) ||
-            !UpdateProcThreadAttribute(startup.lpAttributeList,
-                                       0,
-                                       PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                       handed,
-                                       sizeof handed,
-                                       nullptr,
-                                       nullptr)) {
-            throw std::runtime_error("the handle list for " + Narrow(exePath) + " failed with error " +
-                                     std::to_string(GetLastError()));
-        }
-        flags |= EXTENDED_STARTUPINFO_PRESENT;
-        inherit = TRUE;
-    }
-    PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(exePath.c_str(),
-                                        commandLine.data(),
-                                        nullptr,
-                                        nullptr,
-                                        inherit,
-                                        flags,
-                                        nullptr,
-                                        folder.empty() ? nullptr : folder.c_str(),
-                                        &startup.StartupInfo,
-                                        &info);
-    const DWORD error = GetLastError();
-    if (startup.lpAttributeList != nullptr) {
-        DeleteProcThreadAttributeList(startup.lpAttributeList);
-    }
-    if (!started) {
-        throw std::runtime_error("starting " + Narrow(exePath) + " failed with error " + std::to_string(error));
-    }
-    CloseHandle(info.hThread);
-    ChildProcess child;
-    child.process_ = info.hProcess;
-    child.processId_ = info.dwProcessId;
-    return child;
-}
-
-ChildProcess::~ChildProcess() {
-    Kill();
-    if (process_ != nullptr) {
-        CloseHandle(process_);
-    }
-}
-
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), processId_(std::exchange(other.processId_, 0)) {}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    if (this != &other) {
-        Kill();
-        if (process_ != nullptr) {
-            CloseHandle(process_);
-        }
-        process_ = std::exchange(other.process_, nullptr);
-        processId_ = std::exchange(other.processId_, 0);
-    }
-    return *this;
-}
-
-bool ChildProcess::IsRunning() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-
-bool ChildProcess::WaitForExit(DWORD timeoutMs) const {
-    return process_ == nullptr || WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
-}
-
-void ChildProcess::Kill() {
-    if (IsRunning()) {
-        TerminateProcess(process_, 99);
-        WaitForSingleObject(process_, 10000);
-    }
-}
-
 ConsoleCopy::ConsoleCopy(const std::wstring& consoleExe, std::wstring_view folderPrefix) : folder_(folderPrefix) {
     exe_ = folder_.CopyIn(consoleExe);
 }
@@ -334,7 +220,7 @@ RunningConsole::RunningConsole(const std::wstring& exePath) {
     if (!harness::TopLevelWindows(L"TfrmMainConsole").empty()) {
         throw std::runtime_error("a console window is open already");
     }
-    process_ = ChildProcess::Launch(exePath, false);
+    process_ = harness::AppProcess::Launch(exePath);
     window_ = harness::WaitForTopLevelWindow(process_.Id(), L"TfrmMainConsole");
     if (window_ == nullptr) {
         throw std::runtime_error(process_.IsRunning() ? "the console showed no window"
@@ -348,7 +234,7 @@ RunningConsole::RunningConsole(const std::wstring& exePath) {
 RunningConsole::~RunningConsole() {
     if (window_ != nullptr && process_.IsRunning()) {
         PostMessageW(window_, WM_CLOSE, 0, 0);
-        process_.WaitForExit(10000);
+        process_.WaitForExit(std::chrono::milliseconds(10000));
     }
     process_.Kill();
 }

@@ -14,6 +14,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "AppProcess.h"
 #include "Kripto/Kripto.h"
 #include "ScratchFolder.h"
 #include "link/Udp.h"
@@ -110,34 +111,6 @@ std::optional<std::uint64_t> HostUdpQueueDrops();
 // "a - b", or "n/a" when either is unknown.
 std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std::uint64_t> after);
 
-// A program we started; killed if it still runs when the object goes, so that no run leaves one behind.
-class ChildProcess {
-public:
-    // Starts exePath with arguments in its own folder. detached: without a console window, and with output
-    // (an inheritable file handle, or none) as its standard output and error; it inherits no other handle of
-    // ours, so that neither the bench's output file nor a socket of the bench stays open in it. Throws
-    // std::runtime_error when CreateProcessW fails.
-    static ChildProcess Launch(const std::wstring& exePath, bool detached, const std::wstring& arguments = {},
-                               HANDLE output = nullptr);
-
-    ChildProcess() = default;
-    ~ChildProcess();
-    ChildProcess(ChildProcess&& other) noexcept;
-    ChildProcess& operator=(ChildProcess&& other) noexcept;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    HANDLE Handle() const noexcept { return process_; }
-    DWORD Id() const noexcept { return processId_; }
-    bool IsRunning() const;
-    bool WaitForExit(DWORD timeoutMs) const;
-    void Kill();
-
-private:
-    HANDLE process_ = nullptr;
-    DWORD processId_ = 0;
-};
-
 // A fresh folder under the temporary directory with a copy of the console, so that no settings file of
 // another run lies beside it; removed with everything in it at the end.
 class ConsoleCopy {
@@ -176,7 +149,7 @@ public:
     bool IsRunning() const { return process_.IsRunning(); }
 
 private:
-    ChildProcess process_;
+    harness::AppProcess process_;
     HWND window_ = nullptr;
 };
 

@@ -204,7 +204,7 @@ private:
 class BareReceiver final : public Receiver {
 public:
     BareReceiver(const std::wstring& exe, bool withWindow) : withWindow_(withWindow) {
-        process_ = bench::ChildProcess::Launch(exe, false, withWindow ? L"--window" : L"");
+        process_ = harness::AppProcess::Launch(exe, {}, withWindow ? L"--window" : L"");
         const bool up = harness::WaitUntil([&] {
             if (view_ == nullptr) {
                 mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, bench::kReceiverCountersName);
@@ -231,7 +231,7 @@ public:
             bench::LinkSender(LinkSecret{}).SendBytes(std::string(1, bench::kQuitByte), bench::kConsolePort);
         } catch (const PlatformError&) {
         }
-        process_.WaitForExit(5000);
+        process_.WaitForExit(std::chrono::milliseconds(5000));
         process_.Kill();
         if (view_ != nullptr) {
             UnmapViewOfFile(view_);
@@ -288,7 +288,7 @@ private:
     }
 
     bool withWindow_;
-    bench::ChildProcess process_;
+    harness::AppProcess process_;
     HANDLE mapping_ = nullptr;
     void* view_ = nullptr;
     HWND window_ = nullptr;

@@ -158,7 +158,7 @@ private:
 class RunningService {
 public:
     RunningService(const std::wstring& exe, const OutputClock& output)
-        : process_(bench::ChildProcess::Launch(exe, true, {}, output.WriterForChild())) {}
+        : process_(harness::AppProcess::LaunchWithOutput(exe, output.WriterForChild(), output.WriterForChild())) {}
     ~RunningService() {
         for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kServiceWindowClass, nullptr); window != nullptr;
              window = FindWindowExW(HWND_MESSAGE, window, kServiceWindowClass, nullptr)) {
@@ -168,7 +168,7 @@ public:
                 PostMessageW(window, WM_CLOSE, 0, 0);
             }
         }
-        process_.WaitForExit(5000);
+        process_.WaitForExit(std::chrono::milliseconds(5000));
         process_.Kill();
     }
     RunningService(const RunningService&) = delete;
@@ -177,7 +177,7 @@ public:
     bool IsRunning() const { return process_.IsRunning(); }
 
 private:
-    bench::ChildProcess process_;
+    harness::AppProcess process_;
 };
 
 // Waits about kPollMicroseconds from start, or a millisecond while nothing has happened yet, so that the
