@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -152,5 +154,22 @@ private:
     harness::AppProcess process_;
     HWND window_ = nullptr;
 };
+
+// A bench's wmain: reads its options (exit code 2 when they are not usable) and runs it; a failure that escapes
+// the run is written to stderr as "<name>: <what>" (exit code 1).
+template <typename Options>
+int RunMain(int argc, wchar_t** argv, std::optional<Options> (*readOptions)(int, wchar_t**), int (*run)(const Options&),
+            const char* name) {
+    const auto options = readOptions(argc, argv);
+    if (!options) {
+        return 2;
+    }
+    try {
+        return run(*options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+    }
+    return 1;
+}
 
 } // namespace bench

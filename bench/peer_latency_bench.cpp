@@ -424,15 +424,4 @@ int Run(const Options& options) {
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    const auto options = ParseOptions(argc, argv);
-    if (!options) {
-        return 2;
-    }
-    try {
-        return Run(*options);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "peer latency bench: %s\n", error.what());
-    }
-    return 1;
-}
+int wmain(int argc, wchar_t** argv) { return bench::RunMain(argc, argv, ParseOptions, Run, "peer latency bench"); }
