@@ -13,11 +13,11 @@ constexpr COLORREF clWhite = RGB(255, 255, 255);
 constexpr COLORREF clYellow = RGB(255, 255, 0);
 constexpr COLORREF clBlack = RGB(0, 0, 0);
 
-constexpr FontSpec kSansSerif{.face = FontFace::MsSansSerif};
-constexpr FontSpec kSansSerifBold{.face = FontFace::MsSansSerif, .bold = true};
-constexpr FontSpec kFixedsys{.face = FontFace::Fixedsys, .turkish = true};
-constexpr FontSpec kToolbarFont{.face = FontFace::Tahoma, .turkish = true};
-constexpr FontSpec kSideTitle{
+constexpr FontStyle kSansSerif{.face = FontFace::MsSansSerif};
+constexpr FontStyle kSansSerifBold{.face = FontFace::MsSansSerif, .bold = true};
+constexpr FontStyle kFixedsys{.face = FontFace::Fixedsys, .turkish = true};
+constexpr FontStyle kToolbarFont{.face = FontFace::Tahoma, .turkish = true};
+constexpr FontStyle kSideTitle{
     .face = FontFace::TimesNewRoman, .pixels = 21, .bold = true, .italic = true, .turkish = true};
 
 constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY; // wrapped at the box's width, no scroll bars

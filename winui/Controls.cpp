@@ -290,23 +290,23 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
     InvalidateRect(control, nullptr, TRUE);
 }
 
-HFONT ControlSet::Font(const FontSpec& spec) {
-    auto& font = fonts_[spec];
+HFONT ControlSet::Font(const FontStyle& style) {
+    auto& font = fonts_[style];
     if (!font) {
-        font.Reset(CreateFontW(-spec.pixels,
+        font.Reset(CreateFontW(-style.pixels,
                                0,
                                0,
                                0,
-                               spec.bold ? FW_BOLD : FW_NORMAL,
-                               spec.italic,
+                               style.bold ? FW_BOLD : FW_NORMAL,
+                               style.italic,
                                FALSE,
                                FALSE,
-                               spec.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
+                               style.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS,
                                DEFAULT_QUALITY,
                                DEFAULT_PITCH | FF_DONTCARE,
-                               FaceName(spec.face)));
+                               FaceName(style.face)));
     }
     return font.Get();
 }

@@ -27,13 +27,13 @@ enum class Bevel : std::uint8_t { None, Raised, Lowered };
 
 enum class FontFace : std::uint8_t { Window, MsSansSerif, Tahoma, Fixedsys, TimesNewRoman };
 
-struct FontSpec {
+struct FontStyle {
     FontFace face = FontFace::Window;
     int pixels = 11;
     bool bold = false;
     bool italic = false;
     bool turkish = false;
-    auto operator<=>(const FontSpec&) const = default;
+    auto operator<=>(const FontStyle&) const = default;
 };
 
 // CLR_INVALID leaves the system's colour.
@@ -51,7 +51,7 @@ struct ControlRow {
     DWORD style = 0;
     DWORD exStyle = 0;
     const wchar_t* text = L"";
-    FontSpec font{};
+    FontStyle font{};
     Look look{};
     Align align = Align::None;
     bool anchorRight = false;
@@ -85,7 +85,7 @@ public:
     RECT InnerRect(HWND container) const;
 
 private:
-    HFONT Font(const FontSpec& spec);
+    HFONT Font(const FontStyle& style);
     HBRUSH Brush(COLORREF color);
     void FitToText(HWND control, const ControlRow& row);
 
@@ -93,7 +93,7 @@ private:
     std::vector<const ControlRow*> rows_;
     std::vector<HWND> windows_;
     std::map<HWND, std::size_t> index_;
-    std::map<FontSpec, UniqueFont> fonts_;
+    std::map<FontStyle, UniqueFont> fonts_;
     std::map<COLORREF, UniqueBrush> brushes_;
     std::map<HBITMAP, UniqueBrush> patterns_;
     std::vector<UniqueGlobalAtom> atoms_;
