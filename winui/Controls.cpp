@@ -63,10 +63,6 @@ void PaintContainer(HWND window) {
     RECT rect;
     GetClientRect(window, &rect);
     if (row) {
-        if (row->edgeTop) {
-            RECT edge = rect;
-            DrawEdge(dc, &edge, EDGE_ETCHED, BF_TOP);
-        }
         DrawBevel(dc, rect, row->bevelOuter);
         InflateRect(&rect, -row->borderWidth, -row->borderWidth);
         DrawBevel(dc, rect, row->bevelInner);

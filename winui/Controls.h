@@ -61,7 +61,6 @@ struct ControlRow {
     Bevel bevelOuter = Bevel::None;
     Bevel bevelInner = Bevel::None;
     int borderWidth = 0;
-    bool edgeTop = false; // an etched line along the top edge
     int id = 0;
 };
 

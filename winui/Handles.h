@@ -35,18 +35,12 @@ private:
 
 namespace handle_close {
 inline void Gdi(HGDIOBJ h) noexcept { DeleteObject(h); }
-inline void Icon(HICON h) noexcept { DestroyIcon(h); }
 inline void ImageList(HIMAGELIST h) noexcept { ImageList_Destroy(h); }
-inline void Window(HWND h) noexcept { DestroyWindow(h); }
 inline void Atom(ATOM a) noexcept { GlobalDeleteAtom(a); }
-inline void Kernel(HANDLE h) noexcept { CloseHandle(h); }
 } // namespace handle_close
 
 using UniqueFont = UniqueAny<HFONT, handle_close::Gdi>;
 using UniqueBrush = UniqueAny<HBRUSH, handle_close::Gdi>;
 using UniqueBitmap = UniqueAny<HBITMAP, handle_close::Gdi>;
-using UniqueIcon = UniqueAny<HICON, handle_close::Icon>;
 using UniqueImageList = UniqueAny<HIMAGELIST, handle_close::ImageList>;
-using UniqueWindow = UniqueAny<HWND, handle_close::Window>;
 using UniqueGlobalAtom = UniqueAny<ATOM, handle_close::Atom>;
-using UniqueKernelHandle = UniqueAny<HANDLE, handle_close::Kernel>;
