@@ -9,8 +9,8 @@
 #include "formMainConsole/TfrmMainConsole.h"
 #include "link/LinkSettingsFile.h"
 #include "link/Udp.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 #include "winui/Dialogs.h"
 
 namespace {

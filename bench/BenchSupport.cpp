@@ -14,7 +14,7 @@
 
 #include "WindowProbe.h"
 #include "link/LinkSettingsFile.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace bench {
 

@@ -49,8 +49,8 @@
 #include "BareReceiver.h"
 #include "BenchSupport.h"
 #include "WindowProbe.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "WindowProbe.h"
 #include "link/LinkMessages.h"
 #include "link/LinkSettingsFile.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 
 namespace {
 

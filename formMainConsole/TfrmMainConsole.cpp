@@ -6,7 +6,7 @@
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace {
 
@@ -170,12 +170,8 @@ void TfrmMainConsole::SendLinkMessage(std::u16string_view message, std::uint16_t
     IdUDPClient1.Send(TextToBytes(ScrambleMessage(message, secret_, true)), port);
 }
 
-std::u16string TfrmMainConsole::KarakterDuzelt(std::u16string_view Gelen) const { return ::KarakterDuzelt(Gelen); }
-
 void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
-    const std::u16string text = BytesToText(bytes);
-    const std::u16string message = KarakterDuzelt(ScrambleMessage(text, secret_, false));
-    const InboundMessage inbound = ClassifyMessage(message);
+    const InboundMessage inbound = ReadInbound(BytesToText(bytes), secret_);
     switch (inbound.kind) {
     case InboundKind::Server: ShowServer(inbound.text); break;
     case InboundKind::Main: ShowActiveConnections(inbound.text); break;
@@ -188,16 +184,16 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
 }
 
 void TfrmMainConsole::ShowServer(std::u16string_view message) {
-    SunucuAdi = GetField(message, 2);
-    DatabaseAdi = GetField(message, 3);
-    KullaniciAdi = GetField(message, 4);
-    Sifre = GetField(message, 5);
-    Uyarlama = GetField(message, 11);
-    Build = GetField(message, 12);
+    ServerFields fields = ParseServer(message);
+    SunucuAdi = std::move(fields.sunucuAdi);
+    DatabaseAdi = std::move(fields.databaseAdi);
+    KullaniciAdi = std::move(fields.kullaniciAdi);
+    Sifre = std::move(fields.sifre);
+    Uyarlama = std::move(fields.uyarlama);
+    Build = std::move(fields.build);
     // A port that is no whole number ends the update here: labels, port and poll stay as they were.
-    const auto port = StrToInt32(GetField(message, 13));
-    if (!port) return;
-    PLPort = static_cast<std::uint16_t>(static_cast<std::uint32_t>(*port) & 0xFFFFu);
+    if (!fields.plPort) return;
+    PLPort = *fields.plPort;
     controls_.SetText(L"txtVersion", AsWide(u"Uyarlama: " + Uyarlama + u" Derleme: " + Build));
     controls_.SetText(L"LabelPort", L"[PL Port: " + std::to_wstring(PLPort) + L"]");
     if (!DatabaseAdi.empty() && timer1Enabled_) {

@@ -9,7 +9,7 @@
 #include "link/Udp.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
-#include "winui/Handles.h"
+#include "base/Handles.h"
 
 class TfrmMainConsole final : public Form {
 public:
@@ -29,7 +29,6 @@ public:
     std::u16string Build;
     std::uint16_t PLPort = 0;
 
-    std::u16string KarakterDuzelt(std::u16string_view Gelen) const;
     void GetConnectionSettings();
     void AyarlariOku();
 

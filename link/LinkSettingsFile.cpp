@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "link/LinkConfig.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 
 namespace {
 

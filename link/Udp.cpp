@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "link/WinError.h"
+#include "base/WinError.h"
 
 namespace {
 
@@ -29,39 +29,6 @@ WinsockSession::WinsockSession() {
 }
 
 WinsockSession::~WinsockSession() { WSACleanup(); }
-
-UniqueSocket& UniqueSocket::operator=(UniqueSocket&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        socket_ = other.Release();
-    }
-    return *this;
-}
-
-SOCKET UniqueSocket::Release() noexcept {
-    const SOCKET s = socket_;
-    socket_ = INVALID_SOCKET;
-    return s;
-}
-
-void UniqueSocket::Reset() noexcept {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-}
-
-UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
-void UniqueHandle::Reset() noexcept {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-}
 
 UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message)
     : port_(port), target_(target), message_(message) {

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <winsock2.h>
-#include <windows.h>
+#include "base/Handles.h"
 
 // Winsock started for the life of the object.
 class WinsockSession {
@@ -15,43 +14,6 @@ public:
     ~WinsockSession();
     WinsockSession(const WinsockSession&) = delete;
     WinsockSession& operator=(const WinsockSession&) = delete;
-};
-
-class UniqueSocket {
-public:
-    UniqueSocket() = default;
-    explicit UniqueSocket(SOCKET s) : socket_(s) {}
-    ~UniqueSocket() { Reset(); }
-    UniqueSocket(UniqueSocket&& other) noexcept : socket_(other.Release()) {}
-    UniqueSocket& operator=(UniqueSocket&& other) noexcept;
-    UniqueSocket(const UniqueSocket&) = delete;
-    UniqueSocket& operator=(const UniqueSocket&) = delete;
-
-    SOCKET Get() const noexcept { return socket_; }
-    explicit operator bool() const noexcept { return socket_ != INVALID_SOCKET; }
-    SOCKET Release() noexcept;
-    void Reset() noexcept;
-
-private:
-    SOCKET socket_ = INVALID_SOCKET;
-};
-
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE h) : handle_(h) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept;
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-    HANDLE Get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    void Reset() noexcept;
-
-private:
-    HANDLE handle_ = nullptr;
 };
 
 // What the listener's thread hands over: lParam of the window message points at it for the duration of the

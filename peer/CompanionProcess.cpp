@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/WinError.h"
+#include "base/WinError.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "link/LinkSettingsFile.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "Kripto/Kripto.h"
 #include "link/Udp.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 #include "peer/CompanionProcess.h"
 #include "peer/PeerSettings.h"
 #include "peer/core/PeerCore.h"

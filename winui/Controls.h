@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "winui/Handles.h"
+#include "base/Handles.h"
 
 // Our own window classes in the framework's place.
 inline constexpr wchar_t kPanelClass[] = L"TPanel";

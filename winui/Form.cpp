@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "link/WinError.h"
+#include "base/WinError.h"
 #include "winui/Dialogs.h"
 
 Form::~Form() { DestroyForm(); }

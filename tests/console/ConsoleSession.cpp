@@ -1,7 +1,7 @@
 #include "ConsoleSession.h"
 
 #include "WinePath.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace console_test {
 

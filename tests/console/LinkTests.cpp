@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleSession.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace console_test {
 namespace {

@@ -5,8 +5,8 @@
 #include "ConsoleSession.h"
 #include "ModalBox.h"
 #include "link/LinkConfig.h"
-#include "link/WideText.h"
-#include "link/WinError.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
 
 namespace console_test {
 namespace {

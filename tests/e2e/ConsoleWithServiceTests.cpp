@@ -19,7 +19,7 @@
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace {
 

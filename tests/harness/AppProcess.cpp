@@ -7,7 +7,7 @@
 
 #include "WinePath.h"
 #include "link/Udp.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace harness {
 

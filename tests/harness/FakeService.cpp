@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace harness {
 

@@ -16,7 +16,7 @@
 #include "WinePath.h"
 #include "link/LinkMessages.h"
 #include "link/Udp.h"
-#include "link/WideText.h"
+#include "base/WideText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ModalBox.h"
-#include "link/WinError.h"
+#include "base/WinError.h"
 #include "winui/Dialogs.h"
 #include "winui/Form.h"
 

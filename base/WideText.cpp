@@ -1,6 +1,6 @@
-#include "link/WideText.h"
+#include "base/WideText.h"
 
-#include "link/WinError.h"
+#include "base/WinError.h"
 
 std::wstring AsWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
