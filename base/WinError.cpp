@@ -115,12 +115,16 @@ std::wstring SystemErrorText(unsigned long code) {
     return text;
 }
 
-void ThrowSystemError(std::wstring_view what, unsigned long code) {
+std::wstring SystemErrorMessage(std::wstring_view what, unsigned long code) {
     std::wstring message(what);
     message += L": ";
     message += SystemErrorText(code);
     message += L" (" + std::to_wstring(code) + L")";
-    throw PlatformError(std::move(message));
+    return message;
+}
+
+void ThrowSystemError(std::wstring_view what, unsigned long code) {
+    throw PlatformError(SystemErrorMessage(what, code));
 }
 
 void ThrowLastError(std::wstring_view what) { ThrowSystemError(what, GetLastError()); }

@@ -23,7 +23,10 @@ std::wstring FailureText(const std::exception& failure);
 // The system's text for a Win32 or Winsock error code ("Only one usage of each socket address ...").
 std::wstring SystemErrorText(unsigned long code);
 
-// Throws PlatformError "<what>: <system text> (<code>)".
+// "<what>: <system text> (<code>)".
+std::wstring SystemErrorMessage(std::wstring_view what, unsigned long code);
+
+// Throws PlatformError with SystemErrorMessage(what, code).
 [[noreturn]] void ThrowSystemError(std::wstring_view what, unsigned long code);
 [[noreturn]] void ThrowLastError(std::wstring_view what);       // GetLastError()
 [[noreturn]] void ThrowLastSocketError(std::wstring_view what); // WSAGetLastError()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/WinError.h"
+#include "link/PortOwner.h"
 
 namespace {
 
@@ -48,8 +49,16 @@ UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message)
     setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
 
     const sockaddr_in address = LoopbackAddress(port);
-    if (bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR)
-        ThrowLastSocketError(L"Could not bind UDP port " + Endpoint(port));
+    if (bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+        const int code = WSAGetLastError();
+        std::wstring what = L"Could not bind UDP port " + Endpoint(port);
+        // Say which program holds the port, so the operator knows what to close.
+        if (code == WSAEADDRINUSE)
+            if (const auto owner = FindUdpPortOwner(port))
+                throw PlatformError(SystemErrorMessage(what, static_cast<unsigned long>(code)) +
+                                    L".\nThe port is in use by " + DescribePortOwner(*owner) + L".");
+        ThrowSystemError(what, static_cast<unsigned long>(code));
+    }
 
     readable_ = UniqueHandle(WSACreateEvent());
     stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));

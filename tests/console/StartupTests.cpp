@@ -4,6 +4,8 @@
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "WinePath.h"
+#include "base/Handles.h"
 #include "link/LinkConfig.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
@@ -69,13 +71,24 @@ TEST(StartupFailure, PortTakenShowsApplicationErrorAndExitsWithOne) {
     ConsoleSession session;
     PortHolder holder(kConsolePort);
     AppProcess process = session.Launch();
-    // The console's own wording frames the socket layer's text for the refused bind.
-    std::wstring systemText = SystemErrorText(WSAEADDRINUSE);
-    while (!systemText.empty() && (systemText.back() == L'\n' || systemText.back() == L'\r' ||
-                                   systemText.back() == L' ' || systemText.back() == L'.')) {
-        systemText.pop_back();
-    }
-    ExpectApplicationErrorBox(session, process, {systemText.empty() ? std::wstring(L"10048") : systemText});
+    // The console's own wording frames the socket layer's text for the refused bind, in words.
+    ExpectApplicationErrorBox(session, process, {SystemErrorText(WSAEADDRINUSE), L"(10048)"});
+}
+
+TEST(StartupFailure, PortTakenByAnotherProgramNamesThatProgram) {
+    ConsoleSession session;
+    const std::wstring readyName = L"PelorinPortHolderReady" + std::to_wstring(GetCurrentProcessId());
+    const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+    ASSERT_TRUE(ready);
+    AppProcess holder = AppProcess::Launch(WinePathFromHost(PORT_HOLDER_EXE), {}, readyName);
+    ASSERT_EQ(WaitForSingleObject(ready.Get(), 10000), WAIT_OBJECT_0) << "the holder did not take the port";
+
+    AppProcess process = session.Launch();
+    ExpectApplicationErrorBox(
+        session,
+        process,
+        {L"Only one usage of each socket address",
+         L"is in use by console_port_holder.exe (process " + std::to_wstring(holder.Id()) + L")"});
 }
 
 struct InvalidCase {
