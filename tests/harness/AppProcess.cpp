@@ -1,5 +1,6 @@
 #include "AppProcess.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -13,9 +14,34 @@ namespace harness {
 
 namespace {
 
+// Wine reports ERROR_INTERNAL_ERROR when the new process ends inside Wine's own start-up, before any code of the
+// program has run (seen now and then on a busy machine). Nothing of the program happened, so only that call is
+// made again, and the test's output says so.
+constexpr const char* kWineStartFault =
+    " (ERROR_INTERNAL_ERROR: Wine's start-up of the new process failed before the program ran; a fault of Wine)";
+constexpr int kStartAttempts = 3;
+
 [[noreturn]] void FailToStart(const std::wstring& exePath, DWORD error) {
-    throw std::runtime_error("CreateProcessW for " + TextToBytes(FromWide(exePath), CP_UTF8) + " failed with error " +
-                             std::to_string(error));
+    std::string text =
+        "CreateProcessW for " + TextToBytes(FromWide(exePath), CP_UTF8) + " failed with error " + std::to_string(error);
+    if (error == ERROR_INTERNAL_ERROR) text += kWineStartFault;
+    throw std::runtime_error(text);
+}
+
+template <typename Start>
+BOOL StartProcess(const std::wstring& exePath, Start start) {
+    for (int attempt = 1;; ++attempt) {
+        if (start()) return TRUE;
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
+            SetLastError(failure);
+            return FALSE;
+        }
+        std::fprintf(stderr,
+                     "harness: CreateProcessW for %s failed%s; starting it again\n",
+                     TextToBytes(FromWide(exePath), CP_UTF8).c_str(),
+                     kWineStartFault);
+    }
 }
 
 } // namespace
@@ -30,16 +56,18 @@ AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& w
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exePath.c_str(),
-                        commandLine.data(),
-                        nullptr,
-                        nullptr,
-                        FALSE,
-                        0,
-                        nullptr,
-                        folder.empty() ? nullptr : folder.c_str(),
-                        &startup,
-                        &info)) {
+    if (!StartProcess(exePath, [&] {
+            return CreateProcessW(exePath.c_str(),
+                                  commandLine.data(),
+                                  nullptr,
+                                  nullptr,
+                                  FALSE,
+                                  0,
+                                  nullptr,
+                                  folder.empty() ? nullptr : folder.c_str(),
+                                  &startup,
+                                  &info);
+        })) {
         FailToStart(exePath, GetLastError());
     }
     CloseHandle(info.hThread);
@@ -97,16 +125,19 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, HANDLE outp
     startup.lpAttributeList = list;
     std::wstring commandLine = L"\"" + exePath + L"\"";
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(exePath.c_str(),
-                                        commandLine.data(),
-                                        nullptr,
-                                        nullptr,
-                                        TRUE,
-                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
-                                        nullptr,
-                                        FolderOf(exePath).c_str(),
-                                        &startup.StartupInfo,
-                                        &info);
+    const std::wstring folder = FolderOf(exePath);
+    const BOOL started = StartProcess(exePath, [&] {
+        return CreateProcessW(exePath.c_str(),
+                              commandLine.data(),
+                              nullptr,
+                              nullptr,
+                              TRUE,
+                              CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                              nullptr,
+                              folder.c_str(),
+                              &startup.StartupInfo,
+                              &info);
+    });
     const DWORD failure = GetLastError();
     DeleteProcThreadAttributeList(list);
     if (!started) {
