@@ -80,7 +80,7 @@ public:
             ThrowLastSocketError(L"Could not bind UDP port 127.0.0.1:44445");
         }
         u_long nonBlocking = 1;
-        ioctlsocket(socket_.Get(), FIONBIO, &nonBlocking);
+        ioctlsocket(socket_.Get(), static_cast<long>(FIONBIO), &nonBlocking);
     }
 
     // The next datagram waiting, if there is one.

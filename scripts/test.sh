@@ -18,6 +18,8 @@ ctest --test-dir build/fuzz --output-on-failure
 
 echo "== Windows build and tests under Wine"
 build_windows
+echo "== the same Windows sources through clang (mingw target, warnings as errors)"
+bash scripts/clang-check.sh
 start_display
 prepare_prefix
 # UDP ports 44445/44446 are machine-wide: one run at a time.

@@ -17,11 +17,11 @@ int wmain(int argc, wchar_t** argv) {
     // Under Wine the socket reaches this process only with its first receive, and only from then on does the
     // system's UDP table name this process as its owner: try once before saying the port is held.
     u_long nonBlocking = 1;
-    ioctlsocket(held, FIONBIO, &nonBlocking);
+    ioctlsocket(held, static_cast<long>(FIONBIO), &nonBlocking);
     char datagram[8192];
     recvfrom(held, datagram, sizeof datagram, 0, nullptr, nullptr);
     nonBlocking = 0;
-    ioctlsocket(held, FIONBIO, &nonBlocking);
+    ioctlsocket(held, static_cast<long>(FIONBIO), &nonBlocking);
     const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[1]);
     if (ready == nullptr || !SetEvent(ready)) return 5;
     while (recvfrom(held, datagram, sizeof datagram, 0, nullptr, nullptr) != SOCKET_ERROR ||

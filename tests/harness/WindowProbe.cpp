@@ -40,7 +40,7 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
 // A block of memory inside another process, for messages whose answer goes into a caller's buffer.
 class RemoteMemory {
 public:
-    RemoteMemory(DWORD processId, std::size_t size) : size_(size) {
+    RemoteMemory(DWORD processId, std::size_t size) {
         process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
         if (process_ == nullptr) {
             throw std::runtime_error("OpenProcess failed with error " + std::to_string(GetLastError()));
@@ -77,7 +77,6 @@ public:
 private:
     HANDLE process_ = nullptr;
     void* address_ = nullptr;
-    std::size_t size_;
 };
 
 constexpr std::size_t kRemoteTextChars = 256;
