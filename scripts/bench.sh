@@ -7,7 +7,10 @@
 #   peer     the real service's first SERVER push and its LOGMEMO: pushes until the console shows them,
 #            against a bare socket on the console's port
 #
-#   scripts/bench.sh [startup] [flood] [peer]        (none named: all three, in that order)
+#   fuzz     the receive path under libFuzzer (natively, ASan, UBSan, leak checks) for FUZZ_RUNS executions
+#            (default 10 000 000) from the seeds kept in fuzz/corpus; new inputs stay in the build tree
+#
+#   scripts/bench.sh [startup] [flood] [peer] [fuzz]  (none named: startup, flood and peer, in that order)
 #
 # Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, for example
 # FLOOD_BENCH_ARGS="--memory 0 --latency 100" (each program prints its usage for an unknown option).
@@ -21,17 +24,38 @@ cd "$ROOT"
 benches=("$@")
 [ ${#benches[@]} -gt 0 ] || benches=(startup flood peer)
 targets=(PelorinConsole)
+fuzz=no
+windows_benches=()
 for name in "${benches[@]}"; do
+  [ "$name" = fuzz ] || windows_benches+=("$name")
   case "$name" in
+    fuzz) fuzz=yes ;;
     startup) targets+=(bare_window startup_bench) ;;
     flood) targets+=(bare_receiver flood_bench) ;;
     peer) targets+=(PelorinPeer peer_latency_bench) ;;
-    *) echo "unknown bench: $name (startup, flood or peer)" >&2; exit 2 ;;
+    *) echo "unknown bench: $name (startup, flood, peer or fuzz)" >&2; exit 2 ;;
   esac
 done
 
 install_packages
 trap stop_started EXIT
+
+if [ "$fuzz" = yes ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j2
+  runs="${FUZZ_RUNS:-10000000}"
+  corpus="$ROOT/build/fuzz/receive_corpus"
+  mkdir -p "$corpus"
+  echo "== fuzz bench: $runs executions of the receive path (output in build/fuzz/bench-fuzz.txt)"
+  start=$(date +%s)
+  # Any crash, sanitizer report or leak ends the run with a non-zero status and the input in build/fuzz/.
+  build/fuzz/fuzz/receive_fuzz -runs="$runs" -max_len=8192 -timeout=10 -detect_leaks=1 -print_final_stats=1 \
+    -dict=fuzz/link.dict -artifact_prefix=build/fuzz/ "$corpus" fuzz/corpus/receive >build/fuzz/bench-fuzz.txt 2>&1
+  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^Done' build/fuzz/bench-fuzz.txt || true
+  echo "fuzz: $runs executions without a crash, sanitizer report or leak in $(($(date +%s) - start)) s"
+  [ ${#windows_benches[@]} -gt 0 ] || exit 0
+fi
+benches=("${windows_benches[@]}")
 
 if [ -n "${BENCH_BUILD_DIR:-}" ]; then
   build="$(realpath -m "$BENCH_BUILD_DIR")"
