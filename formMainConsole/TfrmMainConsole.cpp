@@ -17,11 +17,11 @@ const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
 
 HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
-    const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    const UniqueBitmap bitmap(
+        static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!bitmap) return nullptr;
     HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
-    ImageList_Add(list, bitmap, nullptr);
-    DeleteObject(bitmap);
+    ImageList_Add(list, bitmap.Get(), nullptr);
     return list;
 }
 

@@ -92,7 +92,7 @@ void CompanionProcess::Start(const std::wstring& path) {
                         &info)) {
         ThrowLastError(L"CreateProcess " + full);
     }
-    CloseHandle(info.hThread);
+    const UniqueHandle thread(info.hThread);
     process_ = UniqueHandle(info.hProcess);
     id_ = info.dwProcessId;
     exitCode_.reset();

@@ -97,9 +97,8 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         ControlSet* controls = ControlSetOf(window);
         RECT rect;
         GetClientRect(window, &rect);
-        const HBRUSH fill = CreateSolidBrush(ContainerColor(controls ? controls->RowOf(window) : nullptr));
-        FillRect(reinterpret_cast<HDC>(wParam), &rect, fill);
-        DeleteObject(fill);
+        const UniqueBrush fill(CreateSolidBrush(ContainerColor(controls ? controls->RowOf(window) : nullptr)));
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, fill.Get());
         return 1;
     }
     case WM_PAINT: PaintContainer(window); return 0;

@@ -70,9 +70,9 @@ AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& w
         })) {
         FailToStart(exePath, GetLastError());
     }
-    CloseHandle(info.hThread);
+    const UniqueHandle thread(info.hThread);
     AppProcess process;
-    process.process_ = info.hProcess;
+    process.process_ = UniqueHandle(info.hProcess);
     process.processId_ = info.dwProcessId;
     return process;
 }
@@ -143,42 +143,38 @@ AppProcess AppProcess::LaunchWithOutput(const std::wstring& exePath, HANDLE outp
     if (!started) {
         FailToStart(exePath, failure);
     }
-    CloseHandle(info.hThread);
+    const UniqueHandle thread(info.hThread);
     AppProcess process;
-    process.process_ = info.hProcess;
+    process.process_ = UniqueHandle(info.hProcess);
     process.processId_ = info.dwProcessId;
     return process;
 }
 
-AppProcess::~AppProcess() {
-    Kill();
-    Close();
-}
+AppProcess::~AppProcess() { Kill(); }
 
 AppProcess::AppProcess(AppProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), processId_(std::exchange(other.processId_, 0)) {}
+    : process_(std::move(other.process_)), processId_(std::exchange(other.processId_, 0)) {}
 
 AppProcess& AppProcess::operator=(AppProcess&& other) noexcept {
     if (this != &other) {
         Kill();
-        Close();
-        process_ = std::exchange(other.process_, nullptr);
+        process_ = std::move(other.process_);
         processId_ = std::exchange(other.processId_, 0);
     }
     return *this;
 }
 
-bool AppProcess::IsRunning() const { return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool AppProcess::IsRunning() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 std::optional<DWORD> AppProcess::WaitForExit(std::chrono::milliseconds timeout) const {
-    if (process_ == nullptr) {
+    if (!process_) {
         return std::nullopt;
     }
-    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
         return std::nullopt;
     }
     DWORD code = 0;
-    if (!GetExitCodeProcess(process_, &code)) {
+    if (!GetExitCodeProcess(process_.Get(), &code)) {
         return std::nullopt;
     }
     return code;
@@ -186,52 +182,43 @@ std::optional<DWORD> AppProcess::WaitForExit(std::chrono::milliseconds timeout) 
 
 void AppProcess::Kill(UINT exitCode) {
     if (IsRunning()) {
-        TerminateProcess(process_, exitCode);
-        WaitForSingleObject(process_, 10000);
-    }
-}
-
-void AppProcess::Close() noexcept {
-    if (process_ != nullptr) {
-        CloseHandle(process_);
-        process_ = nullptr;
+        TerminateProcess(process_.Get(), exitCode);
+        WaitForSingleObject(process_.Get(), 10000);
     }
 }
 
 std::vector<DWORD> RunningProcessesOf(const std::wstring& exePath) {
     std::vector<DWORD> found;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
         return found;
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        if (process == nullptr) {
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        const UniqueHandle process(
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (!process) {
             continue;
         }
         wchar_t image[MAX_PATH * 2];
         DWORD length = MAX_PATH * 2;
-        if (QueryFullProcessImageNameW(process, 0, image, &length) &&
+        if (QueryFullProcessImageNameW(process.Get(), 0, image, &length) &&
             CompareStringOrdinal(
                 image, static_cast<int>(length), exePath.c_str(), static_cast<int>(exePath.size()), TRUE) ==
                 CSTR_EQUAL &&
-            WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+            WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
             found.push_back(entry.th32ProcessID);
         }
-        CloseHandle(process);
     }
-    CloseHandle(snapshot);
     return found;
 }
 
 void KillProcessById(DWORD processId) {
-    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
-    if (process != nullptr) {
-        TerminateProcess(process, 99);
-        WaitForSingleObject(process, 10000);
-        CloseHandle(process);
+    const UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+    if (process) {
+        TerminateProcess(process.Get(), 99);
+        WaitForSingleObject(process.Get(), 10000);
     }
 }
 

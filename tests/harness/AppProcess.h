@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "base/Handles.h"
+
 namespace harness {
 
 class AppProcess {
@@ -32,8 +34,8 @@ public:
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
-    explicit operator bool() const noexcept { return process_ != nullptr; }
-    HANDLE Handle() const noexcept { return process_; }
+    explicit operator bool() const noexcept { return static_cast<bool>(process_); }
+    HANDLE Handle() const noexcept { return process_.Get(); }
     DWORD Id() const noexcept { return processId_; }
 
     bool IsRunning() const;
@@ -43,9 +45,7 @@ public:
     void Kill(UINT exitCode = 99);
 
 private:
-    void Close() noexcept;
-
-    HANDLE process_ = nullptr;
+    UniqueHandle process_;
     DWORD processId_ = 0;
 };
 

@@ -64,12 +64,12 @@ SOCKET BindExclusive(std::uint16_t port) {
 
 PortHolder::PortHolder(std::uint16_t port) : socket_(BindExclusive(port)) {}
 
-PortHolder::~PortHolder() { closesocket(socket_); }
+PortHolder::~PortHolder() = default;
 
 FakeService::FakeService(LinkSecret secret, std::uint16_t listenPort, std::uint16_t consolePort)
     : secret_(std::move(secret)), listenPort_(listenPort), consolePort_(consolePort) {
-    receiver_ = BindExclusive(listenPort_);
-    sender_ = NewUdpSocket();
+    receiver_ = UniqueSocket(BindExclusive(listenPort_));
+    sender_ = UniqueSocket(NewUdpSocket());
     thread_ = std::thread([this] { Receive(); });
 }
 
@@ -79,8 +79,6 @@ FakeService::~FakeService() {
         stopping_ = true;
     }
     thread_.join();
-    closesocket(receiver_);
-    closesocket(sender_);
 }
 
 void FakeService::Receive() {
@@ -95,12 +93,12 @@ void FakeService::Receive() {
         }
         fd_set readable;
         FD_ZERO(&readable);
-        FD_SET(receiver_, &readable);
+        FD_SET(receiver_.Get(), &readable);
         timeval wait{0, 50000};
         if (select(0, &readable, nullptr, nullptr, &wait) <= 0) {
             continue;
         }
-        const int size = recv(receiver_, buffer.data(), static_cast<int>(buffer.size()), 0);
+        const int size = recv(receiver_.Get(), buffer.data(), static_cast<int>(buffer.size()), 0);
         if (size < 0) {
             continue;
         }
@@ -181,7 +179,7 @@ void FakeService::SendBytesTo(std::string_view bytes, const std::string& ipv4Add
 void FakeService::SendTo(std::string_view bytes, std::uint16_t port) const { SendTo(bytes, Loopback(port)); }
 
 void FakeService::SendTo(std::string_view bytes, const sockaddr_in& address) const {
-    if (sendto(sender_,
+    if (sendto(sender_.Get(),
                bytes.data(),
                static_cast<int>(bytes.size()),
                0,

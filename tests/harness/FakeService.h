@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "Kripto/Kripto.h"
+#include "base/Handles.h"
 #include "Wait.h"
 
 namespace harness {
@@ -38,7 +39,7 @@ public:
     PortHolder& operator=(const PortHolder&) = delete;
 
 private:
-    SOCKET socket_ = INVALID_SOCKET;
+    UniqueSocket socket_;
 };
 
 class FakeService {
@@ -82,8 +83,8 @@ private:
     LinkSecret secret_;
     std::uint16_t listenPort_;
     std::uint16_t consolePort_;
-    SOCKET receiver_ = INVALID_SOCKET;
-    SOCKET sender_ = INVALID_SOCKET;
+    UniqueSocket receiver_;
+    UniqueSocket sender_;
 
     std::mutex mutex_;
     std::condition_variable arrived_;
