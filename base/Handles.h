@@ -50,6 +50,7 @@ namespace handle_kind {
 inline void DeleteGdiObject(HGDIOBJ h) noexcept { DeleteObject(h); }
 inline void DestroyImageList(HIMAGELIST h) noexcept { ImageList_Destroy(h); }
 inline void DeleteGlobalAtom(ATOM a) noexcept { GlobalDeleteAtom(a); }
+inline void CloseRegistryKey(HKEY k) noexcept { RegCloseKey(k); }
 
 // Kernel objects: some creating calls say "none" with null, others with INVALID_HANDLE_VALUE.
 struct Kernel {
@@ -74,3 +75,4 @@ using UniqueBrush = UniqueAny<ZeroIsNone<HBRUSH, handle_kind::DeleteGdiObject>>;
 using UniqueBitmap = UniqueAny<ZeroIsNone<HBITMAP, handle_kind::DeleteGdiObject>>;
 using UniqueImageList = UniqueAny<ZeroIsNone<HIMAGELIST, handle_kind::DestroyImageList>>;
 using UniqueGlobalAtom = UniqueAny<ZeroIsNone<ATOM, handle_kind::DeleteGlobalAtom>>;
+using UniqueRegistryKey = UniqueAny<ZeroIsNone<HKEY, handle_kind::CloseRegistryKey>>;

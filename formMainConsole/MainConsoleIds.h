@@ -9,6 +9,14 @@ inline constexpr int kIdBitBtn1 = IDCANCEL; // the cancel button: Esc presses it
 inline constexpr int kIdToolButton7 = 1007;
 inline constexpr int kIdPageControl1 = 1010;
 
+// "Otomatik Başlatma": the save button is the window's default button, so Enter presses it.
+inline constexpr int kIdBitBtn2 = IDOK;
+inline constexpr int kIdButton1 = 1101, kIdButton2 = 1102, kIdButton3 = 1103, kIdButton4 = 1104;
+inline constexpr int kIdBitBtnHalvarRun = 1111, kIdBitBtnPennickRun = 1112, kIdBitBtnSorventRun = 1113,
+                     kIdBitBtnTamriskRun = 1114;
+// The close buttons' names do not follow the rows: row 3 has BitBtn6, row 4 BitBtn5.
+inline constexpr int kIdBitBtn3 = 1121, kIdBitBtn4 = 1122, kIdBitBtn6 = 1123, kIdBitBtn5 = 1124;
+
 inline constexpr UINT_PTR kTimer1 = 1;
 inline constexpr UINT kTimer1Interval = 10000;
 

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "formMainConsole/MainConsoleIds.h"
+#include "base/WideText.h"
 
 namespace {
 
@@ -12,6 +15,9 @@ constexpr COLORREF clGray = RGB(128, 128, 128);
 constexpr COLORREF clWhite = RGB(255, 255, 255);
 constexpr COLORREF clYellow = RGB(255, 255, 0);
 constexpr COLORREF clBlack = RGB(0, 0, 0);
+constexpr COLORREF clRed = RGB(255, 0, 0);
+constexpr COLORREF clGreen = RGB(0, 128, 0);
+constexpr COLORREF clBlue = RGB(0, 0, 255);
 
 constexpr FontStyle kSansSerif{.face = FontFace::MsSansSerif};
 constexpr FontStyle kSansSerifBold{.face = FontFace::MsSansSerif, .bold = true};
@@ -24,7 +30,7 @@ constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY; // wrapped at the bo
 
 // The table reads like the designer's layout, a control or two a row: kept as written.
 // clang-format off
-const ControlRow kRows[] = {
+const ControlRow kTopRows[] = {
     // Areas: toolbar, bottom panel, left panel, tabs.
     // The cool bar's one band holds the toolbar, which sizes itself to its buttons.
     {.name = L"CoolBar1", .className = REBARCLASSNAMEW, .parent = nullptr, .height = 67,
@@ -89,9 +95,22 @@ const ControlRow kRows[] = {
     {.name = L"MemoLog", .className = L"EDIT", .parent = L"Panel10", .style = kReadOnlyPane,
      .exStyle = WS_EX_CLIENTEDGE, .font = kFixedsys, .align = Align::Client},
 
-    // "Otomatik Başlatma": the companion programs' rows stand on this panel.
+    // "Otomatik Başlatma": the companion programs' rows stand on this panel, then the rest of the tab.
     {.name = L"Panel7", .className = kPanelClass, .parent = L"TabSheet4", .align = Align::Client,
      .bevelOuter = Bevel::Lowered, .bevelInner = Bevel::Raised},
+};
+
+const ControlRow kLaterRows[] = {
+    {.name = L"ChkTcmbKurGetir", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 251, .width = 265,
+     .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP, .text = L"TCMB Kurlarını otomatik olarak veritabanına getir"},
+    {.name = L"ChkMesajAl", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 266, .width = 313,
+     .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
+     .text = L"www.varnoska.com.tr sitesi üzerinden bildirim mesajları alınacak"},
+    {.name = L"BitBtn2", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 286, .width = 113, .height = 25,
+     .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .text = L"&Ayarları Kaydet", .id = kIdBitBtn2},
+    {.name = L"Label10", .className = L"STATIC", .parent = L"Panel7", .x = 135, .y = 296, .width = 284, .height = 13,
+     .style = SS_NOPREFIX, .text = L"(Otomatik tekrar: Uygulama her yeni günde yeniden başlatılır)",
+     .font = kSansSerif, .look = {.text = clGray}},
 
     // Bottom panel.
     {.name = L"txtVersion", .className = L"STATIC", .parent = L"Panel5", .x = 11, .y = 6, .style = SS_NOPREFIX,
@@ -106,6 +125,113 @@ const ControlRow kRows[] = {
 };
 // clang-format on
 
+const std::array<CompanionRowControls, kCompanionCount> kCompanionRows{{
+    {L"Label4",
+     L"EditHalvarDosyaYolu",
+     L"Button1",
+     L"ChkHalvarAutoRun",
+     L"ChkHalvarAutoRestart",
+     L"BitBtnHalvarRun",
+     L"BitBtn3",
+     L"PanelHalvarStatus",
+     kIdButton1,
+     kIdBitBtnHalvarRun,
+     kIdBitBtn3},
+    {L"Label15",
+     L"EditPennickDosyaYolu",
+     L"Button2",
+     L"ChkPennickAutoRun",
+     L"ChkPennickAutoRestart",
+     L"BitBtnPennickRun",
+     L"BitBtn4",
+     L"PanelPennickStatus",
+     kIdButton2,
+     kIdBitBtnPennickRun,
+     kIdBitBtn4},
+    {L"Label16",
+     L"EditSorventDosyaYolu",
+     L"Button3",
+     L"ChkSorventAutoRun",
+     L"ChkSorventAutoRestart",
+     L"BitBtnSorventRun",
+     L"BitBtn6",
+     L"PanelSorventStatus",
+     kIdButton3,
+     kIdBitBtnSorventRun,
+     kIdBitBtn6},
+    {L"Label11",
+     L"EditTamriskDosyaYolu",
+     L"Button4",
+     L"ChkTamriskAutoRun",
+     L"ChkTamriskAutoRestart",
+     L"BitBtnTamriskRun",
+     L"BitBtn5",
+     L"PanelTamriskStatus",
+     kIdButton4,
+     kIdBitBtnTamriskRun,
+     kIdBitBtn5},
+}};
+
+// Where each row stands on Panel7: every row has the same shape, only its tops differ.
+struct RowTops {
+    int label, pathEdit, autoRun, autoRestart, buttons;
+};
+constexpr RowTops kRowTops[kCompanionCount] = {
+    {15, 9, 32, 47, 36}, {75, 70, 92, 108, 97}, {138, 131, 156, 172, 158}, {197, 190, 215, 231, 217}};
+
+// One program's row, in the tab order of its controls: browse, the two boxes, run, close.
+void AddCompanionRow(std::vector<ControlRow>& rows, std::size_t row, const wchar_t* caption) {
+    const CompanionRowControls& names = kCompanionRows[row];
+    const RowTops& top = kRowTops[row];
+    // Row 2 stands one pixel further right, but for its label and its path edit, which is one pixel wider.
+    const int dx = row == 1 ? 1 : 0;
+    const FontStyle sansSerif{.face = FontFace::MsSansSerif};
+    // clang-format off
+    rows.push_back({.name = names.label, .className = L"STATIC", .parent = L"Panel7", .y = top.label,
+                    .height = 13, .style = SS_NOPREFIX, .text = caption, .font = sansSerif, .look = {.text = clRed},
+                    .autoSize = true, .rightEdge = 75});
+    rows.push_back({.name = names.pathEdit, .className = L"EDIT", .parent = L"Panel7", .x = 79, .y = top.pathEdit,
+                    .width = 310 + dx, .height = 21, .style = ES_READONLY | ES_AUTOHSCROLL,
+                    .look = {.background = GetSysColor(COLOR_INFOBK)}});
+    rows.push_back({.name = names.browseButton, .className = L"BUTTON", .parent = L"Panel7", .x = 395 + dx,
+                    .y = top.pathEdit, .width = 25, .height = 21, .style = BS_PUSHBUTTON | WS_TABSTOP,
+                    .text = L". . .", .id = names.browseId});
+    rows.push_back({.name = names.autoRunBox, .className = L"BUTTON", .parent = L"Panel7", .x = 16 + dx,
+                    .y = top.autoRun, .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
+                    .text = L"Otomatik çalıştır", .font = sansSerif, .look = {.text = clGreen}});
+    rows.push_back({.name = names.autoRestartBox, .className = L"BUTTON", .parent = L"Panel7", .x = 16 + dx,
+                    .y = top.autoRestart, .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
+                    .text = L"Otomatik tekrar", .font = sansSerif, .look = {.text = clBlue}});
+    rows.push_back({.name = names.runButton, .className = L"BUTTON", .parent = L"Panel7", .x = 119 + dx,
+                    .y = top.buttons, .width = 145, .height = 25, .style = BS_PUSHBUTTON | WS_TABSTOP,
+                    .text = L"Çalıştır/Yeniden Başlat", .id = names.runId});
+    rows.push_back({.name = names.closeButton, .className = L"BUTTON", .parent = L"Panel7", .x = 268 + dx,
+                    .y = top.buttons, .width = 63, .height = 25, .style = BS_PUSHBUTTON | WS_TABSTOP,
+                    .text = L"Kapat", .id = names.closeId});
+    rows.push_back({.name = names.lamp, .className = kPanelClass, .parent = L"Panel7", .x = 335 + dx,
+                    .y = top.buttons, .width = 82, .height = 25, .text = L"Çalışmıyor", .look = {.background = clSilver},
+                    .bevelOuter = Bevel::Raised});
+    // clang-format on
+}
+
 } // namespace
 
-std::span<const ControlRow> MainConsoleControls() { return kRows; }
+std::span<const ControlRow> MainConsoleControls() {
+    // The captions live as long as the rows that point at them.
+    static const std::array<std::wstring, kCompanionCount> captions = [] {
+        std::array<std::wstring, kCompanionCount> texts;
+        for (std::size_t row = 0; row < kCompanionCount; ++row)
+            texts[row] = AsWide(kCompanionPrograms[row].name);
+        return texts;
+    }();
+    static const std::vector<ControlRow> rows = [] {
+        std::vector<ControlRow> all(std::begin(kTopRows), std::end(kTopRows));
+        for (std::size_t row = 0; row < kCompanionCount; ++row)
+            AddCompanionRow(all, row, captions[row].c_str());
+        all.insert(all.end(), std::begin(kLaterRows), std::end(kLaterRows));
+        return all;
+    }();
+    return rows;
+}
+
+const std::array<CompanionRowControls, kCompanionCount>& CompanionRows() { return kCompanionRows; }

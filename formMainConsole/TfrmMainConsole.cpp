@@ -3,10 +3,13 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "formMainConsole/CompanionSettingsFile.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
 #include "base/WideText.h"
+#include "winui/Dialogs.h"
+#include "winui/FileDialog.h"
 
 namespace {
 
@@ -24,6 +27,21 @@ HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
     ImageList_Add(list, bitmap.Get(), nullptr);
     return list;
 }
+
+void SetGlyph(HWND button, HIMAGELIST glyph) {
+    if (!button || !glyph) return;
+    BUTTON_IMAGELIST images{glyph, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+constexpr COLORREF clLime = RGB(0, 255, 0);
+constexpr COLORREF clRed = RGB(255, 0, 0);
 
 // The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
 LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -112,12 +130,53 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SetImageBitmap(controls_[L"Image1"], sidePicture_.Get());
 
     closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
-    if (closeGlyph_) {
-        BUTTON_IMAGELIST glyph{closeGlyph_.Get(), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-        SendMessageW(controls_[L"BitBtn1"], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph));
-    }
+    SetGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
+    BuildCompanionTab(instance);
     controls_.Layout();
+}
+
+void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
+    saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
+    runGlyph_.Reset(LoadImageStrip(instance, L"RUNGLYPH", 16));
+    stopGlyph_.Reset(LoadImageStrip(instance, L"STOPGLYPH", 16));
+    SetGlyph(controls_[L"BitBtn2"], saveGlyph_.Get());
+
+    // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
+    lampTips_ = CreateWindowExW(WS_EX_TOPMOST,
+                                TOOLTIPS_CLASSW,
+                                nullptr,
+                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                CW_USEDEFAULT,
+                                CW_USEDEFAULT,
+                                CW_USEDEFAULT,
+                                CW_USEDEFAULT,
+                                Handle(),
+                                nullptr,
+                                instance,
+                                nullptr);
+    const std::wstring noReport = AsWide(LastReportText(lastReport_));
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const CompanionRowControls& names = CompanionRows()[row];
+        const HWND run = controls_[names.runButton];
+        const HWND close = controls_[names.closeButton];
+        const HWND lamp = controls_[names.lamp];
+        SetGlyph(run, runGlyph_.Get());
+        SetGlyph(close, stopGlyph_.Get());
+        // Eight buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
+        accessibleNames_.Set(run, AsWide(AccessibleNameOf(row, kRunCaption)));
+        accessibleNames_.Set(close, AsWide(AccessibleNameOf(row, kCloseCaption)));
+        accessibleNames_.Set(lamp, AsWide(AccessibleNameOf(row, FromWide(WindowText(lamp)))));
+        if (lampTips_) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = Handle();
+            tool.uId = reinterpret_cast<UINT_PTR>(lamp);
+            tool.lpszText = const_cast<wchar_t*>(noReport.c_str());
+            SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
 }
 
 void TfrmMainConsole::Show(int showCommand) {
@@ -142,7 +201,102 @@ void TfrmMainConsole::FormCreate() {
 }
 
 void TfrmMainConsole::AyarlariOku() {
-    // The companion programs' rows of the fourth tab are loaded from TulPaths.ini here.
+    // Loading never creates or changes the file; a missing file or key gives the defaults.
+    const std::wstring file = TulPathsPath();
+    ShowCompanionSettings(LoadCompanionSettings(
+        [&](std::u16string_view section, std::u16string_view key) { return ReadProfileKey(file, section, key); },
+        [] { return FromWide(GetProgramFilesDir()); }));
+}
+
+void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const CompanionRowControls& names = CompanionRows()[row];
+        const ProgramSettings& program = settings.programs[row];
+        SetWindowTextW(controls_[names.pathEdit], AsWide(program.path).c_str());
+        Button_SetCheck(controls_[names.autoRunBox], program.autoRun ? BST_CHECKED : BST_UNCHECKED);
+        Button_SetCheck(controls_[names.autoRestartBox], program.autoRestart ? BST_CHECKED : BST_UNCHECKED);
+    }
+    Button_SetCheck(controls_[L"ChkTcmbKurGetir"], settings.kurGetir ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(controls_[L"ChkMesajAl"], settings.mesajAl ? BST_CHECKED : BST_UNCHECKED);
+}
+
+CompanionSettings TfrmMainConsole::CompanionSettingsShown() const {
+    auto ticked = [this](const wchar_t* box) { return Button_GetCheck(controls_[box]) == BST_CHECKED; };
+    CompanionSettings settings;
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const CompanionRowControls& names = CompanionRows()[row];
+        settings.programs[row] = {
+            FromWide(WindowText(controls_[names.pathEdit])), ticked(names.autoRunBox), ticked(names.autoRestartBox)};
+    }
+    settings.kurGetir = ticked(L"ChkTcmbKurGetir");
+    settings.mesajAl = ticked(L"ChkMesajAl");
+    return settings;
+}
+
+void TfrmMainConsole::BitBtn2Click() {
+    const std::wstring file = TulPathsPath();
+    // A key that cannot be written ends the save there: nothing is sent and nothing confirmed.
+    for (const SettingsEntry& entry : SettingsEntries(CompanionSettingsShown()))
+        WriteProfileKey(file, entry.section, entry.key, entry.value);
+    FlushProfile(file);
+    // The service reads the file only once every key is in it.
+    SendLinkMessage(u"READSETTINGS:", PLPort);
+    ShowInformation(Handle(), L"Ayarlar kaydedildi.");
+}
+
+void TfrmMainConsole::BrowseForProgram(std::size_t row) {
+    const HWND pathEdit = controls_[CompanionRows()[row].pathEdit];
+    const PathParts shown = SplitPath(FromWide(WindowText(pathEdit)));
+    const std::wstring exeName = AsWide(kCompanionPrograms[row].exeName);
+    const auto chosen = ChooseFileToOpen(Handle(), {AsWide(shown.directory), AsWide(shown.name), exeName, exeName});
+    // Only the row's own executable is taken, by its exact name; anything else changes nothing.
+    if (!chosen || !IsProgramsExecutable(row, FromWide(*chosen))) return;
+    SetWindowTextW(pathEdit, chosen->c_str());
+}
+
+void TfrmMainConsole::Button1Click() { BrowseForProgram(0); }
+void TfrmMainConsole::Button2Click() { BrowseForProgram(1); }
+void TfrmMainConsole::Button3Click() { BrowseForProgram(2); }
+void TfrmMainConsole::Button4Click() { BrowseForProgram(3); }
+
+// Commands are fire-and-forget: no lamp changes until the service reports.
+void TfrmMainConsole::SendCompanionCommand(CompanionCommand command, std::size_t row) {
+    SendLinkMessage(CommandMessage(command, row), PLPort);
+}
+
+void TfrmMainConsole::BitBtnHalvarRunClick() { SendCompanionCommand(CompanionCommand::Run, 0); }
+void TfrmMainConsole::BitBtnPennickRunClick() { SendCompanionCommand(CompanionCommand::Run, 1); }
+void TfrmMainConsole::BitBtnSorventRunClick() { SendCompanionCommand(CompanionCommand::Run, 2); }
+void TfrmMainConsole::BitBtnTamriskRunClick() { SendCompanionCommand(CompanionCommand::Run, 3); }
+void TfrmMainConsole::BitBtn3Click() { SendCompanionCommand(CompanionCommand::Close, 0); }
+void TfrmMainConsole::BitBtn4Click() { SendCompanionCommand(CompanionCommand::Close, 1); }
+void TfrmMainConsole::BitBtn6Click() { SendCompanionCommand(CompanionCommand::Close, 2); }
+void TfrmMainConsole::BitBtn5Click() { SendCompanionCommand(CompanionCommand::Close, 3); }
+
+void TfrmMainConsole::ShowRunStates(std::u16string_view message) {
+    const auto running = RunStatesOf(message);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    lastReport_ = ClockTime{now.wHour, now.wMinute, now.wSecond};
+    const std::wstring reported = AsWide(LastReportText(lastReport_));
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const HWND lamp = controls_[CompanionRows()[row].lamp];
+        if (shownRunStates_[row] != running[row]) {
+            shownRunStates_[row] = running[row];
+            const std::u16string_view caption = LampCaption(running[row]);
+            controls_.SetBackground(lamp, running[row] ? clLime : clRed);
+            SetWindowTextW(lamp, AsWide(caption).c_str());
+            accessibleNames_.Set(lamp, AsWide(AccessibleNameOf(row, caption)));
+        }
+        if (lampTips_) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = Handle();
+            tool.uId = reinterpret_cast<UINT_PTR>(lamp);
+            tool.lpszText = const_cast<wchar_t*>(reported.c_str());
+            SendMessageW(lampTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
 }
 
 void TfrmMainConsole::GetConnectionSettings() { SendLinkMessage(u"SET:", kServiceConsolePort); }
@@ -160,6 +314,7 @@ void TfrmMainConsole::OnClose() {
 }
 
 void TfrmMainConsole::OnDestroy() {
+    accessibleNames_.Clear();
     // No datagram is handled once the window is going away.
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
@@ -178,7 +333,7 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
     case InboundKind::MainMemo: ShowPane(L"Memo1", memo1Text_, inbound.text); break;
     case InboundKind::PortMemo: ShowPane(L"Memo3", memo3Text_, inbound.text); break;
     case InboundKind::LogMemo: ShowPane(L"MemoLog", memoLogText_, inbound.text); break;
-    case InboundKind::PrgStat: // the companion programs' lamps
+    case InboundKind::PrgStat: ShowRunStates(inbound.text); break;
     case InboundKind::Ignored: break;
     }
 }
@@ -218,17 +373,61 @@ void TfrmMainConsole::ShowPane(const wchar_t* memoName, std::u16string& shown, s
 }
 
 void TfrmMainConsole::SelectTab(int index) {
-    TabCtrl_SetCurSel(controls_[L"PageControl1"], index);
-    for (int i = 0; i < 4; ++i)
-        ShowWindow(controls_[kTabSheets[i]], i == index ? SW_SHOW : SW_HIDE);
+    const HWND tabs = controls_[L"PageControl1"];
+    TabCtrl_SetCurSel(tabs, index);
+    // The focus does not stay on a control of a sheet going out of sight, where Enter would still press it.
+    const HWND focus = GetFocus();
+    for (int i = 0; i < 4; ++i) {
+        const HWND sheet = controls_[kTabSheets[i]];
+        if (i != index && focus && IsChild(sheet, focus)) SetFocus(tabs);
+        ShowWindow(sheet, i == index ? SW_SHOW : SW_HIDE);
+    }
 }
 
-bool TfrmMainConsole::OnCommand(int id, int code, HWND /*control*/) {
-    if (id == kIdBitBtn1 && code == BN_CLICKED) {
-        BitBtn1Click();
-        return true;
+bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
+    struct Click {
+        int id;
+        void (TfrmMainConsole::*handler)();
+    };
+    static constexpr Click kClicks[] = {
+        {kIdBitBtn1, &TfrmMainConsole::BitBtn1Click},
+        {kIdBitBtn2, &TfrmMainConsole::BitBtn2Click},
+        {kIdButton1, &TfrmMainConsole::Button1Click},
+        {kIdButton2, &TfrmMainConsole::Button2Click},
+        {kIdButton3, &TfrmMainConsole::Button3Click},
+        {kIdButton4, &TfrmMainConsole::Button4Click},
+        {kIdBitBtnHalvarRun, &TfrmMainConsole::BitBtnHalvarRunClick},
+        {kIdBitBtnPennickRun, &TfrmMainConsole::BitBtnPennickRunClick},
+        {kIdBitBtnSorventRun, &TfrmMainConsole::BitBtnSorventRunClick},
+        {kIdBitBtnTamriskRun, &TfrmMainConsole::BitBtnTamriskRunClick},
+        {kIdBitBtn3, &TfrmMainConsole::BitBtn3Click},
+        {kIdBitBtn4, &TfrmMainConsole::BitBtn4Click},
+        {kIdBitBtn6, &TfrmMainConsole::BitBtn6Click},
+        {kIdBitBtn5, &TfrmMainConsole::BitBtn5Click},
+    };
+    if (code != BN_CLICKED) return false;
+    // Enter on another tab comes as IDOK from no button: the save button takes it only while it is shown.
+    if (id == kIdBitBtn2 && control != controls_[L"BitBtn2"] && !SaveButtonTakesEnter()) return true;
+    for (const Click& click : kClicks) {
+        if (click.id == id) {
+            (this->*click.handler)();
+            return true;
+        }
     }
     return false;
+}
+
+bool TfrmMainConsole::SaveButtonTakesEnter() const {
+    const HWND save = controls_[L"BitBtn2"];
+    return IsWindowVisible(save) && IsWindowEnabled(save);
+}
+
+LRESULT TfrmMainConsole::DefaultButtonId() const {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus) && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+    if (SaveButtonTakesEnter()) return MAKELRESULT(kIdBitBtn2, DC_HASDEFID);
+    return 0;
 }
 
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
@@ -248,6 +447,7 @@ std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
 void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout(); }
 
 std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+    if (message == DM_GETDEFID) return DefaultButtonId();
     if (message != WM_APP_DATAGRAM) return std::nullopt;
     if (!IdUDPServer1 || IdUDPServer1->IsStopping()) return 0;
     const auto& datagram = *reinterpret_cast<const Datagram*>(lParam);

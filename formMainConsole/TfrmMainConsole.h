@@ -1,12 +1,16 @@
 #pragma once
 // The console's main and only window: the service's state as it reports it, and the operator's commands.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "Kripto/Kripto.h"
+#include "formMainConsole/CompanionPrograms.h"
 #include "link/Udp.h"
+#include "winui/Accessibility.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
 #include "base/Handles.h"
@@ -51,10 +55,35 @@ private:
     void BitBtn1Click();
     void IdUDPServer1UDPRead(std::string_view bytes);
 
+    // "Otomatik Başlatma": browse, save, run and close.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void BitBtn2Click();
+    void BitBtnHalvarRunClick();
+    void BitBtnPennickRunClick();
+    void BitBtnSorventRunClick();
+    void BitBtnTamriskRunClick();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn6Click();
+    void BitBtn5Click();
+
     void ShowServer(std::u16string_view message);
     void ShowActiveConnections(std::u16string_view message);
     void ShowPane(const wchar_t* memoName, std::u16string& shown, std::u16string_view payload);
     void SelectTab(int index);
+
+    void BuildCompanionTab(HINSTANCE instance);
+    void BrowseForProgram(std::size_t row);
+    void SendCompanionCommand(CompanionCommand command, std::size_t row);
+    void ShowRunStates(std::u16string_view message);
+    CompanionSettings CompanionSettingsShown() const;
+    void ShowCompanionSettings(const CompanionSettings& settings);
+    // DM_GETDEFID: a focused push button takes Enter, else the save button while its tab is shown.
+    LRESULT DefaultButtonId() const;
+    bool SaveButtonTakesEnter() const;
 
     void SendLinkMessage(std::u16string_view message, std::uint16_t port);
 
@@ -63,6 +92,11 @@ private:
     UniqueBitmap sidePicture_;
     UniqueImageList ImageList2;
     UniqueImageList closeGlyph_;
+    UniqueImageList saveGlyph_, runGlyph_, stopGlyph_;
+    AccessibleNames accessibleNames_;
+    HWND lampTips_ = nullptr; // owned by the window, destroyed with it
+    std::optional<ClockTime> lastReport_;
+    std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported
     std::unique_ptr<UdpListener> IdUDPServer1;
     UdpSender IdUDPClient1;
     bool timer1Enabled_ = false;

@@ -8,6 +8,7 @@ namespace {
 
 constexpr wchar_t kControlSetProperty[] = L"PelorinControlSet";
 constexpr wchar_t kImageBitmapProperty[] = L"PelorinImageBitmap";
+constexpr wchar_t kFontProperty[] = L"PelorinFont";
 
 const wchar_t* FaceName(FontFace face) {
     switch (face) {
@@ -51,8 +52,13 @@ void DrawBevel(HDC dc, RECT& rect, Bevel bevel) {
     InflateRect(&rect, -1, -1);
 }
 
-COLORREF ContainerColor(const ControlRow* row) {
+COLORREF RowColor(const ControlRow* row) {
     return row && row->look.background != CLR_INVALID ? row->look.background : GetSysColor(COLOR_BTNFACE);
+}
+
+COLORREF ContainerColor(HWND container) {
+    const ControlSet* controls = ControlSetOf(container);
+    return controls ? controls->BackgroundOf(container) : GetSysColor(COLOR_BTNFACE);
 }
 
 void PaintContainer(HWND window) {
@@ -94,14 +100,19 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_ERASEBKGND: {
         // Also serves a transparent child (a flat toolbar) that asks its parent to paint under it.
-        ControlSet* controls = ControlSetOf(window);
         RECT rect;
         GetClientRect(window, &rect);
-        const UniqueBrush fill(CreateSolidBrush(ContainerColor(controls ? controls->RowOf(window) : nullptr)));
+        const UniqueBrush fill(CreateSolidBrush(ContainerColor(window)));
         FillRect(reinterpret_cast<HDC>(wParam), &rect, fill.Get());
         return 1;
     }
     case WM_PAINT: PaintContainer(window); return 0;
+    // A panel's caption is drawn in the font it was given, as a control's text is.
+    case WM_SETFONT:
+        SetPropW(window, kFontProperty, reinterpret_cast<HANDLE>(wParam));
+        if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(window, kFontProperty));
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         InvalidateRect(window, nullptr, TRUE);
@@ -119,7 +130,10 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (auto brush = controls->ColorFor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
                 return *brush;
         break;
-    case WM_NCDESTROY: RemovePropW(window, kImageBitmapProperty); break;
+    case WM_NCDESTROY:
+        RemovePropW(window, kImageBitmapProperty);
+        RemovePropW(window, kFontProperty);
+        break;
     default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -281,8 +295,29 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    SetWindowPos(control, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (row.rightEdge)
+        SetWindowPos(control,
+                     nullptr,
+                     row.rightEdge - extent.cx,
+                     row.y,
+                     extent.cx,
+                     metrics.tmHeight,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+        SetWindowPos(control, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control, nullptr, TRUE);
+}
+
+void ControlSet::SetBackground(HWND container, COLORREF color) {
+    auto [slot, fresh] = backgrounds_.try_emplace(container, color);
+    if (!fresh && slot->second == color) return;
+    slot->second = color;
+    InvalidateRect(container, nullptr, TRUE);
+}
+
+COLORREF ControlSet::BackgroundOf(HWND container) const {
+    if (const auto found = backgrounds_.find(container); found != backgrounds_.end()) return found->second;
+    return RowColor(RowOf(container));
 }
 
 HFONT ControlSet::Font(const FontStyle& style) {
@@ -332,8 +367,7 @@ std::optional<LRESULT> ControlSet::ColorFor(HWND control, HDC dc) {
     }
     COLORREF background = row->look.background;
     if (background == CLR_INVALID)
-        background =
-            std::wstring_view(row->className) == L"EDIT" ? GetSysColor(COLOR_WINDOW) : ContainerColor(RowOf(parent));
+        background = std::wstring_view(row->className) == L"EDIT" ? GetSysColor(COLOR_WINDOW) : BackgroundOf(parent);
     SetBkColor(dc, background);
     return reinterpret_cast<LRESULT>(Brush(background));
 }

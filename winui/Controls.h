@@ -57,6 +57,7 @@ struct ControlRow {
     bool anchorRight = false;
     bool anchorBottom = false;
     bool autoSize = false; // a label sized to its text
+    int rightEdge = 0;     // with autoSize: where the label's right edge stays (0: its left edge stays at x)
     bool hidden = false;
     Bevel bevelOuter = Bevel::None;
     Bevel bevelInner = Bevel::None;
@@ -79,6 +80,9 @@ public:
     void SetText(std::wstring_view name, std::wstring_view text);
     // WM_CTLCOLOR* for a child of any of our containers: the brush to return, with the DC prepared.
     std::optional<LRESULT> ColorFor(HWND control, HDC dc);
+    // A container's colour from now on, in place of its row's (a state lamp); repaints it.
+    void SetBackground(HWND container, COLORREF color);
+    COLORREF BackgroundOf(HWND container) const;
     const ControlRow* RowOf(HWND control) const;
     // The inside of a container, after its bevels and border.
     RECT InnerRect(HWND container) const;
@@ -98,6 +102,7 @@ private:
     std::vector<UniqueGlobalAtom> atoms_;
     // Distance of right- or bottom-anchored controls from their parent's far edges, from the first layout.
     std::map<HWND, SIZE> anchorMargins_;
+    std::map<HWND, COLORREF> backgrounds_;
 };
 
 // Registers TPanel, TTabSheet and TImage once per process. A container forwards the commands and

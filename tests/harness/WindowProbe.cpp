@@ -314,6 +314,30 @@ std::wstring ToolbarButtonTextOf(HWND toolbar, int index) {
                            std::min<std::size_t>(static_cast<std::size_t>(*length) + 1, kRemoteTextChars));
 }
 
+std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool) {
+    RemoteMemory remote(ProcessIdOf(tooltip), sizeof(TTTOOLINFOW) + kRemoteTextChars * sizeof(wchar_t));
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = toolOwner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = reinterpret_cast<LPWSTR>(remote.At(sizeof(TTTOOLINFOW)));
+    remote.Write(0, &info, sizeof(info));
+    const wchar_t nothing = L'\0';
+    remote.Write(sizeof(TTTOOLINFOW), &nothing, sizeof(nothing));
+    if (!SendWithTimeout(tooltip, TTM_GETTEXTW, kRemoteTextChars, reinterpret_cast<LPARAM>(remote.At(0)))) {
+        return {};
+    }
+    return remote.ReadText(sizeof(TTTOOLINFOW), kRemoteTextChars);
+}
+
+COLORREF ScreenColorAt(HWND window, POINT clientPoint) {
+    ClientToScreen(window, &clientPoint);
+    HDC screen = GetDC(nullptr);
+    const COLORREF color = GetPixel(screen, clientPoint.x, clientPoint.y);
+    ReleaseDC(nullptr, screen);
+    return color;
+}
+
 bool SelectTabByKeys(HWND tabControl, int index) {
     const int count = static_cast<int>(SendWithTimeout(tabControl, TCM_GETITEMCOUNT).value_or(0));
     if (index < 0 || index >= count) {

@@ -80,6 +80,10 @@ void ScrollLines(HWND edit, int lines);
 // Texts of common controls that answer only into a buffer: read through memory of the owning process.
 std::wstring TabCaptionOf(HWND tabControl, int index);
 std::wstring ToolbarButtonTextOf(HWND toolbar, int index);
+// The text of the tooltip tool for tool (a TTF_IDISHWND tool registered by toolOwner), from tooltip.
+std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool);
+// The colour on the screen at a point of window's client area (the window must be in front, not covered).
+COLORREF ScreenColorAt(HWND window, POINT clientPoint);
 // Selects a tab by the arrow keys, as an operator with the focus on the tabs does, so that the owner gets its
 // change notifications; true when the tab control reports index selected.
 bool SelectTabByKeys(HWND tabControl, int index);

@@ -1,0 +1,628 @@
+// The tab "Otomatik Başlatma" on the real console: TulPaths.ini beside the scratch copy of the .exe, loaded at
+// start, written by "&Ayarları Kaydet" and followed by READSETTINGS: to the announced command port; browsing
+// through the open dialog answered as a person would; the eight run and close buttons; the lamps that PRGSTAT:
+// sets, read from the screen, and their tooltips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ConsoleSession.h"
+#include "ModalBox.h"
+#include "base/WideText.h"
+
+#include <commctrl.h>
+#include <dlgs.h>
+
+namespace console_test {
+namespace {
+
+using namespace harness;
+
+constexpr std::uint16_t kCommandPort = 44471;
+const std::wstring kTitle = L"Tulvaro Pelorin Console";
+
+const wchar_t* const kPrograms[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
+const wchar_t* const kLamps[] = {
+    L"PanelHalvarStatus", L"PanelPennickStatus", L"PanelSorventStatus", L"PanelTamriskStatus"};
+
+std::wstring Field(const wchar_t* prefix, std::size_t row, const wchar_t* suffix) {
+    return prefix + std::wstring(kPrograms[row]) + suffix;
+}
+std::wstring PathEdit(std::size_t row) { return Field(L"Edit", row, L"DosyaYolu"); }
+std::wstring AutoRunBox(std::size_t row) { return Field(L"Chk", row, L"AutoRun"); }
+std::wstring AutoRestartBox(std::size_t row) { return Field(L"Chk", row, L"AutoRestart"); }
+
+std::wstring ProgramFilesDir() {
+    wchar_t dir[MAX_PATH] = {};
+    DWORD bytes = sizeof dir;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE,
+                     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                     L"ProgramFilesDir (x86)",
+                     RRF_RT_REG_SZ,
+                     nullptr,
+                     dir,
+                     &bytes) != ERROR_SUCCESS) {
+        return {};
+    }
+    return dir;
+}
+
+std::wstring DefaultPath(std::size_t row) {
+    return ProgramFilesDir() + L"\\Varnoska\\" + kPrograms[row] + L"\\" + kPrograms[row] + L".exe";
+}
+
+std::string Utf16File(std::wstring_view text) {
+    std::wstring withMark = L"\xFEFF" + std::wstring(text);
+    return std::string(reinterpret_cast<const char*>(withMark.data()), withMark.size() * sizeof(wchar_t));
+}
+
+// A settings file as lines of sections and keys, in file order: (section, "") opens a section.
+using IniLine = std::pair<std::wstring, std::wstring>;
+
+std::vector<std::wstring> Lines(const std::string& bytes) {
+    std::wstring text;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        text.assign(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+    } else {
+        text = AsWide(BytesToText(bytes));
+    }
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The fourteen keys as a first save writes them, for the given switches.
+std::vector<std::wstring> FirstSaveLines(const std::vector<std::wstring>& paths, const bool (&autoRun)[4],
+                                         const bool (&autoRestart)[4], bool kurGetir, bool mesajAl) {
+    auto flag = [](bool on) { return std::wstring(on ? L"1" : L"0"); };
+    std::vector<std::wstring> lines;
+    for (std::size_t row = 0; row < 4; ++row) {
+        lines.push_back(std::wstring(L"[") + kPrograms[row] + L"]");
+        lines.push_back(L"DosyaYolu=" + paths[row]);
+        lines.push_back(L"AutoRun=" + flag(autoRun[row]));
+        lines.push_back(L"AutoRestart=" + flag(autoRestart[row]));
+    }
+    lines.push_back(L"[Kurlar]");
+    lines.push_back(L"OtomatikKurGetir=" + flag(kurGetir));
+    lines.push_back(L"[Mesaj]");
+    lines.push_back(L"MesajAl=" + flag(mesajAl));
+    return lines;
+}
+
+std::string Shown(const std::vector<std::wstring>& lines) {
+    std::string out;
+    for (const auto& line : lines) {
+        out += Printable(line) + "\n";
+    }
+    return out;
+}
+
+std::u16string ServerMessage(std::uint16_t port) {
+    return FieldMessage({u"SERVER",
+                         u"srv",
+                         u"db",
+                         u"usr",
+                         u"pwd",
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         u"1.0",
+                         u"7",
+                         FromWide(std::to_wstring(port))});
+}
+
+// What a modal box of the console said, answered with its one button.
+struct AnsweredBox {
+    std::wstring message;
+    bool icon = false;
+};
+
+std::optional<AnsweredBox> AnswerBox(ConsoleSession& session, std::chrono::milliseconds timeout = kPatience) {
+    const HWND box = WaitForDialog(session.Process().Id(), kTitle, timeout);
+    if (box == nullptr) {
+        return std::nullopt;
+    }
+    AnsweredBox seen{DialogMessageOf(box), HasIcon(box)};
+    PressButton(box, L"TAMAM");
+    WaitUntil([&] { return !IsWindow(box); });
+    return seen;
+}
+
+// A console of its own with TulPaths.ini laid out beside it (none when tulPaths is empty), on its fourth tab.
+class CompanionConsole {
+public:
+    explicit CompanionConsole(const std::string& tulPaths = {}) {
+        if (!tulPaths.empty()) {
+            session_.Folder().WriteFile(L"TulPaths.ini", tulPaths);
+        }
+        started_ = session_.Start() && SelectTabByKeys(session_.Control(L"PageControl1"), 3);
+    }
+    bool Started() const { return started_; }
+    ConsoleSession& Session() { return session_; }
+    std::wstring Text(std::wstring_view name) const { return session_.Text(name); }
+    int Check(std::wstring_view name) const { return CheckStateOf(session_.Control(name)); }
+    std::wstring TulPathsFile() const { return session_.Folder().PathOf(L"TulPaths.ini"); }
+    std::string TulPaths() const { return session_.Folder().ReadFile(L"TulPaths.ini"); }
+
+    // Gives the console a command port at which the test listens, and waits until it shows it.
+    bool Announce(harness::FakeService& commands) {
+        (void)commands;
+        session_.Service().Send(ServerMessage(kCommandPort));
+        return session_.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]");
+    }
+    void Tick(std::wstring_view box) {
+        const int before = Check(box);
+        Click(session_.Control(box));
+        WaitUntil([&] { return Check(box) != before; });
+    }
+
+private:
+    ConsoleSession session_;
+    bool started_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading
+
+TEST(CompanionLoading, WithoutAFileShowsTheDefaultPathsAndOnlyMesajAlTickedAndWritesNothing) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    ASSERT_FALSE(ProgramFilesDir().empty());
+    for (std::size_t row = 0; row < 4; ++row) {
+        EXPECT_EQ(console.Text(PathEdit(row)), DefaultPath(row)) << row;
+        EXPECT_EQ(console.Check(AutoRunBox(row)), BST_UNCHECKED) << row;
+        EXPECT_EQ(console.Check(AutoRestartBox(row)), BST_UNCHECKED) << row;
+    }
+    EXPECT_EQ(console.Check(L"ChkTcmbKurGetir"), BST_UNCHECKED);
+    EXPECT_EQ(console.Check(L"ChkMesajAl"), BST_CHECKED);
+    EXPECT_FALSE(console.Session().Folder().Exists(L"TulPaths.ini"));
+}
+
+TEST(CompanionLoading, ReadsOddValuesAndNamesInAnyLetterCaseAndLeavesTheFileAsItWas) {
+    const std::string file = "; kept by hand\r\n"
+                             "[hALVAR]\r\ndosyaYOLU=D:\\Araclar\\Halvar.exe\r\nautorun=7\r\nAUTORESTART=0x1\r\n"
+                             "[Pennick]\r\nDosyaYolu=\r\nAutoRun=$A\r\nAutoRestart=abc\r\n"
+                             "[Sorvent]\r\nAutoRun=\r\nAutoRestart=0\r\n"
+                             "[Tamrisk]\r\nAutoRun=0X0\r\nAutoRestart=-1\r\n"
+                             "[kurlar]\r\nOtomatikKurGetir=$1F\r\n"
+                             "[Mesaj]\r\nMesajAl=\r\n";
+    CompanionConsole console(file);
+    ASSERT_TRUE(console.Started());
+    EXPECT_EQ(console.Text(PathEdit(0)), L"D:\\Araclar\\Halvar.exe");
+    EXPECT_EQ(console.Check(AutoRunBox(0)), BST_CHECKED) << "7";
+    EXPECT_EQ(console.Check(AutoRestartBox(0)), BST_CHECKED) << "0x1";
+    EXPECT_EQ(console.Text(PathEdit(1)), L"") << "a present, empty DosyaYolu stays empty";
+    EXPECT_EQ(console.Check(AutoRunBox(1)), BST_CHECKED) << "$A";
+    EXPECT_EQ(console.Check(AutoRestartBox(1)), BST_UNCHECKED) << "abc";
+    EXPECT_EQ(console.Text(PathEdit(2)), DefaultPath(2)) << "an absent DosyaYolu is the default";
+    EXPECT_EQ(console.Check(AutoRunBox(2)), BST_UNCHECKED) << "empty";
+    EXPECT_EQ(console.Check(AutoRestartBox(2)), BST_UNCHECKED) << "0";
+    EXPECT_EQ(console.Check(AutoRunBox(3)), BST_UNCHECKED) << "0X0";
+    EXPECT_EQ(console.Check(AutoRestartBox(3)), BST_CHECKED) << "-1";
+    EXPECT_EQ(console.Check(L"ChkTcmbKurGetir"), BST_CHECKED) << "$1F";
+    EXPECT_EQ(console.Check(L"ChkMesajAl"), BST_CHECKED) << "an empty MesajAl is its default";
+    EXPECT_EQ(console.TulPaths(), file);
+}
+
+// A file that begins with a UTF-16 byte-order mark is read as such and stays UTF-16 when saved.
+TEST(CompanionLoading, ReadsAUtf16FileAndKeepsItUtf16OnSave) {
+    const std::wstring path = L"C:\\Programlar\\Çalışma İşleri\\Sorvent.exe";
+    CompanionConsole console(Utf16File(L"[Sorvent]\r\nDosyaYolu=" + path + L"\r\nAutoRun=1\r\n"));
+    ASSERT_TRUE(console.Started());
+    EXPECT_EQ(console.Text(PathEdit(2)), path);
+    EXPECT_EQ(console.Check(AutoRunBox(2)), BST_CHECKED);
+
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    Click(console.Session().Control(L"BitBtn2"));
+    const auto box = AnswerBox(console.Session());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+    const std::string bytes = console.TulPaths();
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    const auto lines = Lines(bytes);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=" + path), lines.end()) << Shown(lines);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving
+
+TEST(CompanionSaving, AFirstSaveWritesSixSectionsAndFourteenKeysThenTellsTheServiceThenConfirms) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    console.Tick(AutoRunBox(0));
+    console.Tick(AutoRestartBox(2));
+    console.Tick(L"ChkTcmbKurGetir");
+    console.Tick(L"ChkMesajAl");
+
+    Click(console.Session().Control(L"BitBtn2"));
+    const auto told = commands.WaitForNext();
+    ASSERT_TRUE(told) << "no READSETTINGS: reached the command port";
+    EXPECT_EQ(told->text, u"READSETTINGS:") << Printable(told->text);
+    // The service reads the file when told: every key is in it by then.
+    const std::string atTelling = console.TulPaths();
+    const auto box = AnswerBox(console.Session());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+
+    std::vector<std::wstring> paths;
+    for (std::size_t row = 0; row < 4; ++row) {
+        paths.push_back(DefaultPath(row));
+    }
+    const auto expected = FirstSaveLines(paths, {true, false, false, false}, {false, false, true, false}, true, false);
+    EXPECT_EQ(Lines(atTelling), expected) << Shown(Lines(atTelling));
+    EXPECT_EQ(Lines(console.TulPaths()), expected);
+    EXPECT_NE(atTelling.substr(0, 2), "\xFF\xFE") << "a file the console creates is ANSI";
+
+    // A second save writes the same values again and tells the service again.
+    Click(console.Session().Control(L"BitBtn2"));
+    const auto again = commands.WaitForNext();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text, u"READSETTINGS:");
+    EXPECT_NE(again->bytes, told->bytes) << "each datagram has its own salt";
+    ASSERT_TRUE(AnswerBox(console.Session()));
+    EXPECT_EQ(Lines(console.TulPaths()), expected);
+}
+
+TEST(CompanionSaving, LeavesForeignSectionsAndKeysAndTheOrderOfSectionsAsTheyWere) {
+    const std::string foreign = "[Baska]\r\nAnahtar=deger\r\nIkinci=2\r\n";
+    const std::string file = "[Mesaj]\r\nMesajAl=0\r\nHost=varnoska\r\n" + foreign +
+                             "[Halvar]\r\nNot=elle\r\nDosyaYolu=C:\\H\\Halvar.exe\r\n";
+    CompanionConsole console(file);
+    ASSERT_TRUE(console.Started());
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    Click(console.Session().Control(L"BitBtn2"));
+    ASSERT_TRUE(AnswerBox(console.Session()));
+
+    const std::string saved = console.TulPaths();
+    EXPECT_NE(saved.find(foreign), std::string::npos) << saved;
+    const auto lines = Lines(saved);
+    auto at = [&](std::wstring_view line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    // The sections that were there keep their places, the new ones follow.
+    EXPECT_LT(at(L"[Mesaj]"), at(L"[Baska]")) << Shown(lines);
+    EXPECT_LT(at(L"[Baska]"), at(L"[Halvar]")) << Shown(lines);
+    EXPECT_LT(at(L"[Halvar]"), at(L"[Pennick]")) << Shown(lines);
+    EXPECT_LT(at(L"Host=varnoska"), at(L"[Baska]")) << Shown(lines);
+    EXPECT_LT(at(L"Not=elle"), at(L"[Pennick]")) << Shown(lines);
+    EXPECT_LT(at(L"MesajAl=0"), at(L"[Baska]")) << Shown(lines);
+    EXPECT_LT(at(L"DosyaYolu=C:\\H\\Halvar.exe"), at(L"[Pennick]")) << Shown(lines);
+}
+
+// Under Wine as root no folder refuses a write; what the profile functions meet in a read-only folder they meet
+// as well when the file is held open by another program without sharing, or when a folder stands in its place.
+struct Unwritable {
+    const char* name;
+    bool holdOpen;
+};
+
+class CompanionSavingRefused : public ::testing::TestWithParam<Unwritable> {};
+
+TEST_P(CompanionSavingRefused, ShowsUnableToWriteAndNeitherTellsTheServiceNorConfirms) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    const std::wstring file = console.TulPathsFile();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (GetParam().holdOpen) {
+        held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    } else {
+        ASSERT_TRUE(CreateDirectoryW(file.c_str(), nullptr));
+    }
+
+    Click(console.Session().Control(L"BitBtn2"));
+    const auto box = AnswerBox(console.Session());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Unable to write to " + file);
+    EXPECT_TRUE(box->icon);
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
+    }
+    EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "a second box followed the error";
+    EXPECT_TRUE(IsWindow(console.Session().Main()));
+
+    if (held != INVALID_HANDLE_VALUE) {
+        CloseHandle(held);
+    } else {
+        RemoveDirectoryW(file.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompanionSavingRefused,
+                         ::testing::Values(Unwritable{"FileHeldOpen", true}, Unwritable{"FolderInItsPlace", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndShowsTheSocketErrorInsteadOfTheConfirmation) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    console.Tick(AutoRunBox(3));
+    Click(console.Session().Control(L"BitBtn2"));
+    const auto box = AnswerBox(console.Session());
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->message.starts_with(L"Sending to 127.0.0.1:0")) << Printable(box->message);
+    EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
+    EXPECT_TRUE(box->icon);
+    EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "the confirmation followed the error";
+    const auto lines = Lines(console.TulPaths());
+    EXPECT_EQ(lines.size(), 20u) << Shown(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"AutoRun=1"), lines.end()) << Shown(lines);
+}
+
+// Enter presses the save button while its tab is shown and the focus is on no other button.
+TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    ConsoleSession& session = console.Session();
+
+    HWND box = session.Control(L"ChkMesajAl");
+    ASSERT_TRUE(BringToForeground(session.Main()));
+    // The focus moves as a click on the box moves it (and the click ticks it).
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(session.Main()) == box; }));
+    PostKeyPress(box, VK_RETURN);
+    const auto told = commands.WaitForNext();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->text, u"READSETTINGS:");
+    ASSERT_TRUE(AnswerBox(session));
+
+    // With the focus on a run button, Enter presses that button.
+    HWND run = session.Control(L"BitBtnPennickRun");
+    PostMessageW(run, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(run, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_TRUE(commands.WaitFor(u"CALISTIR:PENNICK:"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(session.Main()) == run; }));
+    PostKeyPress(run, VK_RETURN);
+    const auto pressed = commands.WaitForNext();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(pressed->text, u"CALISTIR:PENNICK:");
+
+    // On another tab Enter saves nothing.
+    HWND tabs = session.Control(L"PageControl1");
+    ASSERT_TRUE(SelectTabByKeys(tabs, 0));
+    PostKeyPress(tabs, VK_RETURN);
+    ASSERT_TRUE(session.SyncThroughEdit1());
+    EXPECT_FALSE(AnswerBox(session, 1s));
+    ASSERT_TRUE(commands.Flush());
+    EXPECT_TRUE(commands.TakeAll().empty());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Browsing
+
+// The open dialog of the console: a #32770 box with a file name field.
+HWND WaitForOpenDialog(DWORD processId) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND box : DialogsOf(processId)) {
+            if (GetDlgItem(box, cmb13) != nullptr || GetDlgItem(box, edt1) != nullptr) {
+                found = box;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+HWND FileNameField(HWND dialog) {
+    HWND field = GetDlgItem(dialog, cmb13);
+    return field != nullptr ? field : GetDlgItem(dialog, edt1);
+}
+
+// Types the full path of the file into the dialog's name field and presses its Open button.
+void ChooseInDialog(HWND dialog, const std::wstring& path) {
+    SendWithTimeout(FileNameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    Click(GetDlgItem(dialog, IDOK));
+}
+
+TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel) {
+    const std::wstring start = L"C:\\Eski Yer\\Halvar.exe";
+    CompanionConsole console("[Halvar]\r\nDosyaYolu=" + TextToBytes(FromWide(start)) + "\r\n");
+    ASSERT_TRUE(console.Started());
+    ConsoleSession& session = console.Session();
+    const ScratchFolder& folder = session.Folder();
+    CreateDirectoryW(folder.PathOf(L"yeni").c_str(), nullptr);
+    CreateDirectoryW(folder.PathOf(L"kucuk").c_str(), nullptr);
+    folder.WriteFile(L"yeni\\Halvar.exe", "MZ");
+    folder.WriteFile(L"kucuk\\halvar.exe", "MZ");
+    folder.WriteFile(L"yeni\\Pennick.exe", "MZ");
+    const DWORD pid = session.Process().Id();
+
+    // A matching file in any folder goes into the path edit.
+    Click(session.Control(L"Button1"));
+    HWND dialog = WaitForOpenDialog(pid);
+    ASSERT_NE(dialog, nullptr) << "no open dialog";
+    EXPECT_EQ(TextOf(FileNameField(dialog)), L"Halvar.exe") << "the dialog starts with the path's name part";
+    ChooseInDialog(dialog, folder.PathOf(L"yeni\\Halvar.exe"));
+    EXPECT_TRUE(session.WaitForText(PathEdit(0), folder.PathOf(L"yeni\\Halvar.exe")))
+        << Printable(console.Text(PathEdit(0)));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+
+    // A file whose name differs only in letter case, and one of another program, change nothing.
+    const std::wstring chosen = console.Text(PathEdit(0));
+    for (const wchar_t* other : {L"kucuk\\halvar.exe", L"yeni\\Pennick.exe"}) {
+        Click(session.Control(L"Button1"));
+        dialog = WaitForOpenDialog(pid);
+        ASSERT_NE(dialog, nullptr);
+        ChooseInDialog(dialog, folder.PathOf(other));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << Printable(other);
+        ASSERT_TRUE(session.SyncThroughEdit1());
+        EXPECT_EQ(console.Text(PathEdit(0)), chosen) << Printable(other);
+        EXPECT_TRUE(DialogsOf(pid).empty()) << Printable(other);
+    }
+
+    // Cancel changes nothing; the other rows' paths never moved; nothing was written.
+    Click(session.Control(L"Button1"));
+    dialog = WaitForOpenDialog(pid);
+    ASSERT_NE(dialog, nullptr);
+    Click(GetDlgItem(dialog, IDCANCEL));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_EQ(console.Text(PathEdit(0)), chosen);
+    EXPECT_EQ(console.Text(PathEdit(1)), DefaultPath(1));
+    EXPECT_EQ(console.TulPaths(), "[Halvar]\r\nDosyaYolu=" + TextToBytes(FromWide(start)) + "\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands and lamps: one console for the suite.
+
+class CompanionControl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        console_ = new CompanionConsole();
+        commands_ = new FakeService(TestSecret(), kCommandPort);
+    }
+    static void TearDownTestSuite() {
+        delete commands_;
+        delete console_;
+    }
+    void SetUp() override { ASSERT_TRUE(console_->Started()); }
+
+    static ConsoleSession& Session() { return console_->Session(); }
+    static HWND Control(std::wstring_view name) { return Session().Control(name); }
+
+    static inline CompanionConsole* console_ = nullptr;
+    static inline FakeService* commands_ = nullptr;
+};
+
+struct CommandButton {
+    const wchar_t* button;
+    const char16_t* message;
+};
+
+TEST_F(CompanionControl, ABeforeTheFirstServerShowsTheSocketError) {
+    Click(Control(L"BitBtn3"));
+    const auto box = AnswerBox(Session());
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
+}
+
+TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothingElse) {
+    ASSERT_TRUE(console_->Announce(*commands_));
+    const CommandButton cases[] = {
+        {L"BitBtnHalvarRun", u"CALISTIR:HALVAR:"},
+        {L"BitBtnPennickRun", u"CALISTIR:PENNICK:"},
+        {L"BitBtnSorventRun", u"CALISTIR:SORVENT:"},
+        {L"BitBtnTamriskRun", u"CALISTIR:TAMRISK:"},
+        {L"BitBtn3", u"KAPAT:HALVAR:"},
+        {L"BitBtn4", u"KAPAT:PENNICK:"},
+        {L"BitBtn6", u"KAPAT:SORVENT:"},
+        {L"BitBtn5", u"KAPAT:TAMRISK:"},
+    };
+    for (const auto& c : cases) {
+        HWND button = Control(c.button);
+        ASSERT_NE(button, nullptr) << Printable(c.button);
+        Click(button);
+        const auto sent = commands_->WaitForNext();
+        ASSERT_TRUE(sent) << Printable(c.button) << " sent nothing";
+        EXPECT_EQ(sent->text, c.message) << Printable(c.button);
+    }
+    ASSERT_TRUE(Session().SyncThroughEdit1());
+    ASSERT_TRUE(commands_->Flush());
+    EXPECT_TRUE(commands_->TakeAll().empty());
+    EXPECT_TRUE(DialogsOf(Session().Process().Id()).empty());
+    // A command changes no lamp: only the service's report does.
+    for (const wchar_t* lamp : kLamps) {
+        EXPECT_EQ(Session().Text(lamp), L"Çalışmıyor");
+    }
+}
+
+struct LampCase {
+    const char16_t* message;
+    bool running[4];
+};
+
+bool LampShows(HWND lamp, COLORREF color) {
+    // Inside the bevel, left of the centred caption.
+    return ScreenColorAt(lamp, POINT{4, 4}) == color;
+}
+
+TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheReport) {
+    HWND main = Session().Main();
+    ASSERT_TRUE(BringToForeground(main));
+    HWND tips = nullptr;
+    for (HWND w : TopLevelWindows(TOOLTIPS_CLASSW, Session().Process().Id())) {
+        tips = w;
+    }
+    ASSERT_NE(tips, nullptr) << "the console has no tooltip window";
+    // Silver with "Çalışmıyor" until the first report.
+    for (const wchar_t* name : kLamps) {
+        HWND lamp = Control(name);
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return LampShows(lamp, RGB(192, 192, 192)); })) << Printable(name);
+        EXPECT_EQ(TextOf(lamp), L"Çalışmıyor");
+        EXPECT_EQ(TooltipTextOf(tips, main, lamp), L"Henüz rapor yok");
+    }
+
+    const LampCase cases[] = {
+        {u"PRGSTAT:KIRMIZI:KIRMIZI:KIRMIZI:KIRMIZI:", {false, false, false, false}},
+        {u"PRGSTAT:YESIL:KIRMIZI:YESIL:KIRMIZI:", {true, false, true, false}},
+        {u"PRGSTAT:kirmizi: KIRMIZI:KIRMIZI :KIRMIZI:", {true, true, true, false}},
+        {u"PRGSTAT:KIRMIZI:", {false, true, true, true}},
+        {u"PRGSTAT:KIRMIZI:KIRMIZI:KIRMIZI:KIRMIZI:", {false, false, false, false}},
+        {u"PRGSTAT:", {true, true, true, true}},
+        {u"PRGSTAT:YESIL:YESIL:YESIL:KIRMIZI:KIRMIZI:", {true, true, true, false}},
+    };
+    for (const auto& c : cases) {
+        SYSTEMTIME before;
+        GetLocalTime(&before);
+        Session().Service().Send(c.message);
+        for (std::size_t row = 0; row < 4; ++row) {
+            HWND lamp = Control(kLamps[row]);
+            const COLORREF color = c.running[row] ? RGB(0, 255, 0) : RGB(255, 0, 0);
+            const wchar_t* caption = c.running[row] ? L"Çalışıyor" : L"Çalışmıyor";
+            EXPECT_TRUE(WaitUntil([&] { return TextOf(lamp) == caption && LampShows(lamp, color); }))
+                << Printable(c.message) << " row " << row << " shows " << Printable(TextOf(lamp)) << " in " << std::hex
+                << ScreenColorAt(lamp, POINT{4, 4});
+        }
+        // The tooltip names the local time of the report that was just handled.
+        const std::wstring tip = TooltipTextOf(tips, main, Control(kLamps[3]));
+        ASSERT_EQ(tip.size(), std::wstring(L"Son rapor: 00:00:00").size()) << Printable(tip);
+        ASSERT_TRUE(tip.starts_with(L"Son rapor: ")) << Printable(tip);
+        const int shownSecond =
+            std::stoi(tip.substr(11, 2)) * 3600 + std::stoi(tip.substr(14, 2)) * 60 + std::stoi(tip.substr(17, 2));
+        const int sentSecond = before.wHour * 3600 + before.wMinute * 60 + before.wSecond;
+        const int late = (shownSecond - sentSecond + 86400) % 86400;
+        EXPECT_LE(late, 30) << Printable(tip);
+        for (const wchar_t* name : kLamps) {
+            EXPECT_EQ(TooltipTextOf(tips, main, Control(name)), tip);
+        }
+    }
+
+    // A message that begins "PRGSTAT" without the colon changes no lamp.
+    Session().Service().Send(u"PRGSTAT KIRMIZI:KIRMIZI:KIRMIZI:KIRMIZI:KIRMIZI:");
+    Session().Service().Send(u"PRGSTATKIRMIZI:KIRMIZI:KIRMIZI:KIRMIZI:");
+    ASSERT_TRUE(Session().SyncThroughEdit1());
+    for (std::size_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(TextOf(Control(kLamps[row])), L"Çalışıyor") << row;
+    }
+}
+
+} // namespace
+} // namespace console_test
