@@ -105,7 +105,7 @@ const ControlRow kLaterRows[] = {
      .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP, .text = L"TCMB Kurlarını otomatik olarak veritabanına getir"},
     {.name = L"ChkMesajAl", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 266, .width = 313,
      .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
-     .text = L"www.varnoska.com.tr sitesi üzerinden bildirim mesajları alınacak"},
+     .text = L"varnoska.com.tr sitesi üzerinden bildirim mesajları alınacak"},
     {.name = L"BitBtn2", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 286, .width = 113, .height = 25,
      .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .text = L"&Ayarları Kaydet", .id = kIdBitBtn2},
     {.name = L"Label10", .className = L"STATIC", .parent = L"Panel7", .x = 135, .y = 296, .width = 284, .height = 13,

@@ -27,11 +27,19 @@ STARTED_PIDS+=($console)
 echo "== the console runs on display $DISPLAY; close its window or press Ctrl+C to end the demo"
 
 shot="$demo/screenshot.png"
+tabshot="$demo/otomatik-baslatma.png"
 started=$SECONDS
 while kill -0 "$console" 2>/dev/null; do
   sleep 2
   if [ "$headless" = 1 ] && [ $((SECONDS - started)) -ge 8 ]; then
     import -window root "$shot" 2>/dev/null && [ ! -f "$shot.told" ] && { echo "== screenshot: $shot (renewed every few seconds)"; touch "$shot.told"; }
+    # Once the service has reported its programs: the companion programs' tab, the console's window alone.
+    if [ ! -f "$tabshot" ] && [ $((SECONDS - started)) -ge 12 ]; then
+      if geometry=$(wine "$bin/ShowConsoleTab.exe" 3 2>/dev/null </dev/null | tr -d '\r') && [ -n "$geometry" ]; then
+        sleep 1
+        import -window root -crop "$geometry" +repage "$tabshot" 2>/dev/null && echo "== screenshot of Otomatik Başlatma: $tabshot"
+      fi
+    fi
   fi
   if [ -n "${DEMO_SECONDS:-}" ] && [ $((SECONDS - started)) -ge "$DEMO_SECONDS" ]; then break; fi
 done

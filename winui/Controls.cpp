@@ -295,16 +295,13 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
+    // A height of the row's own stays; only the width follows the text.
+    const int height = row.height > 0 ? row.height : metrics.tmHeight;
     if (row.rightEdge)
-        SetWindowPos(control,
-                     nullptr,
-                     row.rightEdge - extent.cx,
-                     row.y,
-                     extent.cx,
-                     metrics.tmHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(
+            control, nullptr, row.rightEdge - extent.cx, row.y, extent.cx, height, SWP_NOZORDER | SWP_NOACTIVATE);
     else
-        SetWindowPos(control, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, 0, 0, extent.cx, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control, nullptr, TRUE);
 }
 

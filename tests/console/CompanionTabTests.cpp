@@ -180,6 +180,95 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------------------
+// Layout
+
+struct RowPlace {
+    int labelTop, editTop, autoRunTop, autoRestartTop, buttonTop;
+};
+constexpr RowPlace kRowPlaces[] = {
+    {15, 9, 32, 47, 36}, {75, 70, 92, 108, 97}, {138, 131, 156, 172, 158}, {197, 190, 215, 231, 217}};
+const wchar_t* const kLabels[] = {L"Label4", L"Label15", L"Label16", L"Label11"};
+const wchar_t* const kBrowse[] = {L"Button1", L"Button2", L"Button3", L"Button4"};
+const wchar_t* const kRun[] = {L"BitBtnHalvarRun", L"BitBtnPennickRun", L"BitBtnSorventRun", L"BitBtnTamriskRun"};
+const wchar_t* const kClose[] = {L"BitBtn3", L"BitBtn4", L"BitBtn6", L"BitBtn5"};
+
+struct TabPlace {
+    std::wstring control;
+    LONG left, top, width, height; // width -1: sized to its text, not checked
+    const wchar_t* text;
+};
+
+TEST(CompanionLayout, PlacesEveryControlOnPanel7AsDesignedWithItsTextAndTabOrder) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    HWND panel = console.Session().Control(L"Panel7");
+    ASSERT_NE(panel, nullptr);
+    std::vector<TabPlace> places;
+    for (std::size_t row = 0; row < 4; ++row) {
+        const RowPlace& p = kRowPlaces[row];
+        const LONG dx = row == 1 ? 1 : 0; // row 2 stands one pixel further right
+        places.push_back({kLabels[row], -1, p.labelTop, -1, 13, kPrograms[row]});
+        places.push_back({PathEdit(row), 79, p.editTop, 310 + dx, 21, nullptr});
+        places.push_back({kBrowse[row], 395 + dx, p.editTop, 25, 21, L". . ."});
+        places.push_back({AutoRunBox(row), 16 + dx, p.autoRunTop, 97, 17, L"Otomatik çalıştır"});
+        places.push_back({AutoRestartBox(row), 16 + dx, p.autoRestartTop, 97, 17, L"Otomatik tekrar"});
+        places.push_back({kRun[row], 119 + dx, p.buttonTop, 145, 25, L"Çalıştır/Yeniden Başlat"});
+        places.push_back({kClose[row], 268 + dx, p.buttonTop, 63, 25, L"Kapat"});
+        places.push_back({kLamps[row], 335 + dx, p.buttonTop, 82, 25, L"Çalışmıyor"});
+    }
+    places.push_back({L"ChkTcmbKurGetir", 16, 251, 265, 17, L"TCMB Kurlarını otomatik olarak veritabanına getir"});
+    places.push_back({L"ChkMesajAl", 16, 266, 313, 17, nullptr});
+    places.push_back({L"BitBtn2", 16, 286, 113, 25, L"&Ayarları Kaydet"});
+    places.push_back({L"Label10", 135, 296, 284, 13, L"(Otomatik tekrar: Uygulama her yeni günde yeniden başlatılır)"});
+    for (const auto& place : places) {
+        const auto found = FindControls(console.Session().Main(), place.control);
+        ASSERT_EQ(found.size(), 1u) << Printable(place.control);
+        const RECT r = RectIn(found.front(), panel);
+        EXPECT_EQ(GetParent(found.front()), panel) << Printable(place.control);
+        EXPECT_EQ(r.top, place.top) << Printable(place.control);
+        if (place.left >= 0) {
+            EXPECT_EQ(r.left, place.left) << Printable(place.control);
+        } else {
+            EXPECT_EQ(r.right, 75) << Printable(place.control) << ": a label's right edge stays at 75";
+        }
+        if (place.width >= 0) {
+            EXPECT_EQ(Width(r), place.width) << Printable(place.control);
+        }
+        EXPECT_EQ(Height(r), place.height) << Printable(place.control);
+        if (place.text != nullptr) {
+            EXPECT_EQ(TextOf(found.front()), place.text) << Printable(place.control);
+        }
+    }
+    EXPECT_TRUE(
+        TextOf(console.Session().Control(L"ChkMesajAl")).ends_with(L" sitesi üzerinden bildirim mesajları alınacak"));
+    for (std::size_t row = 0; row < 4; ++row) {
+        HWND edit = console.Session().Control(PathEdit(row));
+        EXPECT_TRUE(HasStyle(edit, ES_READONLY)) << row;
+        EXPECT_FALSE(HasStyle(edit, WS_TABSTOP | WS_BORDER)) << row;
+        EXPECT_FALSE(HasExStyle(edit, WS_EX_CLIENTEDGE)) << row;
+    }
+    EXPECT_EQ(StyleOf(console.Session().Control(L"BitBtn2")) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+
+    // Tab goes through each row in turn, then the two switches and the save button, and round again.
+    std::vector<std::wstring> order;
+    for (std::size_t row = 0; row < 4; ++row) {
+        for (const std::wstring& name : {std::wstring(kBrowse[row]),
+                                         AutoRunBox(row),
+                                         AutoRestartBox(row),
+                                         std::wstring(kRun[row]),
+                                         std::wstring(kClose[row])}) {
+            order.push_back(name);
+        }
+    }
+    order.insert(order.end(), {L"ChkTcmbKurGetir", L"ChkMesajAl", L"BitBtn2"});
+    HWND at = console.Session().Control(order.front());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        at = GetNextDlgTabItem(panel, at, FALSE);
+        EXPECT_EQ(DesignerNameOf(at), order[i]) << "after " << Printable(order[i - 1]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Loading
 
 TEST(CompanionLoading, WithoutAFileShowsTheDefaultPathsAndOnlyMesajAlTickedAndWritesNothing) {

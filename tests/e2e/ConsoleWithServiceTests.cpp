@@ -3,7 +3,8 @@
 // talking over 127.0.0.1 while the test reads the console's window. The bed covers the typical exchange (labels
 // from the service's settings, panes from its pushes, Turkish letters of its log repaired on the Western code
 // page, the goodbye the service hears), a service started after the console, a service restarted on another
-// command port, and a service killed under a running console. The companion programs' lamps are not covered.
+// command port, a service killed under a running console, and a companion program started by a save with AutoRun
+// and closed by its "Kapat", its lamp following.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -248,6 +249,49 @@ TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClos
     EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find("Konsol ayr\xC4\xB1ld\xC4\xB1.") != std::string::npos; }))
         << PeerOutput();
     EXPECT_TRUE(peer_.IsRunning());
+}
+
+// The lamp's colour as the screen shows it, and its caption, once they agree with the running state.
+::testing::AssertionResult LampFollows(HWND lamp, bool running) {
+    const COLORREF color = running ? RGB(0, 255, 0) : RGB(255, 0, 0);
+    const std::wstring caption = running ? L"Çalışıyor" : L"Çalışmıyor";
+    if (WaitUntil([&] { return TextOf(lamp) == caption && ScreenColorAt(lamp, POINT{4, 4}) == color; })) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the lamp shows \"" << Utf8(TextOf(lamp)) << "\" in colour " << std::hex
+                                         << ScreenColorAt(lamp, POINT{4, 4});
+}
+
+TEST_F(ConsoleWithService, SavingWithAutoRunStartsTheProgramAndKapatClosesItWhileItsLampFollows) {
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+    ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
+    ASSERT_TRUE(BringToForeground(main_));
+    const HWND lamp = FindControl(main_, L"PanelHalvarStatus");
+    ASSERT_NE(lamp, nullptr);
+    // Nothing is set to start: the service reports Halvar as not running.
+    EXPECT_TRUE(LampFollows(lamp, false));
+    EXPECT_TRUE(RunningProcessesOf(companionExes_[0]).empty());
+
+    const HWND autoRun = FindControl(main_, L"ChkHalvarAutoRun");
+    Click(autoRun);
+    ASSERT_TRUE(WaitUntil([&] { return CheckStateOf(autoRun) == BST_CHECKED; }));
+    Click(FindControl(main_, L"BitBtn2"));
+    const HWND box = WaitForDialog(console_.Id(), L"Tulvaro Pelorin Console");
+    ASSERT_NE(box, nullptr) << "no confirmation";
+    EXPECT_EQ(DialogMessageOf(box), L"Ayarlar kaydedildi.");
+    PressButton(box, L"TAMAM");
+
+    // On READSETTINGS: the service starts the program from the path in the file, and reports it.
+    EXPECT_TRUE(WaitUntil([&] { return !RunningProcessesOf(companionExes_[0]).empty(); })) << PeerOutput();
+    EXPECT_TRUE(LampFollows(lamp, true));
+    EXPECT_TRUE(RunningProcessesOf(companionExes_[1]).empty()) << "only Halvar was set to start";
+
+    Click(FindControl(main_, L"BitBtn3"));
+    EXPECT_TRUE(WaitUntil([&] { return RunningProcessesOf(companionExes_[0]).empty(); })) << PeerOutput();
+    EXPECT_TRUE(LampFollows(lamp, false));
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 }
 
 TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt) {

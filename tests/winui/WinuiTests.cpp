@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <oleacc.h>
+
 #include "ModalBox.h"
 #include "base/WinError.h"
+#include "winui/Accessibility.h"
+#include "winui/Controls.h"
 #include "winui/Dialogs.h"
 #include "winui/Form.h"
 
@@ -116,6 +120,102 @@ TEST(FailureBoundary, AFailingHandlerShowsTheStandardErrorBoxAndTheWindowRunsOn)
     EXPECT_EQ(form.RunMessageLoop(), 0);
     EXPECT_EQ(form.closes, 2);
     EXPECT_EQ(form.Handle(), nullptr);
+}
+
+// What an accessibility client reads of a control: AccessibleObjectFromWindow, as a screen reader asks. Under
+// Wine this works only inside the process that owns the window, so the controls are built here.
+struct Heard {
+    HRESULT found = E_FAIL;
+    std::wstring name;
+    LONG role = 0;
+};
+
+Heard HearControl(HWND control) {
+    Heard heard;
+    IAccessible* accessible = nullptr;
+    heard.found =
+        AccessibleObjectFromWindow(control, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible));
+    if (FAILED(heard.found) || accessible == nullptr) return heard;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name) {
+        heard.name = name;
+        SysFreeString(name);
+    }
+    VARIANT role{};
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) heard.role = role.lVal;
+    accessible->Release();
+    return heard;
+}
+
+class PlainForm final : public Form {};
+
+const ControlRow kNamedRows[] = {
+    {.name = L"BitBtn3",
+     .className = L"BUTTON",
+     .parent = nullptr,
+     .x = 8,
+     .y = 8,
+     .width = 63,
+     .height = 25,
+     .style = BS_PUSHBUTTON | WS_TABSTOP,
+     .text = L"Kapat"},
+    {.name = L"BitBtn4",
+     .className = L"BUTTON",
+     .parent = nullptr,
+     .x = 8,
+     .y = 40,
+     .width = 63,
+     .height = 25,
+     .style = BS_PUSHBUTTON | WS_TABSTOP,
+     .text = L"Kapat"},
+    {.name = L"PanelHalvarStatus",
+     .className = kPanelClass,
+     .parent = nullptr,
+     .x = 80,
+     .y = 8,
+     .width = 82,
+     .height = 25,
+     .text = L"Çalışmıyor"},
+};
+
+TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        PlainForm form;
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        form.CreateForm(instance, L"PelorinAccessibleNamesTest", L"Names", 200, 80, nullptr);
+        RegisterContainerClasses(instance);
+        ControlSet controls;
+        AttachControlSet(form.Handle(), &controls);
+        controls.Create(form.Handle(), kNamedRows, instance);
+        const HWND close = controls[L"BitBtn3"];
+        const HWND other = controls[L"BitBtn4"];
+        const HWND lamp = controls[L"PanelHalvarStatus"];
+
+        AccessibleNames names;
+        names.Set(close, L"Halvar: Kapat");
+        names.Set(lamp, L"Halvar: Çalışmıyor");
+
+        const Heard button = HearControl(close);
+        ASSERT_EQ(button.found, S_OK);
+        EXPECT_EQ(button.name, L"Halvar: Kapat");
+        EXPECT_EQ(HearControl(lamp).name, L"Halvar: Çalışmıyor");
+        // A control that was given no name is heard by its caption; apart from the name, a named one is heard as
+        // the same kind of control.
+        const Heard unnamed = HearControl(other);
+        EXPECT_EQ(unnamed.name, L"Kapat");
+        EXPECT_EQ(button.role, unnamed.role);
+
+        names.Set(lamp, L"Halvar: Çalışıyor");
+        EXPECT_EQ(HearControl(lamp).name, L"Halvar: Çalışıyor");
+        // Controls destroyed with their names take the names with them.
+        DestroyWindow(lamp);
+        EXPECT_FALSE(IsWindow(lamp));
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 } // namespace
