@@ -133,8 +133,8 @@ struct Heard {
 Heard HearControl(HWND control) {
     Heard heard;
     IAccessible* accessible = nullptr;
-    heard.found =
-        AccessibleObjectFromWindow(control, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible));
+    heard.found = AccessibleObjectFromWindow(
+        control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&accessible));
     if (FAILED(heard.found) || accessible == nullptr) return heard;
     VARIANT self{};
     self.vt = VT_I4;
