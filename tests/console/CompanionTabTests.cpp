@@ -13,6 +13,7 @@
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "base/Handles.h"
 #include "base/WideText.h"
 
 #include <commctrl.h>
@@ -414,10 +415,11 @@ TEST_P(CompanionSavingRefused, ShowsUnableToWriteAndNeitherTellsTheServiceNorCon
     FakeService commands(TestSecret(), kCommandPort);
     ASSERT_TRUE(console.Announce(commands));
     const std::wstring file = console.TulPathsFile();
-    HANDLE held = INVALID_HANDLE_VALUE;
+    // Closed at the end of the test, before the console and its folder go.
+    UniqueHandle held;
     if (GetParam().holdOpen) {
-        held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        held.Reset(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(held);
     } else {
         ASSERT_TRUE(CreateDirectoryW(file.c_str(), nullptr));
     }
@@ -433,12 +435,6 @@ TEST_P(CompanionSavingRefused, ShowsUnableToWriteAndNeitherTellsTheServiceNorCon
     }
     EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "a second box followed the error";
     EXPECT_TRUE(IsWindow(console.Session().Main()));
-
-    if (held != INVALID_HANDLE_VALUE) {
-        CloseHandle(held);
-    } else {
-        RemoveDirectoryW(file.c_str());
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, CompanionSavingRefused,
