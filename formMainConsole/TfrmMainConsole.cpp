@@ -8,8 +8,11 @@
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
 #include "base/WideText.h"
+#include "db/ConnectionString.h"
+#include "db/DatabaseSettingsFile.h"
 #include "winui/Dialogs.h"
 #include "winui/FileDialog.h"
+#include "winui/WaitCursor.h"
 
 namespace {
 
@@ -305,6 +308,30 @@ void TfrmMainConsole::Timer1Timer() { GetConnectionSettings(); }
 
 void TfrmMainConsole::BitBtn1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
+void TfrmMainConsole::ToolButton7Click() {
+    // No command port yet means no SERVER message, and so no database to write to.
+    if (PLPort == 0) return;
+    if (!Confirm(Handle(), L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?")) return;
+    SetProgramStatus(u"TulvaroDownload", 1);
+}
+
+void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status) {
+    // The call is synchronous: the window does not respond while the database is contacted.
+    const WaitCursor wait;
+    DbTulvaro.Close();
+    DbTulvaro.Open(BuildConnectionString(ReadDatabaseDriver(ExecutableFolder() + L"PelorinConsole.ini"),
+                                         {SunucuAdi, DatabaseAdi, KullaniciAdi, Sifre}));
+    DsProgramStatus.Close();
+    DsProgramStatus.Open(DbTulvaro, ProgramAdi);
+    if (DsProgramStatus.FirstRow()) {
+        DsProgramStatus.UpdateFirst(Status);
+    } else {
+        DsProgramStatus.Append(Status);
+    }
+    // The connection stays open until the next write or the window's end.
+    DsProgramStatus.Close();
+}
+
 void TfrmMainConsole::FormClose() { SendLinkMessage(u"OUT:", kServiceConsolePort); }
 
 void TfrmMainConsole::OnClose() {
@@ -318,6 +345,8 @@ void TfrmMainConsole::OnDestroy() {
     // No datagram is handled once the window is going away.
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
+    DsProgramStatus.Close();
+    DbTulvaro.Close();
     PostQuitMessage(0);
 }
 
@@ -391,6 +420,7 @@ bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
     };
     static constexpr Click kClicks[] = {
         {kIdBitBtn1, &TfrmMainConsole::BitBtn1Click},
+        {kIdToolButton7, &TfrmMainConsole::ToolButton7Click},
         {kIdBitBtn2, &TfrmMainConsole::BitBtn2Click},
         {kIdButton1, &TfrmMainConsole::Button1Click},
         {kIdButton2, &TfrmMainConsole::Button2Click},

@@ -14,6 +14,8 @@
 #include "winui/Controls.h"
 #include "winui/Form.h"
 #include "base/Handles.h"
+#include "db/Odbc.h"
+#include "db/ProgramStatus.h"
 
 class TfrmMainConsole final : public Form {
 public:
@@ -35,6 +37,8 @@ public:
 
     void GetConnectionSettings();
     void AyarlariOku();
+    // Sets the flag ProgramAdi to Status in the service's database, adding its row if there is none.
+    void SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status);
 
 protected:
     bool OnCommand(int id, int code, HWND control) override;
@@ -53,6 +57,7 @@ private:
     void FormClose();
     void Timer1Timer();
     void BitBtn1Click();
+    void ToolButton7Click();
     void IdUDPServer1UDPRead(std::string_view bytes);
 
     // "Otomatik Başlatma": browse, save, run and close.
@@ -100,6 +105,9 @@ private:
     std::unique_ptr<UdpListener> IdUDPServer1;
     UdpSender IdUDPClient1;
     bool timer1Enabled_ = false;
+    // Closed until the first write; each write reconnects with the settings of the last SERVER message.
+    OdbcConnection DbTulvaro;
+    ProgramStatusQuery DsProgramStatus;
     // What each pane shows, so that a repeated push neither flickers nor moves the operator's view.
     std::u16string memo1Text_, memo3Text_, memoLogText_;
 };
