@@ -2,9 +2,10 @@
 # Every test: the code without Windows natively (sanitizers, fuzzer), then the real programs under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/postgres.sh"
 cd "$ROOT"
 install_packages
-trap stop_started EXIT
+trap 'stop_test_postgres; stop_started' EXIT
 
 echo "== native tests (AddressSanitizer, UBSan)"
 cmake --preset native >/dev/null
@@ -22,5 +23,6 @@ echo "== the same Windows sources through clang (mingw target, warnings as error
 bash scripts/clang-check.sh
 start_display
 prepare_prefix
+start_test_postgres
 # UDP ports 44445/44446 are machine-wide: one run at a time.
 flock /tmp/pelorin-udp.lock ctest --preset windows

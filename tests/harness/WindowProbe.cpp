@@ -338,6 +338,20 @@ COLORREF ScreenColorAt(HWND window, POINT clientPoint) {
     return color;
 }
 
+bool ClickToolbarButton(HWND toolbar, int index) {
+    RemoteMemory remote(ProcessIdOf(toolbar), sizeof(RECT));
+    if (!SendWithTimeout(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.At(0)))
+             .value_or(0)) {
+        return false;
+    }
+    RECT rect{};
+    remote.Read(0, &rect, sizeof(rect));
+    const LPARAM centre = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageW(toolbar, WM_MOUSEMOVE, 0, centre);
+    PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    return PostMessageW(toolbar, WM_LBUTTONUP, 0, centre) != FALSE;
+}
+
 bool SelectTabByKeys(HWND tabControl, int index) {
     const int count = static_cast<int>(SendWithTimeout(tabControl, TCM_GETITEMCOUNT).value_or(0));
     if (index < 0 || index >= count) {

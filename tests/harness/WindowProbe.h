@@ -84,6 +84,9 @@ std::wstring ToolbarButtonTextOf(HWND toolbar, int index);
 std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool);
 // The colour on the screen at a point of window's client area (the window must be in front, not covered).
 COLORREF ScreenColorAt(HWND window, POINT clientPoint);
+// A click of the left mouse button on a toolbar button, posted as the mouse sends it (down and up at the button's
+// centre), so that a modal box opened by the click does not block the test. False when there is no such button.
+bool ClickToolbarButton(HWND toolbar, int index);
 // Selects a tab by the arrow keys, as an operator with the focus on the tabs does, so that the owner gets its
 // change notifications; true when the tab control reports index selected.
 bool SelectTabByKeys(HWND tabControl, int index);

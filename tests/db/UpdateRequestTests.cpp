@@ -1,0 +1,381 @@
+// "GÜNCELLE" against a real PostgreSQL server: the real PelorinConsole.exe, the test playing the service that
+// names the database in SERVER, and the test looking at the server from its own administrator's connection.
+// The console logs in as pelorin_console, so pg_stat_activity shows exactly the console's connections.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ConsoleSession.h"
+#include "ModalBox.h"
+#include "TestDatabase.h"
+#include "Wait.h"
+#include "WindowProbe.h"
+#include "base/WideText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace harness;
+using namespace console_test;
+using namespace db_test;
+
+constexpr wchar_t kQuestion[] = L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?";
+constexpr wchar_t kErrorCaption[] = L"Tulvaro Pelorin Console";
+
+struct Login {
+    std::u16string server = u"127.0.0.1";
+    std::u16string database = u"pelorin_a";
+    std::u16string user = std::u16string(kConsoleUser);
+    std::u16string password = std::u16string(kConsolePassword);
+};
+
+std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
+
+class UpdateRequest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (AdminPassword().empty()) return;
+        PrepareServer();
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(AdminPassword().empty())
+            << "no test database server: run the tests through scripts/test.sh, which starts one";
+        RecreateProgramStatus(u"pelorin_a");
+        RecreateProgramStatus(u"pelorin_b");
+        a_ = std::make_unique<TestDatabase>(u"pelorin_a");
+        session_ = std::make_unique<ConsoleSession>();
+        ASSERT_TRUE(session_->Start()) << "the console showed no window";
+    }
+
+    void TearDown() override {
+        // Whatever a test left open, the console goes now, and with it its connection.
+        if (session_) {
+            for (HWND box : DialogsOf(session_->Process().Id()))
+                PostMessageW(box, WM_CLOSE, 0, 0);
+            session_.reset();
+        }
+    }
+
+    int ConsoleConnections(std::u16string_view database = {}) {
+        std::u16string sql = u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console'";
+        if (!database.empty()) sql += u" AND datname = '" + std::u16string(database) + u"'";
+        return a_->Integer(sql);
+    }
+
+    void SendServer(const Login& login) {
+        session_->Service().Send(FieldMessage({u"SERVER",
+                                               login.server,
+                                               login.database,
+                                               login.user,
+                                               login.password,
+                                               u"",
+                                               u"",
+                                               u"",
+                                               u"",
+                                               u"",
+                                               u"4.2",
+                                               u"118",
+                                               u"44450"}));
+        ASSERT_TRUE(session_->SyncThroughEdit1());
+    }
+
+    void ClickUpdate() { ASSERT_TRUE(ClickToolbarButton(session_->Control(L"ToolBar1"), 0)); }
+
+    // Returns once the console has handled every message posted to it before: a key posted to the tab control
+    // behind them changes the tab. A box opened by what came before is open by then.
+    void Handled() {
+        const HWND tabs = session_->Control(L"PageControl1");
+        ASSERT_TRUE(SelectTabByKeys(tabs, nextTab_)) << "the console did not handle its messages";
+        nextTab_ = 1 - nextTab_;
+    }
+
+    HWND WaitForQuestion() {
+        const HWND box = WaitForDialog(session_->Process().Id(), L"Onay");
+        EXPECT_NE(box, nullptr) << "no \"Onay\" box";
+        return box;
+    }
+
+    // Presses the button and waits until the console has done what the answer asks.
+    void Answer(HWND box, std::wstring_view button) {
+        ASSERT_TRUE(PressButton(box, button));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "the box stayed open";
+        Handled();
+    }
+
+    void ConfirmUpdate() {
+        ClickUpdate();
+        const HWND box = WaitForQuestion();
+        ASSERT_NE(box, nullptr);
+        Answer(box, L"&Evet");
+    }
+
+    // The standard error box that a failed write leaves open, or nullptr.
+    HWND ErrorBox() {
+        for (HWND box : DialogsOf(session_->Process().Id())) {
+            if (TextOf(box) == kErrorCaption) return box;
+        }
+        return nullptr;
+    }
+
+    void ExpectNoBox() {
+        const auto boxes = DialogsOf(session_->Process().Id());
+        EXPECT_TRUE(boxes.empty()) << "a box is open: " << (boxes.empty() ? "" : Utf8(DialogMessageOf(boxes[0])));
+    }
+
+    // Confirms and expects the write to fail with the error box; returns its message and closes it.
+    std::wstring ConfirmUpdateExpectingError() {
+        ClickUpdate();
+        const HWND question = WaitForQuestion();
+        if (question == nullptr) return {};
+        PressButton(question, L"&Evet");
+        const HWND box = WaitUntil([&] { return ErrorBox() != nullptr; }) ? ErrorBox() : nullptr;
+        EXPECT_NE(box, nullptr) << "no error box";
+        if (box == nullptr) return {};
+        EXPECT_TRUE(HasIcon(box));
+        const std::wstring message = DialogMessageOf(box);
+        EXPECT_TRUE(PressButton(box, L"TAMAM"));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        Handled();
+        return message;
+    }
+
+    std::unique_ptr<TestDatabase> a_;
+    std::unique_ptr<ConsoleSession> session_;
+    int nextTab_ = 1;
+};
+
+TEST_F(UpdateRequest, DoesNothingBeforeAnyServerMessage) {
+    ClickUpdate();
+    Handled();
+    ExpectNoBox();
+    EXPECT_EQ(ConsoleConnections(), 0);
+
+    // A SERVER message whose port is no number leaves the command port at 0, settings or not.
+    session_->Service().Send(FieldMessage({u"SERVER",
+                                           u"127.0.0.1",
+                                           u"pelorin_a",
+                                           std::u16string(kConsoleUser),
+                                           std::u16string(kConsolePassword),
+                                           u"",
+                                           u"",
+                                           u"",
+                                           u"",
+                                           u"",
+                                           u"4.2",
+                                           u"118",
+                                           u"x"}));
+    ASSERT_TRUE(session_->SyncThroughEdit1());
+    ClickUpdate();
+    Handled();
+    ExpectNoBox();
+    EXPECT_EQ(ConsoleConnections(), 0);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+
+    // The same click once the service has answered asks.
+    SendServer(Login{});
+    ClickUpdate();
+    const HWND box = WaitForQuestion();
+    ASSERT_NE(box, nullptr);
+    Answer(box, L"&Hayır");
+}
+
+TEST_F(UpdateRequest, HayirWritesNothingAndOpensNoConnection) {
+    SendServer(Login{});
+    ClickUpdate();
+    const HWND box = WaitForQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(DialogMessageOf(box), kQuestion);
+    EXPECT_EQ(ButtonTextsOf(box), (std::vector<std::wstring>{L"&Evet", L"&Hayır"}));
+    Answer(box, L"&Hayır");
+    ExpectNoBox();
+    EXPECT_EQ(ConsoleConnections(), 0);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+
+    // Leaving the box by its close box is no "&Evet" either.
+    ClickUpdate();
+    const HWND again = WaitForQuestion();
+    ASSERT_NE(again, nullptr);
+    PostMessageW(again, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(again); }));
+    Handled();
+    EXPECT_EQ(ConsoleConnections(), 0);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+}
+
+TEST_F(UpdateRequest, InsertsTheRowOnceThenUpdatesItAndClosesWithTheWindow) {
+    SendServer(Login{});
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 1);
+    EXPECT_EQ(a_->Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'"), 1);
+    EXPECT_EQ(a_->Integer(u"SELECT PROGRAMSTATUSID FROM PROGRAMSTATUS"), 1) << "the key comes from the server";
+    // The connection stays open after the write.
+    EXPECT_EQ(ConsoleConnections(u"pelorin_a"), 1);
+
+    // The service lowers the flag; the next request raises the same row again.
+    a_->Execute(u"UPDATE PROGRAMSTATUS SET STATUS = 0");
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 1);
+    EXPECT_EQ(a_->Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE PROGRAMSTATUSID = 1"), 1);
+    // Each write reconnects: still one connection.
+    EXPECT_TRUE(WaitUntil([&] { return ConsoleConnections() == 1; }));
+
+    // The connection closes with the window.
+    ASSERT_EQ(session_->Close(), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([&] { return ConsoleConnections() == 0; }));
+}
+
+TEST_F(UpdateRequest, SetsAnExistingRowAndChangesNothingElse) {
+    a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS, NOTE) VALUES ('HalvarDownload', 0, 'other'), "
+                u"('TulvaroDownload', 0, 'kept'), ('tulvarodownload', 0, 'case')");
+    SendServer(Login{});
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 3);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE PROGRAMSTATUSID = 2 AND "
+                          u"NAME = 'TulvaroDownload' AND STATUS = 1 AND NOTE = 'kept'"),
+              1);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 0"), 2) << "another row was changed";
+}
+
+TEST_F(UpdateRequest, SetsExactlyOneOfSeveralRowsOfTheName) {
+    a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 0), ('TulvaroDownload', 0), "
+                u"('TulvaroDownload', 0)");
+    SendServer(Login{});
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 3);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 1"), 1);
+    // A NULL flag is a value too: read as NULL, it is updated as NULL.
+    a_->Execute(u"UPDATE PROGRAMSTATUS SET STATUS = NULL");
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 1"), 1);
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS IS NULL"), 2);
+}
+
+TEST_F(UpdateRequest, NewSettingsTakeEffectAtTheNextWrite) {
+    SendServer(Login{});
+    ConfirmUpdate();
+    EXPECT_EQ(ConsoleConnections(u"pelorin_a"), 1);
+
+    Login other;
+    other.database = u"pelorin_b";
+    SendServer(other);
+    // Nothing happens before the next write.
+    EXPECT_EQ(ConsoleConnections(u"pelorin_a"), 1);
+    EXPECT_EQ(ConsoleConnections(u"pelorin_b"), 0);
+
+    a_->Execute(u"UPDATE PROGRAMSTATUS SET STATUS = 0");
+    ConfirmUpdate();
+    ExpectNoBox();
+    TestDatabase b(u"pelorin_b");
+    EXPECT_EQ(b.Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+    EXPECT_EQ(a_->Integer(u"SELECT STATUS FROM PROGRAMSTATUS"), 0) << "the old database was written";
+    EXPECT_TRUE(WaitUntil([&] { return ConsoleConnections(u"pelorin_a") == 0; })) << "the old connection stayed";
+    EXPECT_EQ(ConsoleConnections(u"pelorin_b"), 1);
+}
+
+// A refused login and a server that cannot be reached: the driver's reason in the standard error box, no
+// password in it, nothing written, and a later click with good settings succeeds.
+TEST_F(UpdateRequest, FailedConnectionsShowTheDriversReasonAndALaterClickSucceeds) {
+    const struct {
+        const char* what;
+        Login login;
+        std::wstring_view reason;
+    } cases[] = {
+        {"refused login", {.password = u"Yanlis;Parola}=2"}, L"password authentication failed"},
+        {"unknown user", {.user = u"nobody", .password = u"Gizli}Parola"}, L"password authentication failed"},
+        {"unreachable server", {.server = u"127.0.0.2"}, L"127.0.0.2"},
+        {"missing database", {.database = u"pelorin_none"}, L"pelorin_none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendServer(c.login);
+        const std::wstring message = ConfirmUpdateExpectingError();
+        EXPECT_NE(message.find(c.reason), std::wstring::npos) << Utf8(message);
+        // An SQLSTATE in brackets, as the driver gave it.
+        EXPECT_NE(message.find(L"[08"), std::wstring::npos) << Utf8(message);
+        EXPECT_EQ(message.find(AsWide(c.login.password)), std::wstring::npos) << "the password is shown";
+        EXPECT_EQ(message.find(L"Parola"), std::wstring::npos) << Utf8(message);
+        EXPECT_EQ(ConsoleConnections(), 0);
+    }
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+
+    SendServer(Login{});
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+}
+
+TEST_F(UpdateRequest, AMissingTableIsReportedAndNothingWritten) {
+    TestDatabase b(u"pelorin_b");
+    b.Execute(u"DROP TABLE PROGRAMSTATUS");
+    Login other;
+    other.database = u"pelorin_b";
+    SendServer(other);
+    const std::wstring message = ConfirmUpdateExpectingError();
+    EXPECT_NE(message.find(L"[42P01]"), std::wstring::npos) << Utf8(message);
+}
+
+// The service changes or removes the row between the console's read and its post. The test holds the row's
+// lock in a transaction of its own, so the console reads the old STATUS and its update waits; then the test
+// changes the row and commits. The console's post must fail and write nothing.
+TEST_F(UpdateRequest, AChangeBetweenReadAndPostFailsClearlyAndLosesNothing) {
+    const struct {
+        const char* what;
+        std::u16string_view change;
+        std::u16string_view check;
+    } cases[] = {
+        {"changed",
+         u"UPDATE PROGRAMSTATUS SET STATUS = 7 WHERE NAME = 'TulvaroDownload'",
+         u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 7"},
+        {"removed",
+         u"DELETE FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'",
+         u"SELECT count(*) + 1 FROM PROGRAMSTATUS"},
+    };
+    SendServer(Login{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a_->Execute(u"DELETE FROM PROGRAMSTATUS");
+        a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 0)");
+        TestDatabase service(u"pelorin_a");
+        service.SetAutoCommit(false);
+        service.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' FOR UPDATE");
+
+        ClickUpdate();
+        const HWND question = WaitForQuestion();
+        ASSERT_NE(question, nullptr);
+        PressButton(question, L"&Evet");
+        // The console has read the row and waits for the lock with its update.
+        ASSERT_TRUE(WaitUntil([&] {
+            return a_->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console' AND "
+                               u"wait_event_type = 'Lock'") == 1;
+        })) << "the console's update did not wait for the row";
+        service.Execute(c.change);
+        service.Commit();
+
+        ASSERT_TRUE(WaitUntil([&] { return ErrorBox() != nullptr; })) << "no error box";
+        const HWND box = ErrorBox();
+        const std::wstring message = DialogMessageOf(box);
+        EXPECT_NE(message.find(L"changed or removed by someone else"), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"Nothing was written"), std::wstring::npos) << Utf8(message);
+        PressButton(box, L"TAMAM");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        Handled();
+        // What the service wrote stands.
+        EXPECT_EQ(a_->Integer(c.check), 1);
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 1"), 0);
+    }
+
+    // The next click writes afresh.
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+}
+
+} // namespace
