@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "db/ConnectionString.h"
 #include "link/LinkSettingsFile.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
@@ -66,15 +67,44 @@ std::wstring ReadRegistryText(const wchar_t* name) {
     return text;
 }
 
+// The own database's file as its driver opens it. Under Wine the SQLite driver runs on the host and wants the
+// host's path, which has no colon for the SERVER message to trip on once drive C:'s link is resolved; on Windows the
+// path without its drive is the one that SERVER can carry.
+std::u16string OwnDatabasePath(const std::wstring& ownFolder) {
+    const std::wstring file = FullPath(ownFolder + L"PelorinPeer.db");
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix != nullptr) {
+        if (char* unixName = toUnix(file.c_str())) {
+            std::u16string path = BytesToText(unixName, CP_UTF8);
+            HeapFree(GetProcessHeap(), 0, unixName);
+            // Drive C: comes back through the prefix's link "dosdevices/c:", which points at "drive_c".
+            constexpr std::u16string_view kDriveLink = u"/dosdevices/c:/";
+            if (const auto at = path.find(kDriveLink); at != std::u16string::npos)
+                path.replace(at, kDriveLink.size(), u"/drive_c/");
+            return path;
+        }
+    }
+    return FromWide(file.size() > 2 && file[1] == L':' ? file.substr(2) : file);
+}
+
 } // namespace
 
 PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& ownFolder) {
     PeerSettings settings;
     settings.secret = ReadLinkSecret(iniPath);
 
+    settings.settingsFile = iniPath;
+    settings.ownFolder = ownFolder;
+
     ServerInfo& server = settings.server;
-    server.server = ReadText(iniPath, L"Database", L"Server", u"");
-    server.database = ReadText(iniPath, L"Database", L"Database", u"");
+    const auto database = ReadValue(iniPath, L"Database", L"Database");
+    settings.ownDatabase = !database.has_value();
+    server.server = ReadText(iniPath, L"Database", L"Server", settings.ownDatabase ? u"localhost" : u"");
+    server.database = database ? FromWide(*database) : OwnDatabasePath(ownFolder);
+    settings.databaseDriver =
+        ReadText(iniPath, L"Database", L"Driver", settings.ownDatabase ? u"SQLite3" : kDefaultOdbcDriver);
     server.user = ReadText(iniPath, L"Database", L"User", u"");
     server.password = ReadText(iniPath, L"Database", L"Password", u"");
     server.version = ReadText(iniPath, L"Service", L"Version", u"4.2");

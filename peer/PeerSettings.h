@@ -15,10 +15,19 @@ struct PeerSettings {
     ServerInfo server; // [Database] and the version texts and command port of [Service]
     std::uint32_t pushIntervalMs = 2000;
     std::wstring consoleDir; // with its closing "\"
+    // The ODBC driver of the database that SERVER names ([Database] Driver).
+    std::u16string databaseDriver;
+    // No [Database] Database: the service keeps its own SQLite database, PelorinPeer.db beside it, and creates
+    // its table.
+    bool ownDatabase = false;
+    std::wstring settingsFile;
+    std::wstring ownFolder;
 };
 
 // Reads PelorinPeer.ini; absent keys give the defaults. A value that is present but unusable throws
-// PlatformError naming the file, the key and the value (the password's value is never named).
+// PlatformError naming the file, the key and the value (the password's value is never named). Without
+// [Database] Database the database is the service's own: PelorinPeer.db beside it through the "SQLite3" driver,
+// named by the path the driver opens (under Wine the host's path, since the driver runs on the host).
 PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& ownFolder);
 
 // Reads TulPaths.ini as the console writes it; a missing file or key gives the console's defaults.

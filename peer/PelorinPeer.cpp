@@ -11,6 +11,9 @@
 #include "link/Udp.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
+#include "db/ConnectionString.h"
+#include "db/Odbc.h"
+#include "db/ProgramStatus.h"
 #include "peer/CompanionProcess.h"
 #include "peer/PeerSettings.h"
 #include "peer/core/PeerCore.h"
@@ -26,6 +29,8 @@ constexpr wchar_t kWindowClass[] = L"PelorinPeerService";
 constexpr UINT kServiceCodePage = 1254;
 constexpr DWORD kCloseGraceMs = 5000;
 constexpr std::size_t kQuotedLength = 60;
+// The flag that the console raises to ask for the update.
+constexpr std::u16string_view kDownloadFlag = u"TulvaroDownload";
 
 // The console control handler runs on a thread of its own.
 std::atomic<HWND> g_serviceWindow = nullptr;
@@ -59,6 +64,19 @@ void Print(DWORD stdHandle, std::u16string_view line) {
 
 // Received text as the log quotes it: in double quotes, so that an empty or blank message shows too.
 std::u16string Quoted(std::u16string_view message) { return u'"' + QuoteForLog(message, kQuotedLength) + u'"'; }
+
+// A failure's text on one log line.
+std::u16string OneLine(const std::wstring& text) {
+    std::u16string line;
+    for (const wchar_t unit : text) {
+        if (unit == L'\r' || unit == L'\n' || unit == L'\t') {
+            if (!line.empty() && line.back() != u' ') line += u' ';
+        } else {
+            line += static_cast<char16_t>(unit);
+        }
+    }
+    return line;
+}
 
 std::u16string Now() {
     SYSTEMTIME time;
@@ -118,6 +136,8 @@ private:
     std::u16string CloseForRestart(std::size_t row);
     bool FindRunning(std::size_t row);
     void WatchPrograms();
+    void WatchUpdateFlag();
+    void RunUpdate();
 
     void Log(std::u16string_view text);
     void SchedulePush();
@@ -134,6 +154,10 @@ private:
     std::u16string consoleSince_;
     bool pushPending_ = false;
     bool closing_ = false;
+    OdbcConnection database_;
+    bool databaseReached_ = false;
+    // The database failure last logged: a lasting one is told once, and its end is told.
+    std::u16string databaseProblem_;
     UdpSender sender_;
     // Declared after the window: the listeners, whose threads send to it, go first.
     ServiceWindow window_;
@@ -158,6 +182,8 @@ PeerService::PeerService(PeerSettings settings)
     day_.IsNewDay(today.wYear, today.wMonth, today.wDay);
     // A service that starts reads its settings as it does on READSETTINGS:, so AutoRun holds from boot on.
     ReadSettings();
+    // The own database and its table come into being here.
+    WatchUpdateFlag();
     // A console that already runs has stopped asking once it had a database name: tell it where this
     // service now takes its commands.
     Send(BuildServerMessage(settings_.server));
@@ -287,6 +313,7 @@ void PeerService::OnTimer() {
         }
     }
     WatchPrograms();
+    WatchUpdateFlag();
     // A program that someone else started from the configured path counts as running too.
     for (std::size_t row = 0; row < kCompanions.size(); ++row) {
         if (!processes_[row].IsRunning()) {
@@ -391,6 +418,62 @@ void PeerService::WatchPrograms() {
             }
         }
     }
+}
+
+void PeerService::WatchUpdateFlag() {
+    try {
+        if (!database_.IsOpen()) {
+            const ServerInfo& server = settings_.server;
+            database_.Open(BuildConnectionString(settings_.databaseDriver,
+                                                 {server.server, server.database, server.user, server.password}));
+            if (settings_.ownDatabase) {
+                OdbcStatement create(database_,
+                                     u"CREATE TABLE IF NOT EXISTS PROGRAMSTATUS (PROGRAMSTATUSID INTEGER PRIMARY KEY "
+                                     u"AUTOINCREMENT, NAME VARCHAR(40), STATUS INTEGER)");
+                create.Execute();
+            }
+            if (!databaseReached_) {
+                databaseReached_ = true;
+                Log(u"Veritaban\u0131na ba\u011Flan\u0131ld\u0131: " + server.database);
+            }
+        }
+        ProgramStatusQuery flag;
+        flag.Open(database_, kDownloadFlag);
+        if (flag.FirstRow() && flag.FirstRow()->status == 1) {
+            Log(u"G\u00FCncelleme iste\u011Fi al\u0131nd\u0131 (TulvaroDownload).");
+            RunUpdate();
+            flag.UpdateFirst(0);
+            Log(u"G\u00FCncelleme bayra\u011F\u0131 indirildi.");
+        }
+        if (!databaseProblem_.empty()) {
+            databaseProblem_.clear();
+            Log(u"Veritaban\u0131na yeniden eri\u015Filiyor.");
+        }
+    } catch (const PlatformError& error) {
+        // Reported and tried again at the next tick, on a new connection.
+        database_.Close();
+        const std::u16string problem = OneLine(error.Message());
+        if (problem != databaseProblem_) {
+            databaseProblem_ = problem;
+            Log(u"Veritaban\u0131 hatas\u0131, yeniden denenecek: " + problem);
+        }
+    }
+}
+
+void PeerService::RunUpdate() {
+    // The reference service's update: it takes on the version and build that its settings file names now and
+    // announces them.
+    try {
+        const PeerSettings fresh = ReadPeerSettings(settings_.settingsFile, settings_.ownFolder);
+        settings_.server.version = fresh.server.version;
+        settings_.server.build = fresh.server.build;
+    } catch (const PlatformError& error) {
+        Log(u"G\u00FCncelleme ba\u015Far\u0131s\u0131z: " + OneLine(error.Message()));
+        return;
+    }
+    Log(u"G\u00FCncelleme tamamland\u0131: s\u00FCr\u00FCm " + settings_.server.version + u", derleme " +
+        settings_.server.build + u".");
+    Send(BuildServerMessage(settings_.server));
 }
 
 void PeerService::Log(std::u16string_view text) {

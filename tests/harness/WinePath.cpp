@@ -18,6 +18,27 @@ std::wstring WideFromUtf8(std::string_view text) {
 
 } // namespace
 
+std::u16string HostPathOf(const std::wstring& windowsPath) {
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) {
+        return {};
+    }
+    char* unixName = toUnix(windowsPath.c_str());
+    if (unixName == nullptr) {
+        return {};
+    }
+    std::wstring wide = WideFromUtf8(unixName);
+    HeapFree(GetProcessHeap(), 0, unixName);
+    // Drive C: comes back through the prefix's link "dosdevices/c:", which points at "drive_c".
+    constexpr std::wstring_view kDriveLink = L"/dosdevices/c:/";
+    if (const auto at = wide.find(kDriveLink); at != std::wstring::npos) {
+        wide.replace(at, kDriveLink.size(), L"/drive_c/");
+    }
+    return std::u16string(wide.begin(), wide.end());
+}
+
 std::wstring WinePathFromHost(std::string_view hostPath) {
     std::wstring path = WideFromUtf8(hostPath);
     for (wchar_t& c : path) {

@@ -9,6 +9,10 @@ namespace harness {
 // A path that already has a drive letter is only given backslashes.
 std::wstring WinePathFromHost(std::string_view hostPath);
 
+// The other way: the host's path of a Windows path under Wine ("Z:\\tmp\\x" -> "/tmp/x"; drive C: through the
+// prefix's "drive_c", with no colon), as UTF-16 text; empty when not under Wine.
+std::u16string HostPathOf(const std::wstring& windowsPath);
+
 // The folder of a file path, with its closing "\".
 std::wstring FolderOf(std::wstring_view filePath);
 

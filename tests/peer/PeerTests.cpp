@@ -17,6 +17,8 @@
 #include "link/LinkMessages.h"
 #include "link/Udp.h"
 #include "base/WideText.h"
+#include "db/ConnectionString.h"
+#include "db/Odbc.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ using harness::RunningProcessesOf;
 
 constexpr std::uint16_t kCommandPort = 44471;
 constexpr char kPassword[] = "S3cret-Parola";
+// A driver that no driver list holds: the database is out of reach at once, whatever the machine has.
+constexpr char kNoDriver[] = "Pelorin No Such Driver";
 const std::array<std::wstring, 4> kPrograms = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
 
 std::wstring BinFolder() { return harness::WinePathFromHost(PEER_BIN_DIR "/"); }
@@ -87,7 +91,7 @@ protected:
             "[Link]\r\nLinkKey=54321\r\nLinkSeed=0x1A2B3C4D\r\n"
             "[Service]\r\nCommandPort=44471\r\nVersion=9.7\r\nBuild=4242\r\nPushIntervalMs=300\r\n"
             "[Database]\r\nServer=sql-test\r\nDatabase=/tmp/pelorin-peer-test.db\r\nUser=operator\r\nPassword=" +
-            std::string(kPassword) + "\r\n");
+            std::string(kPassword) + "\r\nDriver=" + kNoDriver + "\r\n");
     }
 
     ~PeerFixture() override { KillAllStarted(); }
@@ -503,6 +507,110 @@ TEST_F(PeerFixture, ASecondPeerOnTheSamePortsEndsAndTheFirstRunsOn) {
     EXPECT_NE(error.find("44446"), std::string::npos) << error;
     console_.Send(u"SET:");
     EXPECT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; }));
+    EXPECT_TRUE(PeerRuns());
+}
+
+} // namespace
+
+namespace {
+
+constexpr char kServiceSection[] = "[Link]\r\nLinkKey=54321\r\nLinkSeed=0x1A2B3C4D\r\n"
+                                   "[Service]\r\nCommandPort=44471\r\nPushIntervalMs=300\r\n";
+
+std::int32_t QueryInteger(OdbcConnection& database, std::u16string_view sql) {
+    OdbcStatement statement(database, sql);
+    statement.Execute();
+    return statement.Fetch() ? statement.Integer(1).value_or(-1) : -1;
+}
+
+void Execute(OdbcConnection& database, std::u16string_view sql) {
+    OdbcStatement statement(database, sql);
+    statement.Execute();
+}
+
+// Started bare, the service keeps its own SQLite database beside it, names it in SERVER, and runs its update
+// when the console's flag is up: it takes on the version of its settings file, announces it, lowers the flag.
+TEST_F(PeerFixture, StartedBareItKeepsItsOwnDatabaseAndRunsTheUpdateOnTheFlag) {
+    WritePeerSettings(std::string(kServiceSection) + "Version=9.7\r\nBuild=4242\r\n");
+    StartPeer();
+    console_.Send(u"SET:");
+    const auto server = WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; });
+    ASSERT_TRUE(server);
+    const ServerFields fields = ParseServer(server->message.text);
+    EXPECT_EQ(fields.sunucuAdi, u"localhost");
+    EXPECT_EQ(fields.databaseAdi, harness::HostPathOf(folder_.PathOf(L"PelorinPeer.db")));
+    EXPECT_EQ(fields.kullaniciAdi, u"");
+    ASSERT_TRUE(WaitForLog(u"Veritaban\u0131na ba\u011Flan\u0131ld\u0131: " + fields.databaseAdi));
+    ASSERT_TRUE(folder_.Exists(L"PelorinPeer.db"));
+
+    // The console's way in: its connection string with the SQLite driver.
+    OdbcConnection database;
+    database.Open(BuildConnectionString(u"SQLite3", {fields.sunucuAdi, fields.databaseAdi, u"", u""}));
+    EXPECT_EQ(QueryInteger(database, u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+
+    WritePeerSettings(std::string(kServiceSection) + "Version=9.8\r\nBuild=4343\r\n");
+    Execute(database, u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('OtherFlag', 1), ('TulvaroDownload', 1)");
+    // The new SERVER leaves at once, the log lines with the next push.
+    EXPECT_TRUE(WaitForPush([](const Pushed& p) {
+        return p.message.kind == InboundKind::Server && ParseServer(p.message.text).uyarlama == u"9.8";
+    }));
+    const auto updated = WaitForLog(u"G\u00FCncelleme tamamland\u0131: s\u00FCr\u00FCm 9.8, derleme 4343.");
+    ASSERT_TRUE(updated);
+    EXPECT_TRUE(Contains(updated->message.text, u"G\u00FCncelleme iste\u011Fi al\u0131nd\u0131 (TulvaroDownload)."));
+    const auto lowered = WaitForLog(u"G\u00FCncelleme bayra\u011F\u0131 indirildi.");
+    ASSERT_TRUE(lowered);
+    EXPECT_EQ(QueryInteger(database, u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'"), 0);
+    EXPECT_EQ(QueryInteger(database, u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'OtherFlag'"), 1);
+    // Once: the flag is down.
+    EXPECT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::PrgStat; }));
+    const auto later = WaitForLog(u"indirildi.");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(CountOf(later->message.text, u"G\u00FCncelleme tamamland\u0131"), 1u);
+
+    // A second start finds its table and data as they were.
+    database.Close();
+    KillAllStarted();
+    console_.Flush();
+    console_.TakeAll();
+    StartPeer();
+    ASSERT_TRUE(WaitForLog(u"Veritaban\u0131na ba\u011Flan\u0131ld\u0131"));
+    database.Open(BuildConnectionString(u"SQLite3", {u"localhost", fields.databaseAdi, u"", u""}));
+    EXPECT_EQ(QueryInteger(database, u"SELECT count(*) FROM PROGRAMSTATUS"), 2);
+}
+
+// A database out of reach is told once in the log and tried again at every tick; the service runs on, and
+// works once the database is there.
+TEST_F(PeerFixture, ADatabaseOutOfReachIsLoggedOnceAndRetried) {
+    const std::u16string folder = harness::HostPathOf(folder_.Path());
+    ASSERT_FALSE(folder.empty());
+    const std::u16string file = folder + u"later/flags.db";
+    WritePeerSettings(std::string(kServiceSection) + "[Database]\r\nDriver=SQLite3\r\nDatabase=" + Utf8(file) +
+                      "\r\nPassword=" + kPassword + "\r\n");
+    StartPeer();
+    const auto told = WaitForLog(u"Veritaban\u0131 hatas\u0131, yeniden denenecek: ");
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(Contains(told->message.text, FromWide(L"S3cret-Parola")));
+    // Several ticks later it is still told once.
+    for (int tick = 0; tick < 4; ++tick) {
+        ASSERT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::PrgStat; }));
+    }
+    const auto still = WaitForLog(u"yeniden denenecek");
+    ASSERT_TRUE(still);
+    EXPECT_EQ(CountOf(still->message.text, u"yeniden denenecek"), 1u);
+    EXPECT_TRUE(PeerRuns());
+
+    // The database comes into being, with its table and a raised flag.
+    ASSERT_TRUE(CreateDirectoryW(folder_.PathOf(L"later").c_str(), nullptr));
+    {
+        OdbcConnection database;
+        database.Open(BuildConnectionString(u"SQLite3", {u"", file, u"", u""}));
+        Execute(database,
+                u"CREATE TABLE PROGRAMSTATUS (PROGRAMSTATUSID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                u"NAME VARCHAR(40), STATUS INTEGER)");
+        Execute(database, u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 1)");
+    }
+    EXPECT_TRUE(WaitForLog(u"Veritaban\u0131na yeniden eri\u015Filiyor."));
+    EXPECT_TRUE(WaitForLog(u"G\u00FCncelleme bayra\u011F\u0131 indirildi."));
     EXPECT_TRUE(PeerRuns());
 }
 
