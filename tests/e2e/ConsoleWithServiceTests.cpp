@@ -20,6 +20,7 @@
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
+#include "TestDatabase.h"
 #include "base/WideText.h"
 
 namespace {
@@ -111,13 +112,13 @@ protected:
         }
     }
 
-    void WritePeerSettings(std::uint16_t commandPort) {
-        folder_.WriteFile(
-            L"PelorinPeer.ini",
-            std::string(kLinkSection) + "[Service]\r\nCommandPort=" + std::to_string(commandPort) +
-                "\r\nVersion=7.3\r\nBuild=5150\r\nPushIntervalMs=" + std::to_string(kPushInterval.count()) +
-                "\r\n[Database]\r\nServer=localhost\r\nDatabase=PelorinE2E\r\n"
-                "User=operator\r\nPassword=E2e-Parola\r\n");
+    void WritePeerSettings(std::uint16_t commandPort, std::string_view version = "7.3",
+                           std::string_view database = "Server=localhost\r\nDatabase=PelorinE2E\r\n"
+                                                       "User=operator\r\nPassword=E2e-Parola\r\n") {
+        folder_.WriteFile(L"PelorinPeer.ini",
+                          std::string(kLinkSection) + "[Service]\r\nCommandPort=" + std::to_string(commandPort) +
+                              "\r\nVersion=" + std::string(version) + "\r\nBuild=5150\r\nPushIntervalMs=" +
+                              std::to_string(kPushInterval.count()) + "\r\n[Database]\r\n" + std::string(database));
     }
 
     // Every program on the companion copies here, none started by the service. UTF-16 with its byte-order mark,
@@ -363,6 +364,44 @@ TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled) {
     const auto code = console_.WaitForExit(kPatience);
     ASSERT_TRUE(code) << "the console did not end";
     EXPECT_EQ(*code, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The whole request: the operator's "&Evet" raises the flag in the database that the service named, the service
+// notices it, runs its update (it takes on the version its settings file now names and announces it) and lowers
+// the flag. The database is the test command's PostgreSQL server, which both programs reach over ODBC.
+TEST_F(ConsoleWithService, EvetMakesTheServiceRunItsUpdateAndLowerTheFlag) {
+    ASSERT_FALSE(db_test::AdminPassword().empty())
+        << "no test database server: run the tests through scripts/test.sh, which starts one";
+    db_test::PrepareServer();
+    db_test::RecreateProgramStatus(u"pelorin_a");
+    db_test::TestDatabase database(u"pelorin_a");
+    const std::string login = "Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=" + Utf8(AsWide(db_test::kConsoleUser)) +
+                              "\r\nPassword=" + Utf8(AsWide(db_test::kConsolePassword)) + "\r\n";
+    WritePeerSettings(kCommandPort, "7.3", login);
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
+    ASSERT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanına bağlanıldı: pelorin_a")));
+
+    // The update that the service will run.
+    WritePeerSettings(kCommandPort, "7.4", login);
+    ASSERT_TRUE(ClickToolbarButton(FindControl(main_, L"ToolBar1"), 0));
+    const HWND box = WaitForDialog(console_.Id(), L"Onay");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PressButton(box, L"&Evet"));
+
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Güncelleme isteği alındı (TulvaroDownload).")));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Güncelleme tamamlandı: sürüm 7.4, derleme 5150.")));
+    EXPECT_TRUE(Shows(L"txtVersion", Is(L"Uyarlama: 7.4 Derleme: 5150")));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Güncelleme bayrağı indirildi.")));
+    EXPECT_EQ(database.Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 1);
+    EXPECT_EQ(database.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'"), 0);
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+    EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(L"Veritabanı hatası"), 0ms));
 }
 
 } // namespace
