@@ -1,5 +1,5 @@
 # The reference service beside the console for the demo. Source this file, then:
-#   lay_out_peer_demo "$bin" "$db"   # settings files in $bin, the demo database at $db (a host path)
+#   lay_out_peer_demo "$bin"         # settings files in $bin; the peer's own database lands there too
 #   start_peer_demo "$bin"           # PelorinPeer.exe in the background, its log in $bin/PelorinPeer.log
 # It relies on STARTED_PIDS and stop_started of common.sh; wineserver -k there ends the companion programs too.
 
@@ -7,23 +7,23 @@
 write_ini() { sed 's/$/\r/' >"$1"; }
 
 lay_out_peer_demo() {
-  local bin="$1" db="$2"
+  local bin="$1"
   # Wine maps the host's root to drive Z:.
   local winbin="Z:${bin//\//\\}"
 
-  # [Link] is left out: the peer's defaults equal the console's. The database path is a host path with no
-  # colon: the SERVER message cannot carry one, and the SQLite ODBC driver runs on the host side of Wine.
+  # [Link] is left out: the peer's defaults equal the console's. [Database] is left out too: the peer keeps its
+  # own SQLite database, PelorinPeer.db beside it, and names it in SERVER; the console reaches it through the
+  # SQLite ODBC driver, which runs on the host side of Wine.
   write_ini "$bin/PelorinPeer.ini" <<EOF
 [Service]
 CommandPort=44450
 Version=4.2
 Build=118
 PushIntervalMs=2000
+EOF
+  write_ini "$bin/PelorinConsole.ini" <<EOF
 [Database]
-Server=localhost
-Database=$db
-User=demo
-Password=demo
+Driver=SQLite3
 EOF
 
   # The console owns TulPaths.ini once the operator has saved it; lay out a first one only.
@@ -37,10 +37,6 @@ EOF
       printf '[Kurlar]\nOtomatikKurGetir=0\n[Mesaj]\nMesajAl=1\n'
     } | write_ini "$bin/TulPaths.ini"
   fi
-
-  mkdir -p "$(dirname "$db")"
-  sqlite3 "$db" "CREATE TABLE IF NOT EXISTS PROGRAMSTATUS (
-    PROGRAMSTATUSID INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(40), STATUS INTEGER);"
 }
 
 start_peer_demo() {

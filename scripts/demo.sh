@@ -17,7 +17,7 @@ prepare_prefix
 bin="$ROOT/build/windows/bin"
 demo="$ROOT/build/demo"
 mkdir -p "$demo"
-lay_out_peer_demo "$bin" "$demo/pelorin-demo.db"
+lay_out_peer_demo "$bin"
 start_peer_demo "$bin"
 echo "== reference service PelorinPeer.exe started (its log: $bin/PelorinPeer.log)"
 

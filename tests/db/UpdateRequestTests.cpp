@@ -9,10 +9,13 @@
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "ScratchFolder.h"
 #include "TestDatabase.h"
 #include "Wait.h"
 #include "WindowProbe.h"
+#include "WinePath.h"
 #include "base/WideText.h"
+#include "db/ConnectionString.h"
 
 namespace {
 
@@ -376,6 +379,68 @@ TEST_F(UpdateRequest, AChangeBetweenReadAndPostFailsClearlyAndLosesNothing) {
     ConfirmUpdate();
     ExpectNoBox();
     EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// [Database] Driver in PelorinConsole.ini names the driver: here SQLite's, the demo's, with a database file
+// of the test's own. An empty setting is refused with the file and the key named, and nothing is written.
+TEST(DriverSetting, NamesTheDriverThatTheConsoleConnectsWith) {
+    ScratchFolder data(L"pelorin-sqlite");
+    const std::u16string file = HostPathOf(data.PathOf(L"flags.db"));
+    ASSERT_FALSE(file.empty());
+    {
+        OdbcConnection database;
+        database.Open(BuildConnectionString(u"SQLite3", {u"", file, u"", u""}));
+        OdbcStatement create(database,
+                             u"CREATE TABLE PROGRAMSTATUS (PROGRAMSTATUSID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             u"NAME VARCHAR(40), STATUS INTEGER)");
+        create.Execute();
+    }
+    const auto countRaised = [&] {
+        OdbcConnection database;
+        database.Open(BuildConnectionString(u"SQLite3", {u"", file, u"", u""}));
+        OdbcStatement count(database,
+                            u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1");
+        count.Execute();
+        return count.Fetch() ? count.Integer(1).value_or(-1) : -1;
+    };
+
+    const struct {
+        const char* what;
+        std::string driverLine;
+        int raised;
+    } cases[] = {
+        {"empty driver", "Driver=\r\n", 0},
+        {"SQLite", "Driver=SQLite3\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleSession session(TestSettingsText() + "[Database]\r\n" + c.driverLine);
+        ASSERT_TRUE(session.Start());
+        session.Service().Send(
+            FieldMessage({u"SERVER", u"localhost", file, u"", u"", u"", u"", u"", u"", u"", u"4.2", u"118", u"44450"}));
+        ASSERT_TRUE(session.SyncThroughEdit1());
+        ASSERT_TRUE(ClickToolbarButton(session.Control(L"ToolBar1"), 0));
+        const HWND question = WaitForDialog(session.Process().Id(), L"Onay");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(PressButton(question, L"&Evet"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }));
+        ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 1));
+        const auto boxes = DialogsOf(session.Process().Id());
+        if (c.raised == 0) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(TextOf(boxes[0]), kErrorCaption);
+            const std::wstring message = DialogMessageOf(boxes[0]);
+            EXPECT_NE(message.find(L"PelorinConsole.ini: [Database] Driver"), std::wstring::npos) << Utf8(message);
+            PressButton(boxes[0], L"TAMAM");
+        } else {
+            EXPECT_TRUE(boxes.empty()) << Utf8(DialogMessageOf(boxes[0]));
+        }
+        EXPECT_EQ(countRaised(), c.raised);
+    }
 }
 
 } // namespace
