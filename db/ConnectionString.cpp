@@ -14,32 +14,43 @@ bool NeedsBraces(std::u16string_view value) {
     return value.find_first_of(kSpecial) != std::u16string_view::npos;
 }
 
-std::u16string Braced(std::u16string_view value) {
-    std::u16string out = u"{";
+// Appends the value as ODBC reads it back unchanged, straight into out: no copy of a password is left about.
+void AppendValue(std::u16string& out, std::u16string_view value, bool braced) {
+    if (!braced) {
+        out += value;
+        return;
+    }
+    out += u'{';
     for (const char16_t unit : value) {
         out += unit;
         if (unit == u'}') out += u'}';
     }
     out += u'}';
-    return out;
 }
 
 void Append(std::u16string& out, std::u16string_view keyword, std::u16string_view value) {
     out += u';';
     out += keyword;
     out += u'=';
-    out += OdbcValue(value);
+    AppendValue(out, value, NeedsBraces(value));
 }
 
 } // namespace
 
 std::u16string OdbcValue(std::u16string_view value) {
-    return NeedsBraces(value) ? Braced(value) : std::u16string(value);
+    std::u16string out;
+    AppendValue(out, value, NeedsBraces(value));
+    return out;
 }
 
 std::u16string BuildConnectionString(std::u16string_view driver, const ConnectionSettings& settings) {
+    std::u16string out;
+    // Room for everything, so that growing leaves no partial copies behind.
+    out.reserve(64 + 2 * (driver.size() + settings.server.size() + settings.database.size() + settings.user.size() +
+                          settings.password.size()));
     // The driver's name is always braced: "SQL Server" holds a blank.
-    std::u16string out = u"DRIVER=" + Braced(driver);
+    out += u"DRIVER=";
+    AppendValue(out, driver, true);
     Append(out, u"SERVER", settings.server);
     Append(out, u"DATABASE", settings.database);
     if (settings.user == kWindowsDomainUser) {
