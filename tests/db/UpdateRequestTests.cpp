@@ -49,6 +49,8 @@ protected:
         RecreateProgramStatus(u"pelorin_a");
         RecreateProgramStatus(u"pelorin_b");
         a_ = std::make_unique<TestDatabase>(u"pelorin_a");
+        // The server ends the connection of the last test's console on its own time.
+        ASSERT_TRUE(WaitUntil([&] { return ConsoleConnections() == 0; })) << "a console's connection stayed";
         session_ = std::make_unique<ConsoleSession>();
         ASSERT_TRUE(session_->Start()) << "the console showed no window";
     }
