@@ -19,6 +19,8 @@ inline constexpr int kIdBitBtn3 = 1121, kIdBitBtn4 = 1122, kIdBitBtn6 = 1123, kI
 
 inline constexpr UINT_PTR kTimer1 = 1;
 inline constexpr UINT kTimer1Interval = 10000;
+// Shows the panes' newest texts at the end of a display frame.
+inline constexpr UINT_PTR kPaneFrameTimer = 2;
 
 inline constexpr unsigned short kConsolePort = 44445;
 inline constexpr unsigned short kServiceConsolePort = 44446;

@@ -26,7 +26,8 @@ constexpr FontStyle kToolbarFont{.face = FontFace::Tahoma, .turkish = true};
 constexpr FontStyle kSideTitle{
     .face = FontFace::TimesNewRoman, .pixels = 21, .bold = true, .italic = true, .turkish = true};
 
-constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY; // wrapped at the box's width, no scroll bars
+// Wrapped at the box's width, no scroll bars; ES_AUTOVSCROLL lets a replacement make more lines than it shows.
+constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 
 // The table reads like the designer's layout, a control or two a row: kept as written.
 // clang-format off

@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include "formMainConsole/CompanionSettingsFile.h"
+#include <algorithm>
+
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
@@ -13,11 +15,18 @@
 #include "winui/Dialogs.h"
 #include "winui/FileDialog.h"
 #include "winui/WaitCursor.h"
+#include "winui/PaneText.h"
 
 namespace {
 
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
+
+// One frame of a 60 Hz display: the panes are set at most this often.
+constexpr std::chrono::milliseconds kPaneFrame{16};
+// While datagrams keep coming, setting the panes may take at most about a ninth of the main thread's time, so
+// that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
+constexpr int kPaneCostShare = 8;
 
 const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
@@ -136,6 +145,11 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SetGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
     BuildCompanionTab(instance);
+
+    // Texts of up to twice the largest datagram (line breaks made CR LF) go in whole through EM_REPLACESEL.
+    for (const Pane& pane : panes_)
+        SendMessageW(controls_[pane.memoName], EM_SETLIMITTEXT, 0, 0);
+
     controls_.Layout();
 }
 
@@ -347,6 +361,7 @@ void TfrmMainConsole::OnDestroy() {
     KillTimer(Handle(), kTimer1);
     DsProgramStatus.Close();
     DbTulvaro.Close();
+    KillTimer(Handle(), kPaneFrameTimer);
     PostQuitMessage(0);
 }
 
@@ -354,14 +369,14 @@ void TfrmMainConsole::SendLinkMessage(std::u16string_view message, std::uint16_t
     IdUDPClient1.Send(TextToBytes(ScrambleMessage(message, secret_, true)), port);
 }
 
-void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
-    const InboundMessage inbound = ReadInbound(BytesToText(bytes), secret_);
+void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes, bool moreWaiting) {
+    InboundMessage inbound = ReadInbound(BytesToText(bytes), secret_);
     switch (inbound.kind) {
     case InboundKind::Server: ShowServer(inbound.text); break;
     case InboundKind::Main: ShowActiveConnections(inbound.text); break;
-    case InboundKind::MainMemo: ShowPane(L"Memo1", memo1Text_, inbound.text); break;
-    case InboundKind::PortMemo: ShowPane(L"Memo3", memo3Text_, inbound.text); break;
-    case InboundKind::LogMemo: ShowPane(L"MemoLog", memoLogText_, inbound.text); break;
+    case InboundKind::MainMemo: PushPane(panes_[kMemo1], std::move(inbound.text), moreWaiting); break;
+    case InboundKind::PortMemo: PushPane(panes_[kMemo3], std::move(inbound.text), moreWaiting); break;
+    case InboundKind::LogMemo: PushPane(panes_[kMemoLog], std::move(inbound.text), moreWaiting); break;
     case InboundKind::PrgStat: ShowRunStates(inbound.text); break;
     case InboundKind::Ignored: break;
     }
@@ -390,15 +405,46 @@ void TfrmMainConsole::ShowActiveConnections(std::u16string_view message) {
     controls_.SetText(L"Edit1", AsWide(GetField(message, 2)));
 }
 
-void TfrmMainConsole::ShowPane(const wchar_t* memoName, std::u16string& shown, std::u16string_view payload) {
-    const std::u16string text = ToPaneText(payload);
-    if (text == shown) return;
-    const HWND memo = controls_[memoName];
-    // The pane is replaced whole, but where the operator had scrolled to stays in view.
-    const int firstLine = Edit_GetFirstVisibleLine(memo);
-    SetWindowTextW(memo, AsWide(text).c_str());
-    if (firstLine > 0) Edit_Scroll(memo, firstLine - Edit_GetFirstVisibleLine(memo), 0);
-    shown = text;
+void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload, bool moreWaiting) {
+    pane.pending = std::move(payload);
+    pane.isPending = true;
+    pane.pushNumber = ++panePushes_;
+    // A push after a quiet frame shows at once. Within a frame it waits for the frame's end, and while more
+    // datagrams wait behind it, as long as setting the panes must be spread out for.
+    const auto now = PaneClock::now();
+    const auto frameEnd = lastPaneFrame_ + kPaneFrame;
+    const auto spreadEnd = lastPaneFrame_ + std::max<PaneClock::duration>(kPaneFrame, kPaneCostShare * lastPaneCost_);
+    const auto due = moreWaiting ? spreadEnd : frameEnd;
+    if (now >= due) {
+        ShowPendingPanes();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    SetTimer(Handle(), kPaneFrameTimer, static_cast<UINT>(std::max<std::int64_t>(wait.count(), 1)), nullptr);
+    paneTimerSet_ = true;
+}
+
+void TfrmMainConsole::ShowPendingPanes() {
+    if (paneTimerSet_) {
+        KillTimer(Handle(), kPaneFrameTimer);
+        paneTimerSet_ = false;
+    }
+    lastPaneFrame_ = PaneClock::now();
+    std::array<Pane*, 3> order{&panes_[0], &panes_[1], &panes_[2]};
+    std::sort(order.begin(), order.end(), [](const Pane* a, const Pane* b) { return a->pushNumber < b->pushNumber; });
+    for (Pane* pane : order)
+        if (pane->isPending) ShowPane(*pane);
+    lastPaneCost_ = PaneClock::now() - lastPaneFrame_;
+}
+
+void TfrmMainConsole::ShowPane(Pane& pane) {
+    pane.isPending = false;
+    std::wstring text = AsWide(ToPaneText(pane.pending));
+    pane.pending.clear();
+    if (text == pane.shown) return;
+    // Where the operator had scrolled to stays in view.
+    ReplacePaneText(controls_[pane.memoName], pane.shown, text);
+    pane.shown = std::move(text);
 }
 
 void TfrmMainConsole::SelectTab(int index) {
@@ -461,6 +507,10 @@ LRESULT TfrmMainConsole::DefaultButtonId() const {
 }
 
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
+    if (id == kPaneFrameTimer) {
+        ShowPendingPanes();
+        return true;
+    }
     if (id != kTimer1) return false;
     Timer1Timer();
     return true;
@@ -483,7 +533,7 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*
     const auto& datagram = *reinterpret_cast<const Datagram*>(lParam);
     // A failure while a message is handled ends the handling of that one message, unseen.
     try {
-        IdUDPServer1UDPRead(std::string_view(datagram.data, datagram.size));
+        IdUDPServer1UDPRead(std::string_view(datagram.data, datagram.size), datagram.moreWaiting);
     } catch (...) {
     }
     return 0;

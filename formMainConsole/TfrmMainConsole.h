@@ -1,6 +1,7 @@
 #pragma once
 // The console's main and only window: the service's state as it reports it, and the operator's commands.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,7 +59,7 @@ private:
     void Timer1Timer();
     void BitBtn1Click();
     void ToolButton7Click();
-    void IdUDPServer1UDPRead(std::string_view bytes);
+    void IdUDPServer1UDPRead(std::string_view bytes, bool moreWaiting);
 
     // "Otomatik Başlatma": browse, save, run and close.
     void Button1Click();
@@ -77,7 +78,20 @@ private:
 
     void ShowServer(std::u16string_view message);
     void ShowActiveConnections(std::u16string_view message);
-    void ShowPane(const wchar_t* memoName, std::u16string& shown, std::u16string_view payload);
+
+    // A pane push keeps only the newest text of its pane; the panes are set at most once per display frame.
+    struct Pane {
+        const wchar_t* memoName;
+        std::wstring shown;     // what the pane shows, so that a repeated push neither flickers nor moves the view
+        std::u16string pending; // the newest text not shown yet
+        bool isPending = false;
+        std::uint64_t pushNumber = 0; // of the newest push, so that the panes are set in the order of their pushes
+    };
+    using PaneClock = std::chrono::steady_clock;
+    enum PaneIndex { kMemo1, kMemo3, kMemoLog };
+    void PushPane(Pane& pane, std::u16string payload, bool moreWaiting);
+    void ShowPendingPanes();
+    void ShowPane(Pane& pane);
     void SelectTab(int index);
 
     void BuildCompanionTab(HINSTANCE instance);
@@ -108,6 +122,11 @@ private:
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
     OdbcConnection DbTulvaro;
     ProgramStatusQuery DsProgramStatus;
-    // What each pane shows, so that a repeated push neither flickers nor moves the operator's view.
-    std::u16string memo1Text_, memo3Text_, memoLogText_;
+    std::array<Pane, 3> panes_{{{.memoName = L"Memo1", .shown = {}, .pending = {}},
+                                {.memoName = L"Memo3", .shown = {}, .pending = {}},
+                                {.memoName = L"MemoLog", .shown = {}, .pending = {}}}};
+    std::uint64_t panePushes_ = 0;
+    PaneClock::time_point lastPaneFrame_{};
+    PaneClock::duration lastPaneCost_{};
+    bool paneTimerSet_ = false;
 };

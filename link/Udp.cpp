@@ -111,7 +111,9 @@ void UdpListener::Run() {
                 if (code == WSAEMSGSIZE || code == WSAECONNRESET || code == WSAENETRESET) continue;
                 break;
             }
-            Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_};
+            u_long queued = 0;
+            ioctlsocket(socket_.Get(), FIONREAD, &queued);
+            Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_, queued > 0};
             SendMessageW(target_, message_, 0, reinterpret_cast<LPARAM>(&datagram));
         }
     }
