@@ -73,6 +73,7 @@ using UniqueSocket = UniqueAny<handle_kind::Socket>;
 using UniqueFont = UniqueAny<ZeroIsNone<HFONT, handle_kind::DeleteGdiObject>>;
 using UniqueBrush = UniqueAny<ZeroIsNone<HBRUSH, handle_kind::DeleteGdiObject>>;
 using UniqueBitmap = UniqueAny<ZeroIsNone<HBITMAP, handle_kind::DeleteGdiObject>>;
+using UniqueRegion = UniqueAny<ZeroIsNone<HRGN, handle_kind::DeleteGdiObject>>;
 using UniqueImageList = UniqueAny<ZeroIsNone<HIMAGELIST, handle_kind::DestroyImageList>>;
 using UniqueGlobalAtom = UniqueAny<ZeroIsNone<ATOM, handle_kind::DeleteGlobalAtom>>;
 using UniqueRegistryKey = UniqueAny<ZeroIsNone<HKEY, handle_kind::CloseRegistryKey>>;

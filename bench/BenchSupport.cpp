@@ -202,6 +202,27 @@ std::optional<std::uint64_t> HostUdpQueueDrops() {
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> HostUdpQueuedBytes(std::uint16_t port) {
+    const std::string content = harness::ReadWholeFile(L"Z:\\proc\\net\\udp");
+    // "  sl  local_address rem_address   st tx_queue rx_queue ...", addresses as hexadecimal "0100007F:AD9D".
+    const std::string local = Format("0100007F:%04X", static_cast<unsigned>(port));
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string slot, address, remote, state, queues;
+        if (!(words >> slot >> address >> remote >> state >> queues) || address != local) {
+            continue;
+        }
+        const auto colon = queues.find(':');
+        if (colon == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::strtoull(queues.c_str() + colon + 1, nullptr, 16);
+    }
+    return std::nullopt;
+}
+
 std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std::uint64_t> after) {
     if (!before || !after) {
         return "n/a";

@@ -110,6 +110,11 @@ std::optional<MemoryFigures> MemoryOf(HANDLE process);
 // file is not there (on Windows itself).
 std::optional<std::uint64_t> HostUdpQueueDrops();
 
+// Bytes waiting in the receive queue of the UDP socket bound to 127.0.0.1:port, from the rx_queue column of
+// Linux's /proc/net/udp (Z:\proc\net\udp under Wine): 0 once the receiver has taken its last datagram. Empty
+// when the file is not there or no socket is bound to that port.
+std::optional<std::uint64_t> HostUdpQueuedBytes(std::uint16_t port);
+
 // "a - b", or "n/a" when either is unknown.
 std::string DropsBetween(std::optional<std::uint64_t> before, std::optional<std::uint64_t> after);
 

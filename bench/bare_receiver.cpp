@@ -5,10 +5,15 @@
 //   bare_receiver.exe --window  the same loop on a thread of its own, handing each datagram to a window on the
 //                               main thread with SendMessageW and waiting, as the console's listener does; the
 //                               window only counts
+//   bare_receiver.exe --window --descramble
+//                               the same, and the window also turns each datagram into text and descrambles it
+//                               with the link's scrambler and its default key and seed, as the console must:
+//                               the least a window of the link does with a datagram
 //
 // The counts are kept in a named mapping (see BareReceiver.h). In window mode the window also answers
 // WM_GETTEXT with "<datagrams> <markers>", so that the bench can read it the way it reads the console's log
 // pane. A datagram beginning with kQuitByte ends the program.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cwchar>
@@ -18,6 +23,8 @@
 #include <windows.h>
 
 #include "BareReceiver.h"
+#include "Kripto/Kripto.h"
+#include "link/LinkConfig.h"
 
 namespace {
 
@@ -25,6 +32,17 @@ constexpr UINT kDatagramMessage = WM_APP + 1;
 constexpr u_short kPort = 44445;
 
 bench::ReceiverCounters* g_counters = nullptr;
+bool g_descramble = false;
+// What the descrambled texts come to, so that the work cannot be left out.
+std::size_t g_descrambledUnits = 0;
+
+void Descramble(const char* data, int size) {
+    static const LinkSecret secret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, data, size, text.data(), size);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    g_descrambledUnits += ScrambleMessage(std::u16string(text.begin(), text.end()), secret, false).size();
+}
 
 struct Received {
     const char* data;
@@ -85,11 +103,17 @@ void ReceiveLoop(SOCKET s, Handle&& handle) {
 
 LRESULT CALLBACK CounterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kDatagramMessage:
-        if (Count(*reinterpret_cast<const Received*>(lParam))) {
+    case kDatagramMessage: {
+        const auto& datagram = *reinterpret_cast<const Received*>(lParam);
+        if (g_descramble && datagram.size > 0 && datagram.data[0] != bench::kQuitByte &&
+            datagram.data[0] != bench::kMarkerByte) {
+            Descramble(datagram.data, datagram.size);
+        }
+        if (Count(datagram)) {
             PostQuitMessage(0);
         }
         return 0;
+    }
     case WM_GETTEXT: {
         if (wParam == 0) {
             return 0;
@@ -156,6 +180,7 @@ int RunWithWindow(HINSTANCE instance, SOCKET s) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     const bool withWindow = std::wcsstr(commandLine, L"--window") != nullptr;
+    g_descramble = std::wcsstr(commandLine, L"--descramble") != nullptr;
 
     const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE,
                                               nullptr,

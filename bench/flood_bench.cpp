@@ -41,6 +41,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <winsock2.h>
@@ -203,8 +204,10 @@ private:
 
 class BareReceiver final : public Receiver {
 public:
-    BareReceiver(const std::wstring& exe, bool withWindow) : withWindow_(withWindow) {
-        process_ = harness::AppProcess::Launch(exe, {}, withWindow ? L"--window" : L"");
+    enum class Mode { Plain, Window, Descramble };
+    BareReceiver(const std::wstring& exe, Mode mode) : mode_(mode), withWindow_(mode != Mode::Plain) {
+        const wchar_t* const arguments[] = {L"", L"--window", L"--window --descramble"};
+        process_ = harness::AppProcess::Launch(exe, {}, arguments[static_cast<int>(mode)]);
         const bool up = harness::WaitUntil([&] {
             if (view_ == nullptr) {
                 mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, bench::kReceiverCountersName);
@@ -240,7 +243,10 @@ public:
             CloseHandle(mapping_);
         }
     }
-    const char* Label() const override { return withWindow_ ? "bare+window" : "bare"; }
+    const char* Label() const override {
+        const char* const labels[] = {"bare", "bare+window", "bare+descr"};
+        return labels[static_cast<int>(mode_)];
+    }
     HWND Window() const override { return window_; }
     void BeginPhase(std::uint64_t nextSequence) override {
         const auto counts = Read();
@@ -287,6 +293,7 @@ private:
         return std::pair{static_cast<std::uint64_t>(datagrams), static_cast<std::uint64_t>(markers)};
     }
 
+    Mode mode_;
     bool withWindow_;
     harness::AppProcess process_;
     HANDLE mapping_ = nullptr;
@@ -332,6 +339,13 @@ public:
         }
         return bench::Describe(bench::SpreadOf(samples_)) + Format(", %d unanswered in 5 s", timeouts_);
     }
+    // After Stop: the longest round trip, infinite when one went unanswered; NAN without a window.
+    double LongestMs() const {
+        if (!hasWindow_ || samples_.empty()) {
+            return NAN;
+        }
+        return timeouts_ > 0 ? INFINITY : *std::max_element(samples_.begin(), samples_.end());
+    }
 
 private:
     bool hasWindow_;
@@ -341,10 +355,19 @@ private:
     std::thread thread_;
 };
 
-// Per size: the send-to-shown median, the paced rate and the flood rate.
-constexpr std::size_t kColumns = 6;
-constexpr const char* kColumnNames[kColumns] = {
-    "small shown", "small paced", "small flood", "large shown", "large paced", "large flood"};
+// Per size: the send-to-shown median, the paced rate, the flood rate and the time from the flood's last hand-off
+// to the receiver until it showed the newest message.
+constexpr std::size_t kColumns = 8;
+constexpr std::size_t kColumnsPerSize = 4;
+constexpr const char* kColumnNames[kColumns] = {"small shown",
+                                                "small paced",
+                                                "small flood",
+                                                "small tail",
+                                                "large shown",
+                                                "large paced",
+                                                "large flood",
+                                                "large tail"};
+enum Column { kShown, kPaced, kFlood, kTail };
 using Figures = std::array<double, kColumns>;
 
 class FloodBench {
@@ -359,7 +382,10 @@ public:
             const bool small = size == &kSmall;
             figures[column++] = Latency(receiver, *size, filler);
             figures[column++] = Paced(receiver, *size, filler, small ? options_.pacedSmall : options_.pacedLarge);
-            figures[column++] = Flood(receiver, *size, filler, small ? options_.floodSmall : options_.floodLarge);
+            const FloodFigures flood =
+                Flood(receiver, *size, filler, small ? options_.floodSmall : options_.floodLarge);
+            figures[column++] = flood.rate;
+            figures[column++] = flood.tailMs;
         }
         return figures;
     }
@@ -380,10 +406,13 @@ public:
               bench::Describe(bench::SpreadOf(samples)).c_str());
     }
 
-    void Memory(ConsoleReceiver& console) {
+    // The change of the console's private bytes from the first thousand messages to the end, as a fraction.
+    std::optional<double> Memory(ConsoleReceiver& console) {
         if (options_.memory <= 0) {
-            return;
+            return std::nullopt;
         }
+        std::optional<double> settledMiB;
+        std::optional<double> lastMiB;
         const std::u16string smallFiller = Filler(kSmall.datagramBytes);
         const std::u16string largeFiller = Filler(kLarge.datagramBytes);
         const int total = options_.memory;
@@ -408,7 +437,7 @@ public:
                 }
                 if (!SendPaced(console, datagrams, kLarge.pacedWindow)) {
                     Print("  the console stopped showing messages after %d; memory run ended\n", sent);
-                    return;
+                    return std::nullopt;
                 }
                 sent = checkpoint;
             }
@@ -424,7 +453,15 @@ public:
                   memory->peakWorkingSetMiB,
                   memory->workingSetMiB,
                   memory->privateMiB);
+            if (sent >= std::min(1000, total) && !settledMiB) {
+                settledMiB = memory->privateMiB;
+            }
+            lastMiB = memory->privateMiB;
         }
+        if (!settledMiB || !lastMiB || *settledMiB <= 0) {
+            return std::nullopt;
+        }
+        return (*lastMiB - *settledMiB) / *settledMiB;
     }
 
 private:
@@ -530,9 +567,13 @@ private:
         return true;
     }
 
-    double Flood(Receiver& receiver, const Size& size, const std::u16string& filler, int count) {
+    struct FloodFigures {
+        double rate = NAN;
+        double tailMs = NAN;
+    };
+    FloodFigures Flood(Receiver& receiver, const Size& size, const std::u16string& filler, int count) {
         if (count <= 0) {
-            return NAN;
+            return {};
         }
         const std::vector<std::string> datagrams = EncodeAhead(count, size, filler);
         receiver.BeginPhase(next_);
@@ -563,7 +604,16 @@ private:
         auto markerSent = Clock::now();
         auto dropsAtMarker = dropsAtEnd;
         bool shown = false;
+        // The last hand-off happened between the last look that found datagrams queued and the next one.
+        auto lastQueued = Clock::now();
+        bool queueSeen = false;
         while (bench::MillisecondsSince(started) < sendMs + kCatchUpTimeoutMs) {
+            if (const auto queued = bench::HostUdpQueuedBytes(bench::kConsolePort)) {
+                queueSeen = true;
+                if (*queued > 0) {
+                    lastQueued = Clock::now();
+                }
+            }
             const auto drops = bench::HostUdpQueueDrops();
             const bool mayBeLost = drops && dropsAtMarker ? *drops != *dropsAtMarker
                                                           : bench::MillisecondsSince(markerSent) >= kMarkerResendMs;
@@ -580,7 +630,13 @@ private:
             Sleep(1);
         }
         const double totalMs = bench::MillisecondsSince(started);
+        const double tailMs = queueSeen ? bench::MillisecondsSince(lastQueued) : NAN;
         roundTrips.Stop();
+        if (std::isfinite(roundTrips.LongestMs()) || std::isinf(roundTrips.LongestMs())) {
+            longestRoundTripMs_ = std::isfinite(longestRoundTripMs_)
+                                      ? std::max(longestRoundTripMs_, roundTrips.LongestMs())
+                                      : roundTrips.LongestMs();
+        }
 
         Print("  %-11s %s flood             sent %zu in %.1f ms (%.0f /s), then a marker (sent %d times)\n",
               receiver.Label(),
@@ -594,15 +650,16 @@ private:
                   receiver.Label(),
                   size.label,
                   static_cast<unsigned long>(kCatchUpTimeoutMs / 1000));
-            return NAN;
+            return {};
         }
         const std::string hostDrops = bench::DropsBetween(dropsBefore, dropsAtEnd);
-        Print("  %-11s %s flood             marker shown after %.1f ms (%.1f ms after the last send); host queue "
-              "drops %s\n",
+        Print("  %-11s %s flood             marker shown after %.1f ms (%.1f ms after the last send, %s after the "
+              "last hand-off); host queue drops %s\n",
               receiver.Label(),
               size.label,
               totalMs,
               totalMs - sendMs,
+              std::isfinite(tailMs) ? Format("%.1f ms", tailMs).c_str() : "n/a",
               hostDrops.c_str());
         // What the receiver handled: everything sent but what the host dropped; a bare receiver also counts
         // for itself, which shows whether the host's figure can be trusted for the console.
@@ -631,10 +688,17 @@ private:
                   size.label);
         }
         Print("  %-11s %s flood WM_NULL     %s\n", receiver.Label(), size.label, roundTrips.Describe().c_str());
-        return rate;
+        return {rate, tailMs};
     }
 
     void Send(const std::string& datagram) { sender_.SendBytes(datagram, bench::kConsolePort); }
+
+public:
+    // The longest WM_NULL round trip of the floods since the last call; NAN when there was no window.
+    double TakeLongestRoundTripMs() { return std::exchange(longestRoundTripMs_, NAN); }
+
+private:
+    double longestRoundTripMs_ = NAN;
 
     const Options& options_;
     bench::LinkSender sender_;
@@ -690,11 +754,13 @@ int Run(const Options& options) {
         Print("  (no host UDP counters: drops of the console's queue cannot be counted here)\n");
     }
 
-    // The four receivers take turns, in an order that moves on by one each round, so that a busy spell of
-    // the shared machine does not always fall on the same one.
-    enum Kind { kConsole, kConsoleHidden, kBareWindow, kBare, kKinds };
-    const char* const labels[kKinds] = {"console", "console-bg", "bare+window", "bare"};
+    // The receivers take turns, in an order that moves on by one each round, so that a busy spell of the
+    // shared machine does not always fall on the same one.
+    enum Kind { kConsole, kConsoleHidden, kBareWindow, kBareDescramble, kBare, kKinds };
+    const char* const labels[kKinds] = {"console", "console-bg", "bare+window", "bare+descr", "bare"};
     std::vector<Figures> figures[kKinds];
+    double longestRoundTripMs[kKinds];
+    std::fill(std::begin(longestRoundTripMs), std::end(longestRoundTripMs), NAN);
     for (int round = 0; round < options.rounds; ++round) {
         for (int turn = 0; turn < kKinds; ++turn) {
             const int kind = (turn + round) % kKinds;
@@ -702,18 +768,27 @@ int Run(const Options& options) {
             if (kind == kConsole || kind == kConsoleHidden) {
                 receiver = std::make_unique<ConsoleReceiver>(copy.Exe(), copy.ConsoleSecret(), kind == kConsole);
             } else {
-                receiver = std::make_unique<BareReceiver>(options.receiverExe, kind == kBareWindow);
+                const auto mode = kind == kBare             ? BareReceiver::Mode::Plain
+                                  : kind == kBareDescramble ? BareReceiver::Mode::Descramble
+                                                            : BareReceiver::Mode::Window;
+                receiver = std::make_unique<BareReceiver>(options.receiverExe, mode);
             }
             Print("== %s%s\n",
                   receiver->Label(),
                   options.rounds > 1 ? Format(", round %d of %d", round + 1, options.rounds).c_str() : "");
             bench.Idle(*receiver);
             figures[kind].push_back(bench.Measure(*receiver));
+            const double longest = bench.TakeLongestRoundTripMs();
+            if (!std::isnan(longest)) {
+                longestRoundTripMs[kind] =
+                    std::isnan(longestRoundTripMs[kind]) ? longest : std::max(longestRoundTripMs[kind], longest);
+            }
         }
     }
+    std::optional<double> memoryGrowth;
     if (options.memory > 0) {
         ConsoleReceiver console(copy.Exe(), copy.ConsoleSecret(), true);
-        bench.Memory(console);
+        memoryGrowth = bench.Memory(console);
     }
 
     Figures medians[kKinds];
@@ -738,12 +813,13 @@ int Run(const Options& options) {
     for (int kind = 0; kind < kKinds; ++kind) {
         Print("  %-11s", labels[kind]);
         for (std::size_t column = 0; column < kColumns; ++column) {
-            Print(column % 3 == 0 ? " %12.3f" : " %12.1f", medians[kind][column]);
+            const auto kindOfColumn = column % kColumnsPerSize;
+            Print(kindOfColumn == kShown || kindOfColumn == kTail ? " %12.3f" : " %12.1f", medians[kind][column]);
         }
         Print("\n");
     }
     for (int console : {kConsole, kConsoleHidden}) {
-        for (int base : {kBareWindow, kBare}) {
+        for (int base : {kBareWindow, kBareDescramble, kBare}) {
             Print("  %-10s / %-11s", labels[console], labels[base]);
             for (std::size_t column = 0; column < kColumns; ++column) {
                 Print(" %12s", Ratio(medians[console][column], medians[base][column]).c_str());
@@ -751,6 +827,40 @@ int Run(const Options& options) {
             Print("\n");
         }
     }
+
+    // The figures the console is held to, one per line, for the summary of scripts/bench.sh.
+    const auto rate = [&](int kind, std::size_t size, Column column) {
+        return medians[kind][size * kColumnsPerSize + column];
+    };
+    const auto result = [](const std::string& what, const std::string& value, const char* target) {
+        Print("  RESULT flood | %s | %s | %s\n", what.c_str(), value.c_str(), target);
+    };
+    const auto milliseconds = [](double value) {
+        return std::isfinite(value) ? Format("%.1f ms", value) : std::string(std::isinf(value) ? "unanswered" : "n/a");
+    };
+    Print("== against the targets\n");
+    result("small flood handled/s, console / bare+window",
+           Ratio(rate(kConsole, 0, kFlood), rate(kBareWindow, 0, kFlood)),
+           ">= 0.90");
+    result("large flood handled/s, console / bare+descr",
+           Ratio(rate(kConsole, 1, kFlood), rate(kBareDescramble, 1, kFlood)),
+           ">= 0.90");
+    result("large flood handled/s, console / bare+window",
+           Ratio(rate(kConsole, 1, kFlood), rate(kBareWindow, 1, kFlood)),
+           "(for information)");
+    result("small flood, newest shown after the last hand-off, console",
+           milliseconds(rate(kConsole, 0, kTail)),
+           "<= 50 ms");
+    result("large flood, newest shown after the last hand-off, console",
+           milliseconds(rate(kConsole, 1, kTail)),
+           "<= 50 ms");
+    result("longest WM_NULL round trip in the floods, console", milliseconds(longestRoundTripMs[kConsole]), "< 100 ms");
+    result("longest WM_NULL round trip in the floods, console-bg",
+           milliseconds(longestRoundTripMs[kConsoleHidden]),
+           "< 100 ms");
+    result(Format("private bytes over %d messages, console", options.memory),
+           memoryGrowth ? Format("%+.2f %%", *memoryGrowth * 100.0) : std::string("n/a"),
+           "within +-1 %");
     return 0;
 }
 

@@ -24,7 +24,7 @@ constexpr int kClientHeight = 451;
 
 // One frame of a 60 Hz display: the panes are set at most this often.
 constexpr std::chrono::milliseconds kPaneFrame{16};
-// While datagrams keep coming, setting the panes may take at most about a ninth of the main thread's time, so
+// Setting the panes may take at most about a ninth of the main thread's time while pushes keep coming, so
 // that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
 constexpr int kPaneCostShare = 8;
 
@@ -369,14 +369,14 @@ void TfrmMainConsole::SendLinkMessage(std::u16string_view message, std::uint16_t
     IdUDPClient1.Send(TextToBytes(ScrambleMessage(message, secret_, true)), port);
 }
 
-void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes, bool moreWaiting) {
+void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
     InboundMessage inbound = ReadInbound(BytesToText(bytes), secret_);
     switch (inbound.kind) {
     case InboundKind::Server: ShowServer(inbound.text); break;
     case InboundKind::Main: ShowActiveConnections(inbound.text); break;
-    case InboundKind::MainMemo: PushPane(panes_[kMemo1], std::move(inbound.text), moreWaiting); break;
-    case InboundKind::PortMemo: PushPane(panes_[kMemo3], std::move(inbound.text), moreWaiting); break;
-    case InboundKind::LogMemo: PushPane(panes_[kMemoLog], std::move(inbound.text), moreWaiting); break;
+    case InboundKind::MainMemo: PushPane(panes_[kMemo1], std::move(inbound.text)); break;
+    case InboundKind::PortMemo: PushPane(panes_[kMemo3], std::move(inbound.text)); break;
+    case InboundKind::LogMemo: PushPane(panes_[kMemoLog], std::move(inbound.text)); break;
     case InboundKind::PrgStat: ShowRunStates(inbound.text); break;
     case InboundKind::Ignored: break;
     }
@@ -405,23 +405,23 @@ void TfrmMainConsole::ShowActiveConnections(std::u16string_view message) {
     controls_.SetText(L"Edit1", AsWide(GetField(message, 2)));
 }
 
-void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload, bool moreWaiting) {
+void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload) {
     pane.pending = std::move(payload);
     pane.isPending = true;
     pane.pushNumber = ++panePushes_;
-    // A push after a quiet frame shows at once. Within a frame it waits for the frame's end, and while more
-    // datagrams wait behind it, as long as setting the panes must be spread out for.
+    // A push after a quiet frame shows at once; one within a frame waits for the frame's end, or longer when
+    // setting the panes has been costly, so that their share of the main thread stays small.
     const auto now = PaneClock::now();
-    const auto frameEnd = lastPaneFrame_ + kPaneFrame;
-    const auto spreadEnd = lastPaneFrame_ + std::max<PaneClock::duration>(kPaneFrame, kPaneCostShare * lastPaneCost_);
-    const auto due = moreWaiting ? spreadEnd : frameEnd;
+    const auto due = lastPaneFrame_ + std::max<PaneClock::duration>(kPaneFrame, kPaneCostShare * lastPaneCost_);
     if (now >= due) {
         ShowPendingPanes();
         return;
     }
+    if (paneTimerSet_ && paneTimerDue_ <= due) return;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
     SetTimer(Handle(), kPaneFrameTimer, static_cast<UINT>(std::max<std::int64_t>(wait.count(), 1)), nullptr);
     paneTimerSet_ = true;
+    paneTimerDue_ = due;
 }
 
 void TfrmMainConsole::ShowPendingPanes() {
@@ -533,7 +533,7 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*
     const auto& datagram = *reinterpret_cast<const Datagram*>(lParam);
     // A failure while a message is handled ends the handling of that one message, unseen.
     try {
-        IdUDPServer1UDPRead(std::string_view(datagram.data, datagram.size), datagram.moreWaiting);
+        IdUDPServer1UDPRead(std::string_view(datagram.data, datagram.size));
     } catch (...) {
     }
     return 0;

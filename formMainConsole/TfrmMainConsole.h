@@ -59,7 +59,7 @@ private:
     void Timer1Timer();
     void BitBtn1Click();
     void ToolButton7Click();
-    void IdUDPServer1UDPRead(std::string_view bytes, bool moreWaiting);
+    void IdUDPServer1UDPRead(std::string_view bytes);
 
     // "Otomatik Başlatma": browse, save, run and close.
     void Button1Click();
@@ -89,7 +89,7 @@ private:
     };
     using PaneClock = std::chrono::steady_clock;
     enum PaneIndex { kMemo1, kMemo3, kMemoLog };
-    void PushPane(Pane& pane, std::u16string payload, bool moreWaiting);
+    void PushPane(Pane& pane, std::u16string payload);
     void ShowPendingPanes();
     void ShowPane(Pane& pane);
     void SelectTab(int index);
@@ -129,4 +129,5 @@ private:
     PaneClock::time_point lastPaneFrame_{};
     PaneClock::duration lastPaneCost_{};
     bool paneTimerSet_ = false;
+    PaneClock::time_point paneTimerDue_{};
 };

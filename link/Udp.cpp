@@ -111,9 +111,7 @@ void UdpListener::Run() {
                 if (code == WSAEMSGSIZE || code == WSAECONNRESET || code == WSAENETRESET) continue;
                 break;
             }
-            u_long queued = 0;
-            ioctlsocket(socket_.Get(), FIONREAD, &queued);
-            Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_, queued > 0};
+            Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_};
             SendMessageW(target_, message_, 0, reinterpret_cast<LPARAM>(&datagram));
         }
     }

@@ -22,7 +22,6 @@ struct Datagram {
     const char* data;
     std::size_t size;
     std::uint16_t localPort; // the listener's own port, so one window can own several listeners
-    bool moreWaiting;        // another datagram already waits in the socket's queue behind this one
 };
 
 inline constexpr std::size_t kReceiveBufferSize = 8192;

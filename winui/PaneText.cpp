@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "base/Handles.h"
+
 #include <algorithm>
 #include <string>
 
@@ -32,6 +34,12 @@ std::size_t PieceEnd(std::wstring_view text, std::size_t at, std::size_t to) {
     return end;
 }
 
+// The top of a line in the pane's client coordinates; above the client area for a line scrolled out of view.
+int LineTop(HWND pane, int line) {
+    const LRESULT position = SendMessageW(pane, EM_POSFROMCHAR, static_cast<WPARAM>(Edit_LineIndex(pane, line)), 0);
+    return static_cast<short>(HIWORD(position));
+}
+
 void Replace(HWND pane, std::size_t from, std::size_t to, const std::wstring& with) {
     SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
     SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(with.c_str()));
@@ -57,8 +65,24 @@ void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text)
     if (head == shownTo && head == keptFrom) return;
 
     const int firstLine = Edit_GetFirstVisibleLine(pane);
-    // Pieces in between are never painted: the control shows the old text until the new one is whole.
-    SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
+    if (PieceEnd(text, head, keptFrom) == keptFrom) {
+        // One piece: the control repaints just what changed by itself; should it scroll to the change, the
+        // view is scrolled back.
+        Replace(pane, head, shownTo, std::wstring(text.substr(head, keptFrom - head)));
+        SendMessageW(pane, EM_SETSEL, 0, 0);
+        if (const int moved = Edit_GetFirstVisibleLine(pane) - firstLine; moved != 0) Edit_Scroll(pane, -moved, 0);
+        return;
+    }
+    const int linesBefore = Edit_GetLineCount(pane);
+    DWORD selectedFrom = 0, selectedTo = 0;
+    SendMessageW(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&selectedFrom), reinterpret_cast<LPARAM>(&selectedTo));
+    // Several pieces: nothing is painted until the new text is whole, and then only the lines that changed; each
+    // piece would otherwise scroll the view to its end and back. Turning drawing off drops what was still to be
+    // painted, which is kept aside and given back.
+    const bool drawn = (GetWindowLongPtrW(pane, GWL_STYLE) & WS_VISIBLE) != 0;
+    const UniqueRegion unpainted(CreateRectRgn(0, 0, 0, 0));
+    const bool hadUnpainted = drawn && GetUpdateRgn(pane, unpainted.Get(), FALSE) > NULLREGION;
+    if (drawn) SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
     std::size_t at = head;
     std::size_t replaceTo = shownTo; // the old span goes with the first piece
     do {
@@ -69,6 +93,20 @@ void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text)
     } while (at < keptFrom);
     SendMessageW(pane, EM_SETSEL, 0, 0);
     Edit_Scroll(pane, firstLine - Edit_GetFirstVisibleLine(pane), 0);
+    if (!drawn) return;
     SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(pane, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+    if (hadUnpainted) InvalidateRgn(pane, unpainted.Get(), TRUE);
+
+    // The changed lines run from the one holding the first change to the end of the changed paragraph, or to
+    // the bottom when lines came or went, the view moved or a selection went away.
+    RECT changed;
+    GetClientRect(pane, &changed);
+    const int lines = Edit_GetLineCount(pane);
+    const int firstChanged = Edit_LineFromChar(pane, static_cast<int>(head));
+    changed.top = std::max(changed.top, static_cast<LONG>(LineTop(pane, firstChanged)));
+    const bool sameLines = lines == linesBefore && Edit_GetFirstVisibleLine(pane) == firstLine;
+    const int lastChanged = Edit_LineFromChar(pane, static_cast<int>(keptFrom));
+    if (sameLines && selectedFrom == selectedTo && lastChanged + 1 < lines)
+        changed.bottom = std::min(changed.bottom, static_cast<LONG>(LineTop(pane, lastChanged + 1)));
+    if (changed.top < changed.bottom) InvalidateRect(pane, &changed, TRUE);
 }
