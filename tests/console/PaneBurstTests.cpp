@@ -1,0 +1,143 @@
+// Pane pushes as a busy service sends them: bursts faster than a pane can be set, and texts that are costly to
+// wrap. What the operator must see: each pane ends with the newest text of its kind, where they had scrolled to
+// stays in view, a repeated text leaves the pane alone, and the window answers all the while.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ConsoleSession.h"
+#include "base/WideText.h"
+
+namespace console_test {
+namespace {
+
+using namespace harness;
+
+struct PaneKind {
+    const wchar_t* pane;
+    int tab;
+    const char16_t* tag;
+};
+constexpr PaneKind kPanes[] = {{L"Memo1", 0, u"MAINMEMO:"}, {L"Memo3", 1, u"PORTMEMO:"}, {L"MemoLog", 2, u"LOGMEMO:"}};
+
+std::u16string Number(int n) { return FromWide(std::to_wstring(n)); }
+
+// count lines "<word> <n>" joined by CR LF.
+std::u16string Lines(std::u16string_view word, int count) {
+    std::u16string text;
+    for (int i = 1; i <= count; ++i) {
+        text += std::u16string(word) + u" " + Number(i);
+        if (i < count) {
+            text += u"\r\n";
+        }
+    }
+    return text;
+}
+
+// One paragraph of about 8000 characters without a line break, the shape that the pane wraps most slowly; tell
+// says which one it is, at its start so that the whole paragraph must be wrapped again.
+std::u16string Paragraph(int tell) { return Number(tell) + u" " + std::u16string(7900, u'x') + Number(tell); }
+
+class PaneBursts : public SharedConsoleTest<PaneBursts> {
+protected:
+    // The window answers a message within harness::kMessageTimeout.
+    static bool Answers() { return SendWithTimeout(Main(), WM_NULL).has_value(); }
+
+    // Every push sent before has been shown once this returns true: the panes are set together, in the order of
+    // their pushes, so a fresh text in the listening-ports pane comes last.
+    static bool SyncThroughMemo3() {
+        static int syncs = 0;
+        const std::u16string token = u"pane sync " + Number(++syncs);
+        Service().Send(u"PORTMEMO:" + token + u":");
+        return Session().WaitForText(L"Memo3", AsWide(token));
+    }
+};
+
+TEST_F(PaneBursts, ABurstAcrossThePanesEndsWithTheNewestTextOfEachShown) {
+    // Small enough that the host's socket queue holds it all while the console is busy: nothing is dropped.
+    constexpr int kPushes = 120;
+    std::u16string last[3];
+    for (int i = 0; i < kPushes; ++i) {
+        const PaneKind& kind = kPanes[i % 3];
+        last[i % 3] = Lines(kind.tag + Number(i), 1 + i % 7);
+        Service().Send(kind.tag + last[i % 3] + u":");
+    }
+    EXPECT_TRUE(Answers()) << "the window did not answer during the burst";
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(Session().WaitForText(kPanes[k].pane, AsWide(last[k])))
+            << Printable(kPanes[k].pane) << " shows " << Printable(Session().Text(kPanes[k].pane));
+    }
+    // MAIN is shown as it comes, whatever the panes still have to do.
+    Service().Send(u"MAIN:after burst:");
+    EXPECT_TRUE(Session().WaitForText(L"Edit1", L"after burst"));
+}
+
+TEST_F(PaneBursts, LongParagraphsPushedFasterThanTheyWrapEndWithTheNewestShown) {
+    HWND tabs = Control(L"PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(SelectTabByKeys(tabs, 2)) << "the log tab, so that the pane is painted as well";
+    constexpr int kPushes = 10;
+    for (int i = 1; i <= kPushes; ++i) {
+        Service().Send(u"LOGMEMO:" + Paragraph(i) + u":");
+    }
+    EXPECT_TRUE(Answers()) << "the window did not answer while it wrapped the paragraphs";
+    EXPECT_TRUE(Session().WaitForText(L"MemoLog", AsWide(Paragraph(kPushes))))
+        << "shows " << Printable(Session().Text(L"MemoLog").substr(0, 8));
+    // A paragraph, then lines, then a paragraph again: each shows whole.
+    const std::u16string lines = Lines(u"after the paragraphs", 40);
+    Service().Send(u"LOGMEMO:" + lines + u":");
+    EXPECT_TRUE(Session().WaitForText(L"MemoLog", AsWide(lines)));
+    Service().Send(u"LOGMEMO:" + Paragraph(99) + u":");
+    EXPECT_TRUE(Session().WaitForText(L"MemoLog", AsWide(Paragraph(99))));
+    EXPECT_TRUE(SelectTabByKeys(tabs, 0));
+}
+
+TEST_F(PaneBursts, EachPaneKeepsItsScrollPositionThroughABurst) {
+    HWND tabs = Control(L"PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    for (const PaneKind& kind : kPanes) {
+        ASSERT_TRUE(SelectTabByKeys(tabs, kind.tab));
+        HWND pane = Control(kind.pane);
+        ASSERT_NE(pane, nullptr);
+        const std::u16string first = Lines(u"first", 200);
+        Service().Send(kind.tag + first + u":");
+        ASSERT_TRUE(Session().WaitForText(kind.pane, AsWide(first)));
+        ScrollLines(pane, 80 - FirstVisibleLineOf(pane));
+        ASSERT_EQ(FirstVisibleLineOf(pane), 80) << Printable(kind.tag);
+
+        // The service's lines move on by one with every push, as a log's do.
+        std::u16string text;
+        for (int i = 1; i <= 60; ++i) {
+            text = Lines(u"push " + Number(i), 200);
+            Service().Send(kind.tag + text + u":");
+        }
+        ASSERT_TRUE(Session().WaitForText(kind.pane, AsWide(text))) << Printable(kind.tag);
+        EXPECT_NEAR(FirstVisibleLineOf(pane), 80, 2) << Printable(kind.tag);
+    }
+    EXPECT_TRUE(SelectTabByKeys(tabs, 0));
+}
+
+TEST_F(PaneBursts, APushOfTheTextAPaneShowsLeavesThePaneAlone) {
+    const std::u16string text = Lines(u"unchanged", 30);
+    Service().Send(u"LOGMEMO:" + text + u":");
+    ASSERT_TRUE(Session().WaitForText(L"MemoLog", AsWide(text)));
+    HWND pane = Control(L"MemoLog");
+    ASSERT_NE(pane, nullptr);
+    // The operator has selected some text to copy it.
+    ASSERT_TRUE(SendWithTimeout(pane, EM_SETSEL, 12, 40));
+    for (int i = 0; i < 5; ++i) {
+        Service().Send(u"LOGMEMO:" + text + u":");
+    }
+    ASSERT_TRUE(SyncThroughMemo3());
+    DWORD from = 0, to = 0;
+    const auto selection = SendWithTimeout(pane, EM_GETSEL);
+    ASSERT_TRUE(selection);
+    from = LOWORD(*selection);
+    to = HIWORD(*selection);
+    EXPECT_EQ(from, 12u);
+    EXPECT_EQ(to, 40u);
+    EXPECT_EQ(Session().Text(L"MemoLog"), AsWide(text));
+}
+
+} // namespace
+} // namespace console_test
