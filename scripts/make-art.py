@@ -15,6 +15,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 # ---------------------------------------------------------------------------------------------------
 # A small supersampling rasteriser. Shapes are predicates over continuous coordinates; a layer
@@ -417,8 +418,26 @@ def icon_image(canvas):
     return info_header(canvas.width, canvas.height * 2, 32, len(xor) + len(mask)) + xor + bytes(mask)
 
 
+def png_file(canvas):
+    """RGBA, 8 bits a channel, each row unfiltered; zlib at its best does the rest."""
+    raw = bytearray()
+    for y in range(canvas.height):
+        raw.append(0)
+        for x in range(canvas.width):
+            raw += bytes(canvas.rgba(x, y))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b""))
+
+
 def ico_file(canvases):
-    images = [icon_image(c) for c in canvases]
+    # The 256-pixel image is stored as PNG, as Windows Vista and later read it: a quarter of a megabyte
+    # less in the executable. The smaller ones stay DIBs for every drawing path.
+    images = [png_file(c) if c.width >= 256 else icon_image(c) for c in canvases]
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for c, data in zip(canvases, images):
