@@ -1,13 +1,58 @@
-// The baseline of the start-up bench: the least a Win32 program does to put a window of the console's size
-// on the screen. It registers one class, shows one centred window with a 598 x 451 client area and runs
-// the message loop until the window is closed. Anything the console spends beyond this is its own.
+// The baseline of the start-up bench: the console's window built the plainest way. The same resources (the
+// manifest, the icon, the pictures), the same controls of the same classes, sizes, texts and fonts, made by
+// direct CreateWindowExW calls at positions worked out here once; none of our window layer, no listener, no
+// settings. It shows the window centred and runs the message loop until the window is closed. What the console
+// spends beyond this is its own.
+//
+// The three container classes have the console's class names and the least window procedure that draws them:
+// the picture for TImage, the background for the others.
 #include <windows.h>
+#include <commctrl.h>
+
+#include <initializer_list>
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"PelorinBareWindow";
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
+constexpr wchar_t kPictureProperty[] = L"Picture";
+
+HFONT MakeFont(int pixels, bool bold, bool italic, bool turkish, const wchar_t* face) {
+    return CreateFontW(-pixels,
+                       0,
+                       0,
+                       0,
+                       bold ? FW_BOLD : FW_NORMAL,
+                       italic,
+                       FALSE,
+                       FALSE,
+                       turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE,
+                       face);
+}
+
+LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window, &paint);
+        if (const auto picture = static_cast<HBITMAP>(GetPropW(window, kPictureProperty))) {
+            const HDC memory = CreateCompatibleDC(dc);
+            const HGDIOBJ old = SelectObject(memory, picture);
+            BITMAP info{};
+            GetObjectW(picture, sizeof info, &info);
+            BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
 LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
@@ -17,33 +62,224 @@ LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+HIMAGELIST ImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
+    const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
+    ImageList_Add(list, bitmap, nullptr);
+    DeleteObject(bitmap);
+    return list;
+}
+
+struct Builder {
+    HINSTANCE instance;
+
+    HWND Make(const wchar_t* className, HWND parent, int x, int y, int width, int height, DWORD style,
+              const wchar_t* text = L"", HFONT font = nullptr, DWORD exStyle = 0, int id = 0) const {
+        const HWND control = CreateWindowExW(exStyle,
+                                             className,
+                                             text,
+                                             WS_CHILD | WS_VISIBLE | style,
+                                             x,
+                                             y,
+                                             width,
+                                             height,
+                                             parent,
+                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                             instance,
+                                             nullptr);
+        if (font != nullptr) {
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
+        return control;
+    }
+
+    // A label sized to its text.
+    HWND Label(HWND parent, int x, int y, const wchar_t* text, HFONT font, DWORD style = 0) const {
+        const HDC dc = GetDC(parent);
+        const HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(parent, dc);
+        return Make(L"STATIC", parent, x, y, extent.cx, metrics.tmHeight, style, text, font);
+    }
+};
+
+void BuildControls(HWND window, HINSTANCE instance) {
+    const Builder make{instance};
+    const HFONT tahoma = MakeFont(11, false, false, false, L"Tahoma");
+    const HFONT toolbarFont = MakeFont(11, false, false, true, L"Tahoma");
+    const HFONT sansSerif = MakeFont(11, false, false, false, L"MS Sans Serif");
+    const HFONT sansSerifBold = MakeFont(11, true, false, false, L"MS Sans Serif");
+    const HFONT fixedsys = MakeFont(11, false, false, true, L"Fixedsys");
+    const HFONT sideTitle = MakeFont(21, true, true, true, L"Times New Roman");
+    constexpr DWORD container = WS_CLIPCHILDREN;
+    constexpr DWORD pane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+    const int pagesWidth = kClientWidth - 161;
+    const int middleHeight = kClientHeight - 67 - 36;
+
+    // Toolbar: a rebar with one band holding a toolbar of one large captioned button.
+    const HWND coolBar = make.Make(REBARCLASSNAMEW,
+                                   window,
+                                   0,
+                                   0,
+                                   kClientWidth,
+                                   67,
+                                   CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPSIBLINGS,
+                                   L"",
+                                   tahoma);
+    const HWND toolbar = make.Make(TOOLBARCLASSNAMEW,
+                                   coolBar,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                                   L"",
+                                   toolbarFont);
+    const HWND bottom = make.Make(L"TPanel", window, 0, kClientHeight - 36, kClientWidth, 36, container, L"", tahoma);
+    const HWND left = make.Make(L"TPanel", window, 0, 67, 161, middleHeight, container, L"", tahoma);
+    const HWND pages = make.Make(WC_TABCONTROLW,
+                                 window,
+                                 161,
+                                 67,
+                                 pagesWidth,
+                                 middleHeight,
+                                 WS_TABSTOP | WS_CLIPSIBLINGS | container,
+                                 L"",
+                                 tahoma);
+
+    const HWND image = make.Make(L"TImage", left, 6, 6, 161 - 12, middleHeight - 12, container, L"", tahoma);
+    const auto picture =
+        static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    SetPropW(image, kPictureProperty, picture);
+    make.Label(image, 5, 258, L"Pelorin", sideTitle);
+    make.Label(image, 68, 288, L"Console", sideTitle);
+
+    const wchar_t* const captions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
+    for (int i = 0; i < 4; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(captions[i]);
+        SendMessageW(pages, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    RECT sheet{0, 0, pagesWidth, middleHeight};
+    SendMessageW(pages, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&sheet));
+    const int sheetWidth = sheet.right - sheet.left;
+    const int sheetHeight = sheet.bottom - sheet.top;
+    HWND sheets[4];
+    for (int i = 0; i < 4; ++i) {
+        sheets[i] =
+            make.Make(L"TTabSheet", pages, sheet.left, sheet.top, sheetWidth, sheetHeight, container, L"", tahoma);
+        if (i > 0) {
+            ShowWindow(sheets[i], SW_HIDE);
+        }
+    }
+
+    // "Bağlantılar"
+    const HWND panel6 = make.Make(L"TPanel", sheets[0], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+    const HWND panel3 = make.Make(L"TPanel", panel6, 8, 4, 417, 33, container, L"", tahoma);
+    make.Label(panel3, 8, 10, L"Aktif Bağlantı Sayısı:", sansSerif);
+    make.Make(L"EDIT", panel3, 109, 6, 36, 20, ES_READONLY | ES_AUTOHSCROLL, L"", sansSerifBold);
+    const HWND panel2 = make.Make(L"TPanel", panel6, 8, 79, 417, 211, container, L"", tahoma);
+    make.Make(L"STATIC", panel2, 7, 5, 117, 13, SS_NOPREFIX, L" Kullanıcı IP            ", sansSerifBold);
+    make.Make(L"STATIC", panel2, 130, 5, 141, 13, SS_NOPREFIX, L" Yenileme Zamanı          ", sansSerifBold);
+    make.Make(L"EDIT", panel2, 8, 24, 401, 137, pane | WS_VSCROLL | WS_TABSTOP, L"", fixedsys, WS_EX_CLIENTEDGE);
+
+    // "Dinleme Portları" and "Log": a panel with a strip along its top and the pane below.
+    for (int i = 1; i <= 2; ++i) {
+        const HWND panel = make.Make(L"TPanel", sheets[i], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+        make.Make(L"TPanel", panel, 1, 1, sheetWidth - 2, 17, container, L"", tahoma);
+        make.Make(L"EDIT", panel, 1, 18, sheetWidth - 2, sheetHeight - 19, pane, L"", fixedsys, WS_EX_CLIENTEDGE);
+    }
+
+    // "Otomatik Başlatma"
+    make.Make(L"TPanel", sheets[3], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+
+    // Bottom panel.
+    make.Label(bottom, 11, 6, L"Uyarlama: ", sansSerifBold, SS_NOPREFIX);
+    make.Label(bottom, 11, 22, L"V4", tahoma);
+    make.Label(bottom, 244, 8, L"[]", sansSerifBold, SS_NOPREFIX);
+    const HWND close =
+        make.Make(L"BUTTON", bottom, 493, 6, 97, 24, BS_PUSHBUTTON | WS_TABSTOP, L"&Kapat", tahoma, 0, IDCANCEL);
+    BUTTON_IMAGELIST glyph{ImageStrip(instance, L"CLOSEGLYPH", 16), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    SendMessageW(close, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph));
+
+    // The toolbar's button and the band that holds the toolbar.
+    const HIMAGELIST images = ImageStrip(instance, L"TOOLBARIMAGES", 32);
+    SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+    TBBUTTON update{};
+    update.idCommand = 1007;
+    update.fsState = TBSTATE_ENABLED;
+    update.fsStyle = BTNS_BUTTON;
+    update.iString = reinterpret_cast<INT_PTR>(L"GÜNCELLE");
+    SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&update));
+    SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(82, 52));
+    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+    RECT button{};
+    SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+    SetWindowPos(toolbar, nullptr, 0, 0, button.right, button.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE;
+    band.fStyle = RBBS_NOGRIPPER;
+    band.hwndChild = toolbar;
+    band.cxMinChild = static_cast<UINT>(button.right);
+    band.cyMinChild = 52;
+    band.cx = static_cast<UINT>(kClientWidth);
+    SendMessageW(coolBar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
+                                       ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = BareWindowProc;
     windowClass.hInstance = instance;
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm = windowClass.hIcon;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
         return 1;
     }
+    for (const wchar_t* name : {L"TPanel", L"TTabSheet", L"TImage"}) {
+        WNDCLASSEXW containerClass = windowClass;
+        containerClass.lpfnWndProc = ContainerProc;
+        containerClass.hIcon = nullptr;
+        containerClass.hIconSm = nullptr;
+        containerClass.style = CS_HREDRAW | CS_VREDRAW;
+        containerClass.lpszClassName = name;
+        RegisterClassExW(&containerClass);
+    }
 
-    constexpr DWORD style = WS_OVERLAPPEDWINDOW;
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     RECT frame{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
     HWND window = CreateWindowExW(
-        0, kClassName, L"Pelorin bare window", style, left, top, width, height, nullptr, nullptr, instance, nullptr);
+        exStyle, kClassName, L"Pelorin Console", style, left, top, width, height, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return 1;
     }
+    BuildControls(window, instance);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 

@@ -1,17 +1,26 @@
-// How long the console takes to put its window on the screen, against a bare Win32 window started the same
-// way in the same run, and how much memory each holds by then. It measures and prints; it judges nothing.
+// How long the console takes to put its window on the screen, painted, against the same window built the
+// plainest way (bare_window.exe) started the same way in the same run, and how much memory each holds by then.
+// It measures and prints; it judges nothing.
 //
 //   startup_bench.exe [--runs N] [--warmup N] [--timeout-ms N] [PelorinConsole.exe [bare_window.exe]]
 //
 // The programs default to the ones beside this executable. Each run starts one program with CreateProcessW
-// and polls FindWindowW every millisecond until a visible window of its class, owned by that process, is
-// there; the time between is its start-up. The peak working set is read at that moment. The window is then
-// closed with WM_CLOSE (TerminateProcess if it will not go) and the process waited for, so that the
-// console's UDP port and single-instance marker are free before the next start. The two programs take
-// turns, so that a slow spell of the machine falls on both.
+// and watches it from outside about every millisecond, so that each program is seen the same way; the phases:
+//   created   CreateProcessW until its top-level window of its class exists (loading, run-time start-up,
+//             the window class and the window itself)
+//   controls  until the window holds all its controls (the count that it ends with)
+//   shown     until the window is visible
+//   painted   until the screen shows the side picture at a point of it: the first shown paint
+// The peak working set is read once the window is painted. The window is then closed with WM_CLOSE
+// (TerminateProcess if it will not go) and the process waited for, so that the console's UDP port and
+// single-instance marker are free before the next start. The two programs take turns, so that a slow spell of
+// the machine falls on both.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -37,22 +46,101 @@ struct Options {
     std::wstring bareExe;
 };
 
+enum Phase { kCreated, kControls, kShown, kPainted, kPhases };
+constexpr const char* kPhaseNames[kPhases] = {"created", "controls", "shown", "painted"};
+
+// Where the side picture shows in the window's client area: inside the left panel's bevel and border, below
+// the toolbar.
+constexpr POINT kPictureOrigin{6, 67 + 6};
+
 struct Target {
     const char* label;
     std::wstring exePath;
     const wchar_t* className;
-    std::vector<double> startupMs;
+    std::vector<double> phaseMs[kPhases]; // from the start of the process
     std::vector<double> peakMiB;
     int failures = 0;
     int terminated = 0;
 };
 
 struct RunResult {
-    std::optional<double> startupMs;
+    std::optional<double> phaseMs[kPhases];
     SIZE_T peakWorkingSet = 0;
     bool terminated = false;
     std::string failure;
 };
+
+// A point of the side picture and its colour, from the console's own resources, chosen where the colour
+// differs clearly from the window's background.
+struct PictureProbe {
+    POINT at{};
+    COLORREF color = CLR_INVALID;
+};
+
+PictureProbe ProbeOf(const std::wstring& exePath) {
+    PictureProbe probe;
+    const HMODULE module =
+        LoadLibraryExW(exePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) {
+        return probe;
+    }
+    const auto picture = static_cast<HBITMAP>(LoadImageW(module, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, 0));
+    if (picture != nullptr) {
+        const HDC memory = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(memory, picture);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const auto distance = [](COLORREF a, COLORREF b) {
+            return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                   std::abs(GetBValue(a) - GetBValue(b));
+        };
+        for (const POINT candidate : {POINT{40, 40}, POINT{100, 100}, POINT{30, 200}, POINT{120, 20}}) {
+            const COLORREF color = GetPixel(memory, candidate.x, candidate.y);
+            if (color != CLR_INVALID && distance(color, face) > 60) {
+                probe = {candidate, color};
+                break;
+            }
+        }
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(picture);
+    }
+    FreeLibrary(module);
+    return probe;
+}
+
+// True once the screen shows the picture's colour at the probe's point of the window.
+bool ShowsPicture(HWND window, const PictureProbe& probe) {
+    POINT at{kPictureOrigin.x + probe.at.x, kPictureOrigin.y + probe.at.y};
+    ClientToScreen(window, &at);
+    const HDC screen = GetDC(nullptr);
+    const COLORREF shown = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return shown == probe.color;
+}
+
+BOOL CALLBACK CountOne(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int DescendantCount(HWND window) {
+    int count = 0;
+    EnumChildWindows(window, CountOne, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Any top-level window of className that belongs to processId, shown or not.
+HWND WindowOf(const wchar_t* className, DWORD processId) {
+    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
+         window = FindWindowExW(nullptr, window, className, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) {
+            return window;
+        }
+    }
+    return nullptr;
+}
 
 std::string Narrow(const std::wstring& text) {
     std::string out;
@@ -73,17 +161,6 @@ std::wstring FolderOfThisProgram() {
         path.resize(path.size() * 2);
     }
     return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
-
-// The visible top-level window of className that belongs to processId, if there is one yet.
-HWND ShownWindowOf(const wchar_t* className, DWORD processId) {
-    HWND window = FindWindowW(className, nullptr);
-    if (window == nullptr || !IsWindowVisible(window)) {
-        return nullptr;
-    }
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner == processId ? window : nullptr;
 }
 
 // A window of the class left from an earlier start would be found at once, and a console still running
@@ -112,7 +189,7 @@ bool EndProcess(HANDLE process, HWND window) {
     return true;
 }
 
-RunResult RunOnce(const Target& target, DWORD timeoutMs) {
+RunResult RunOnce(const Target& target, const PictureProbe& probe, DWORD timeoutMs) {
     RunResult result;
     if (!WaitUntilNoWindow(target.className, 10000)) {
         result.failure = "a window of its class is still open from before";
@@ -120,6 +197,7 @@ RunResult RunOnce(const Target& target, DWORD timeoutMs) {
     }
 
     const auto started = Clock::now();
+    const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); };
     harness::AppProcess process;
     try {
         process = harness::AppProcess::Launch(target.exePath);
@@ -129,27 +207,51 @@ RunResult RunOnce(const Target& target, DWORD timeoutMs) {
     }
 
     HWND window = nullptr;
+    // The count of controls over time; the phase ends at the first sample with the count the window ends with.
+    std::vector<std::pair<double, int>> counts;
     for (;;) {
-        window = ShownWindowOf(target.className, process.Id());
-        if (window != nullptr) {
-            const std::chrono::duration<double, std::milli> elapsed = Clock::now() - started;
-            result.startupMs = elapsed.count();
-            break;
+        if (window == nullptr) {
+            window = WindowOf(target.className, process.Id());
+            if (window != nullptr) {
+                result.phaseMs[kCreated] = since();
+            }
+        }
+        if (window != nullptr && !result.phaseMs[kShown]) {
+            counts.emplace_back(since(), DescendantCount(window));
+            if (IsWindowVisible(window)) {
+                result.phaseMs[kShown] = since();
+            }
+        }
+        if (result.phaseMs[kShown]) {
+            if (probe.color == CLR_INVALID) {
+                break;
+            }
+            if (ShowsPicture(window, probe)) {
+                result.phaseMs[kPainted] = since();
+                break;
+            }
         }
         if (WaitForSingleObject(process.Handle(), 0) == WAIT_OBJECT_0) {
             DWORD code = 0;
             GetExitCodeProcess(process.Handle(), &code);
-            result.failure = "ended with exit code " + std::to_string(code) + " before showing a window";
+            result.failure = "ended with exit code " + std::to_string(code) + " before showing its window";
             return result;
         }
         if (Clock::now() - started > std::chrono::milliseconds(timeoutMs)) {
-            result.failure = "showed no window within " + std::to_string(timeoutMs) + " ms";
+            result.failure = "showed no painted window within " + std::to_string(timeoutMs) + " ms";
             break;
         }
         Sleep(1);
     }
-
     if (window != nullptr) {
+        counts.emplace_back(since(), DescendantCount(window));
+        const int final = counts.back().second;
+        for (const auto& [at, count] : counts) {
+            if (count == final) {
+                result.phaseMs[kControls] = at;
+                break;
+            }
+        }
         PROCESS_MEMORY_COUNTERS counters{};
         counters.cb = sizeof(counters);
         if (GetProcessMemoryInfo(process.Handle(), &counters, sizeof(counters))) {
@@ -231,11 +333,18 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
 }
 
 void Report(const Target& target) {
-    std::printf("%-8s startup ms: median %8.1f  p90 %8.1f  (%zu runs, %d failed, %d terminated)\n",
+    std::printf("%-8s phases, median ms from the start (each phase's own share in brackets):", target.label);
+    double before = 0;
+    for (int phase = 0; phase < kPhases; ++phase) {
+        const double at = Median(target.phaseMs[phase]);
+        std::printf("  %s %.1f (%.1f)", kPhaseNames[phase], at, at - before);
+        before = at;
+    }
+    std::printf("\n%-8s first shown paint ms: median %8.1f  p90 %8.1f  (%zu runs, %d failed, %d terminated)\n",
                 target.label,
-                Median(target.startupMs),
-                Percentile90(target.startupMs),
-                target.startupMs.size(),
+                Median(target.phaseMs[kPainted]),
+                Percentile90(target.phaseMs[kPainted]),
+                target.phaseMs[kPainted].size(),
                 target.failures,
                 target.terminated);
     std::printf("%-8s peak working set MiB: median %6.1f  largest %6.1f\n",
@@ -270,6 +379,11 @@ int wmain(int argc, wchar_t** argv) {
                 Narrow(bare.exePath).c_str());
     std::fflush(stdout);
 
+    const PictureProbe probe = ProbeOf(console.exePath);
+    if (probe.color == CLR_INVALID) {
+        std::printf("  the side picture could not be read from the console: no paint phase\n");
+    }
+
     // The first starts load the programs' DLLs into the cache; they are run and not counted.
     const int total = options->warmup + options->runs;
     for (int round = 0; round < total; ++round) {
@@ -280,8 +394,8 @@ int wmain(int argc, wchar_t** argv) {
             std::swap(order[0], order[1]);
         }
         for (Target* target : order) {
-            const RunResult result = RunOnce(*target, options->timeoutMs);
-            if (!result.startupMs) {
+            const RunResult result = RunOnce(*target, probe, options->timeoutMs);
+            if (!result.phaseMs[kShown] || (probe.color != CLR_INVALID && !result.phaseMs[kPainted])) {
                 std::printf("  %s run %d: %s\n", target->label, round + 1, result.failure.c_str());
                 if (counted) {
                     ++target->failures;
@@ -291,7 +405,11 @@ int wmain(int argc, wchar_t** argv) {
             if (!counted) {
                 continue;
             }
-            target->startupMs.push_back(*result.startupMs);
+            for (int phase = 0; phase < kPhases; ++phase) {
+                if (result.phaseMs[phase]) {
+                    target->phaseMs[phase].push_back(*result.phaseMs[phase]);
+                }
+            }
             target->peakMiB.push_back(static_cast<double>(result.peakWorkingSet) / (1024.0 * 1024.0));
             target->terminated += result.terminated ? 1 : 0;
         }
@@ -300,10 +418,18 @@ int wmain(int argc, wchar_t** argv) {
 
     Report(console);
     Report(bare);
-    std::printf("ratio console/bare: startup median %.2f, p90 %.2f; peak working set median %.2f\n",
-                Median(console.startupMs) / Median(bare.startupMs),
-                Percentile90(console.startupMs) / Percentile90(bare.startupMs),
-                Median(console.peakMiB) / Median(bare.peakMiB));
+    const int last = probe.color == CLR_INVALID ? kShown : kPainted;
+    const double startup = Median(console.phaseMs[last]) / Median(bare.phaseMs[last]);
+    const double memory = Median(console.peakMiB) / Median(bare.peakMiB);
+    std::printf("ratio console/bare: to %s median %.2f, p90 %.2f; peak working set median %.2f\n",
+                last == kPainted ? "first shown paint" : "window shown",
+                startup,
+                Percentile90(console.phaseMs[last]) / Percentile90(bare.phaseMs[last]),
+                memory);
+    std::printf("  RESULT startup | to %s, console / bare window, median | %.2f | <= 1.10\n",
+                last == kPainted ? "first shown paint" : "window shown (no paint seen)",
+                startup);
+    std::printf("  RESULT startup | peak working set, console / bare window, median | %.2f | <= 1.25\n", memory);
     std::fflush(stdout);
-    return console.startupMs.empty() || bare.startupMs.empty() ? 1 : 0;
+    return console.phaseMs[last].empty() || bare.phaseMs[last].empty() ? 1 : 0;
 }
