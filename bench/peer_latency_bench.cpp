@@ -416,6 +416,10 @@ int Run(const Options& options) {
     Print("  bare port  datagram arrived   %s\n", bench::Describe(logBare).c_str());
     Print("  console    MemoLog shows it   %s\n", bench::Describe(logConsole).c_str());
     Print("  console's share (difference of medians): %s\n", Difference(logConsole, logBare).c_str());
+    Print("  RESULT peer | first SERVER shown, console's share over a bare port (medians) | %s | (for information)\n",
+          Difference(serverConsole, serverBare).c_str());
+    Print("  RESULT peer | LOGMEMO: shown, console's share over a bare port (medians) | %s | (for information)\n",
+          Difference(logConsole, logBare).c_str());
     if (samples.failures > 0) {
         Print("%d of %d half-runs failed (see above)\n", samples.failures, 2 * options.runs);
     }

@@ -12,6 +12,9 @@
 #
 #   scripts/bench.sh [startup] [flood] [peer] [fuzz]  (none named: startup, flood and peer, in that order)
 #
+# At the end one table gathers every figure that the benches hold against a target (ratios against the
+# baseline of the same run, times, memory growth), with the time, the cores and the machine's load.
+#
 # Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, for example
 # FLOOD_BENCH_ARGS="--memory 0 --latency 100" (each program prints its usage for an unknown option).
 # It builds the windows preset and uses that build's Wine prefix. BENCH_BUILD_DIR=<dir> builds and runs
@@ -85,5 +88,14 @@ for name in "${benches[@]}"; do
   # shellcheck disable=SC2086 # the options are words to split
   flock /tmp/pelorin-udp.lock wine "$bin/$program" $args >"$out" 2>&1 </dev/null || status=$?
   cat "$out"
+done
+
+# Every figure that a bench holds against a target or reports for information, from all the benches run.
+echo
+echo "== summary: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-8s | %-72s | %-12s | %s\n' bench figure measured target
+for name in "${benches[@]}"; do
+  grep -a '^  RESULT ' "$build/bench-$name.txt" 2>/dev/null | sed 's/^  RESULT //' |
+    awk -F' [|] ' '{ printf "%-8s | %-72s | %-12s | %s\n", $1, $2, $3, $4 }'
 done
 exit "$status"
