@@ -22,8 +22,10 @@ namespace {
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
-// One frame of a 60 Hz display: the panes are set at most this often.
-constexpr std::chrono::milliseconds kPaneFrame{16};
+// The panes are set at most this often: every other frame of a 60 Hz display or so. Setting a pane and painting
+// the lines that changed costs about 1.5 ms under Wine, which keeps its share of the main thread near 6 % in a
+// flood, while the newest text still shows within about this long of the burst's end.
+constexpr std::chrono::milliseconds kPaneFrame{25};
 // Setting the panes may take at most about a ninth of the main thread's time while pushes keep coming, so
 // that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
 constexpr int kPaneCostShare = 8;

@@ -98,15 +98,20 @@ void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text)
     if (hadUnpainted) InvalidateRgn(pane, unpainted.Get(), TRUE);
 
     // The changed lines run from the one holding the first change to the end of the changed paragraph, or to
-    // the bottom when lines came or went, the view moved or a selection went away.
+    // the bottom when lines came or went; everything when the view moved or a selection went away, and the frame
+    // too when a scroll bar may have to show another count of lines.
+    const int lines = Edit_GetLineCount(pane);
+    const bool viewKept = Edit_GetFirstVisibleLine(pane) == firstLine && selectedFrom == selectedTo;
+    if (!viewKept || (lines != linesBefore && (GetWindowLongPtrW(pane, GWL_STYLE) & WS_VSCROLL) != 0)) {
+        RedrawWindow(pane, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+        return;
+    }
     RECT changed;
     GetClientRect(pane, &changed);
-    const int lines = Edit_GetLineCount(pane);
-    const int firstChanged = Edit_LineFromChar(pane, static_cast<int>(head));
-    changed.top = std::max(changed.top, static_cast<LONG>(LineTop(pane, firstChanged)));
-    const bool sameLines = lines == linesBefore && Edit_GetFirstVisibleLine(pane) == firstLine;
+    changed.top =
+        std::max(changed.top, static_cast<LONG>(LineTop(pane, Edit_LineFromChar(pane, static_cast<int>(head)))));
     const int lastChanged = Edit_LineFromChar(pane, static_cast<int>(keptFrom));
-    if (sameLines && selectedFrom == selectedTo && lastChanged + 1 < lines)
+    if (lines == linesBefore && lastChanged + 1 < lines)
         changed.bottom = std::min(changed.bottom, static_cast<LONG>(LineTop(pane, lastChanged + 1)));
     if (changed.top < changed.bottom) InvalidateRect(pane, &changed, TRUE);
 }
