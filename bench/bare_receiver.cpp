@@ -126,6 +126,12 @@ LRESULT CALLBACK CounterWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return length < 0 ? 0 : length;
     }
     case WM_GETTEXTLENGTH: return 48;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -153,12 +159,14 @@ int RunWithWindow(HINSTANCE instance, SOCKET s) {
     if (RegisterClassExW(&windowClass) == 0) {
         return 1;
     }
-    // A top-level window that is never shown: the bench finds it among the process's windows.
+    // A top-level window shown without taking the focus, as the console's is shown: under Wine the thread of a
+    // shown window pays the X11 driver's part of every wait for a message, which an unshown one does not.
     const HWND window = CreateWindowExW(
         0, bench::kReceiverWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return 1;
     }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     ListenerStart start{s, window};
     const HANDLE thread = CreateThread(nullptr, 0, ListenerThread, &start, 0, nullptr);
     if (thread == nullptr) {
