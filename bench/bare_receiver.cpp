@@ -2,9 +2,9 @@
 // the console binds it (exclusive, a 1 MiB queue, an 8192-byte receive buffer).
 //
 //   bare_receiver.exe           a blocking recvfrom loop that counts the datagrams
-//   bare_receiver.exe --window  the same loop on a thread of its own, handing each datagram to a window on the
-//                               main thread with SendMessageW and waiting, as the console's listener does; the
-//                               window only counts
+//   bare_receiver.exe --window  the same loop on a thread of its own, handing each datagram to a shown window on
+//                               the main thread with SendMessageW and waiting, as the console's listener does;
+//                               the window only counts
 //   bare_receiver.exe --window --descramble
 //                               the same, and the window also turns each datagram into text and descrambles it
 //                               with the link's scrambler and its default key and seed, as the console must:
