@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -195,8 +196,116 @@ void BuildControls(HWND window, HINSTANCE instance) {
         make.Make(L"EDIT", panel, 1, 18, sheetWidth - 2, sheetHeight - 19, pane, L"", fixedsys, WS_EX_CLIENTEDGE);
     }
 
-    // "Otomatik Başlatma"
-    make.Make(L"TPanel", sheets[3], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+    // "Otomatik Başlatma": four rows of one shape, then the two switches, the save button and its note.
+    const HWND panel7 = make.Make(L"TPanel", sheets[3], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+    const HIMAGELIST runGlyph = ImageStrip(instance, L"RUNGLYPH", 16);
+    const HIMAGELIST stopGlyph = ImageStrip(instance, L"STOPGLYPH", 16);
+    const HWND tips = CreateWindowExW(WS_EX_TOPMOST,
+                                      TOOLTIPS_CLASSW,
+                                      nullptr,
+                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT,
+                                      CW_USEDEFAULT,
+                                      CW_USEDEFAULT,
+                                      CW_USEDEFAULT,
+                                      window,
+                                      nullptr,
+                                      instance,
+                                      nullptr);
+    const wchar_t* const programs[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
+    struct Tops {
+        int label, pathEdit, autoRun, autoRestart, buttons;
+    };
+    constexpr Tops tops[] = {
+        {15, 9, 32, 47, 36}, {75, 70, 92, 108, 97}, {138, 131, 156, 172, 158}, {197, 190, 215, 231, 217}};
+    for (int row = 0; row < 4; ++row) {
+        const Tops& top = tops[row];
+        const int dx = row == 1 ? 1 : 0;
+        const HWND label = make.Label(panel7, 0, top.label, programs[row], sansSerif, SS_NOPREFIX);
+        RECT labelRect{};
+        GetWindowRect(label, &labelRect);
+        SetWindowPos(label,
+                     nullptr,
+                     75 - (labelRect.right - labelRect.left),
+                     top.label,
+                     0,
+                     0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        make.Make(L"EDIT", panel7, 79, top.pathEdit, 310 + dx, 21, ES_READONLY | ES_AUTOHSCROLL, L"", tahoma);
+        make.Make(L"BUTTON", panel7, 395 + dx, top.pathEdit, 25, 21, BS_PUSHBUTTON | WS_TABSTOP, L". . .", tahoma);
+        make.Make(L"BUTTON",
+                  panel7,
+                  16 + dx,
+                  top.autoRun,
+                  97,
+                  17,
+                  BS_AUTOCHECKBOX | WS_TABSTOP,
+                  L"Otomatik çalıştır",
+                  sansSerif);
+        make.Make(L"BUTTON",
+                  panel7,
+                  16 + dx,
+                  top.autoRestart,
+                  97,
+                  17,
+                  BS_AUTOCHECKBOX | WS_TABSTOP,
+                  L"Otomatik tekrar",
+                  sansSerif);
+        const HWND run = make.Make(L"BUTTON",
+                                   panel7,
+                                   119 + dx,
+                                   top.buttons,
+                                   145,
+                                   25,
+                                   BS_PUSHBUTTON | WS_TABSTOP,
+                                   L"Çalıştır/Yeniden Başlat",
+                                   tahoma);
+        const HWND close =
+            make.Make(L"BUTTON", panel7, 268 + dx, top.buttons, 63, 25, BS_PUSHBUTTON | WS_TABSTOP, L"Kapat", tahoma);
+        const HWND lamp = make.Make(L"TPanel", panel7, 335 + dx, top.buttons, 82, 25, container, L"Çalışmıyor", tahoma);
+        for (const auto& [button, glyph] : {std::pair{run, runGlyph}, std::pair{close, stopGlyph}}) {
+            BUTTON_IMAGELIST images{glyph, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+            SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+        }
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window;
+        tool.uId = reinterpret_cast<UINT_PTR>(lamp);
+        tool.lpszText = const_cast<wchar_t*>(L"Henüz rapor yok");
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    make.Make(L"BUTTON",
+              panel7,
+              16,
+              251,
+              265,
+              17,
+              BS_AUTOCHECKBOX | WS_TABSTOP,
+              L"TCMB Kurlarını otomatik olarak veritabanına getir",
+              tahoma);
+    make.Make(L"BUTTON",
+              panel7,
+              16,
+              266,
+              313,
+              17,
+              BS_AUTOCHECKBOX | WS_TABSTOP,
+              L"varnoska.com.tr sitesi üzerinden bildirim mesajları alınacak",
+              tahoma);
+    const HWND save =
+        make.Make(L"BUTTON", panel7, 16, 286, 113, 25, BS_DEFPUSHBUTTON | WS_TABSTOP, L"&Ayarları Kaydet", tahoma);
+    BUTTON_IMAGELIST saveImages{ImageStrip(instance, L"SAVEGLYPH", 16), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    SendMessageW(save, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&saveImages));
+    make.Make(L"STATIC",
+              panel7,
+              135,
+              296,
+              284,
+              13,
+              SS_NOPREFIX,
+              L"(Otomatik tekrar: Uygulama her yeni günde yeniden başlatılır)",
+              sansSerif);
 
     // Bottom panel.
     make.Label(bottom, 11, 6, L"Uyarlama: ", sansSerifBold, SS_NOPREFIX);
