@@ -125,7 +125,11 @@ protected:
             console_.Send(u"SET:");
             server = WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; }, 1s);
         }
-        ASSERT_TRUE(server) << "the peer never answered SET:";
+        // What the peer said and whether it still runs, so that a start that went wrong can be told apart.
+        ASSERT_TRUE(server) << "the peer never answered SET: (still running: " << (PeerRuns() ? "yes" : "no")
+                            << ")\nits output:\n"
+                            << folder_.ReadFile(L"out.txt") << "\nits errors:\n"
+                            << folder_.ReadFile(L"out-err.txt");
     }
 
     // The program's output goes to <outputName>.txt and its errors to <outputName>-err.txt in the folder;
