@@ -70,7 +70,7 @@ protected:
         return a_->Integer(sql);
     }
 
-    void SendServer(const Login& login) {
+    void SendServer(const Login& login, std::u16string_view port = u"44450") {
         session_->Service().Send(FieldMessage({u"SERVER",
                                                login.server,
                                                login.database,
@@ -83,7 +83,7 @@ protected:
                                                u"",
                                                u"4.2",
                                                u"118",
-                                               u"44450"}));
+                                               std::u16string(port)}));
         ASSERT_TRUE(session_->SyncThroughEdit1());
     }
 
@@ -159,20 +159,7 @@ TEST_F(UpdateRequest, DoesNothingBeforeAnyServerMessage) {
     EXPECT_EQ(ConsoleConnections(), 0);
 
     // A SERVER message whose port is no number leaves the command port at 0, settings or not.
-    session_->Service().Send(FieldMessage({u"SERVER",
-                                           u"127.0.0.1",
-                                           u"pelorin_a",
-                                           std::u16string(kConsoleUser),
-                                           std::u16string(kConsolePassword),
-                                           u"",
-                                           u"",
-                                           u"",
-                                           u"",
-                                           u"",
-                                           u"4.2",
-                                           u"118",
-                                           u"x"}));
-    ASSERT_TRUE(session_->SyncThroughEdit1());
+    SendServer(Login{}, u"x");
     ClickUpdate();
     Handled();
     ExpectNoBox();
