@@ -1,7 +1,6 @@
 // Entry of the Pelorin console.
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <string>
 
@@ -11,13 +10,14 @@
 #include "link/Udp.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
+#include "winui/ComOnDemand.h"
 #include "winui/Dialogs.h"
 
 namespace {
 
 int RunConsole(HINSTANCE instance, int showCommand) {
-    // The database access relies on COM in a single-threaded apartment on this thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // COM starts only if something on this thread comes to need it.
+    const ComOnDemand com;
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
                                        ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&classes);
@@ -29,7 +29,6 @@ int RunConsole(HINSTANCE instance, int showCommand) {
         form->Show(showCommand);
         exitCode = form->RunMessageLoop();
     }
-    if (SUCCEEDED(com)) CoUninitialize();
     return exitCode;
 }
 

@@ -183,9 +183,9 @@ void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
         SetGlyph(run, runGlyph_.Get());
         SetGlyph(close, stopGlyph_.Get());
         // Eight buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
-        accessibleNames_.Set(run, AsWide(AccessibleNameOf(row, kRunCaption)));
-        accessibleNames_.Set(close, AsWide(AccessibleNameOf(row, kCloseCaption)));
-        accessibleNames_.Set(lamp, AsWide(AccessibleNameOf(row, FromWide(WindowText(lamp)))));
+        SetAccessibleName(run, AsWide(AccessibleNameOf(row, kRunCaption)));
+        SetAccessibleName(close, AsWide(AccessibleNameOf(row, kCloseCaption)));
+        SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, FromWide(WindowText(lamp)))));
         if (lampTips_) {
             TTTOOLINFOW tool{};
             tool.cbSize = sizeof tool;
@@ -305,7 +305,7 @@ void TfrmMainConsole::ShowRunStates(std::u16string_view message) {
             const std::u16string_view caption = LampCaption(running[row]);
             controls_.SetBackground(lamp, running[row] ? clLime : clRed);
             SetWindowTextW(lamp, AsWide(caption).c_str());
-            accessibleNames_.Set(lamp, AsWide(AccessibleNameOf(row, caption)));
+            SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, caption)));
         }
         if (lampTips_) {
             TTTOOLINFOW tool{};
@@ -357,7 +357,6 @@ void TfrmMainConsole::OnClose() {
 }
 
 void TfrmMainConsole::OnDestroy() {
-    accessibleNames_.Clear();
     // No datagram is handled once the window is going away.
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);

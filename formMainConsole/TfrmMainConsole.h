@@ -112,7 +112,6 @@ private:
     UniqueImageList ImageList2;
     UniqueImageList closeGlyph_;
     UniqueImageList saveGlyph_, runGlyph_, stopGlyph_;
-    AccessibleNames accessibleNames_;
     HWND lampTips_ = nullptr; // owned by the window, destroyed with it
     std::optional<ClockTime> lastReport_;
     std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported

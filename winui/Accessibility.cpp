@@ -5,7 +5,9 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
-#include <algorithm>
+#include <string>
+
+#include "winui/ComOnDemand.h"
 
 namespace {
 
@@ -127,6 +129,7 @@ std::wstring* OwnNameOf(HWND window) { return static_cast<std::wstring*>(GetProp
 LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     std::wstring* name = OwnNameOf(window);
     if (name && message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        NeedComOnThisThread();
         IAccessible* standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(
                 window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard)))) {
@@ -147,30 +150,11 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
 
 } // namespace
 
-AccessibleNames::AccessibleNames() {
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices,
-                                nullptr,
-                                CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices,
-                                reinterpret_cast<void**>(&services_))))
-        services_ = nullptr;
-}
-
-AccessibleNames::~AccessibleNames() {
-    Clear();
-    if (services_) services_->Release();
-}
-
-void AccessibleNames::Set(HWND control, std::wstring_view name) {
-    const std::wstring text(name);
+void SetAccessibleName(HWND control, std::wstring_view name) {
     if (std::wstring* own = OwnNameOf(control)) {
-        *own = text;
-    } else if (services_ &&
-               SUCCEEDED(services_->SetHwndPropStr(
-                   control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, text.c_str()))) {
-        if (std::find(annotated_.begin(), annotated_.end(), control) == annotated_.end()) annotated_.push_back(control);
+        own->assign(name);
     } else {
-        auto* stored = new std::wstring(text);
+        auto* stored = new std::wstring(name);
         if (SetPropW(control, kNameProperty, stored) && SetWindowSubclass(control, &AnswerWithName, kNameSubclass, 0))
             stored = nullptr;
         if (stored) {
@@ -179,14 +163,4 @@ void AccessibleNames::Set(HWND control, std::wstring_view name) {
         }
     }
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
-}
-
-void AccessibleNames::Clear() noexcept {
-    if (services_) {
-        MSAAPROPID name = PROPID_ACC_NAME;
-        for (HWND control : annotated_)
-            if (IsWindow(control))
-                services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
-    }
-    annotated_.clear();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/WinError.h"
+#include "winui/ComOnDemand.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ std::optional<std::wstring> Show(HWND owner, const OpenDialogSetup& setup, const
     dialog.Flags =
         OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
     failure = 0;
+    // The dialog, with the shell inside it, wants COM on this thread.
+    NeedComOnThisThread();
     if (!GetOpenFileNameW(&dialog)) {
         failure = CommDlgExtendedError();
         return std::nullopt;

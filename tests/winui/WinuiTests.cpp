@@ -181,8 +181,27 @@ const ControlRow kNamedRows[] = {
      .text = L"Çalışmıyor"},
 };
 
+// The client asks from a thread of its own with COM of its own, as a screen reader's calls arrive from outside
+// the window's thread; the window's thread has not started COM and answers while it pumps its messages.
+Heard HearFromAnotherThread(HWND control) {
+    auto heard = std::async(std::launch::async, [control] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        Heard result = HearControl(control);
+        if (SUCCEEDED(com)) CoUninitialize();
+        return result;
+    });
+    while (heard.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return heard.get();
+}
+
 TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         PlainForm form;
         const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -195,27 +214,25 @@ TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
         const HWND other = controls[L"BitBtn4"];
         const HWND lamp = controls[L"PanelHalvarStatus"];
 
-        AccessibleNames names;
-        names.Set(close, L"Halvar: Kapat");
-        names.Set(lamp, L"Halvar: Çalışmıyor");
+        SetAccessibleName(close, L"Halvar: Kapat");
+        SetAccessibleName(lamp, L"Halvar: Çalışmıyor");
 
-        const Heard button = HearControl(close);
+        const Heard button = HearFromAnotherThread(close);
         ASSERT_EQ(button.found, S_OK);
         EXPECT_EQ(button.name, L"Halvar: Kapat");
-        EXPECT_EQ(HearControl(lamp).name, L"Halvar: Çalışmıyor");
+        EXPECT_EQ(HearFromAnotherThread(lamp).name, L"Halvar: Çalışmıyor");
         // A control that was given no name is heard by its caption; apart from the name, a named one is heard as
         // the same kind of control.
-        const Heard unnamed = HearControl(other);
+        const Heard unnamed = HearFromAnotherThread(other);
         EXPECT_EQ(unnamed.name, L"Kapat");
         EXPECT_EQ(button.role, unnamed.role);
 
-        names.Set(lamp, L"Halvar: Çalışıyor");
-        EXPECT_EQ(HearControl(lamp).name, L"Halvar: Çalışıyor");
+        SetAccessibleName(lamp, L"Halvar: Çalışıyor");
+        EXPECT_EQ(HearFromAnotherThread(lamp).name, L"Halvar: Çalışıyor");
         // Controls destroyed with their names take the names with them.
         DestroyWindow(lamp);
         EXPECT_FALSE(IsWindow(lamp));
     }
-    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 } // namespace
