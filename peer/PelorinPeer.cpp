@@ -12,16 +12,16 @@
 #include "base/WideText.h"
 #include "base/WinError.h"
 #include "db/ConnectionString.h"
-#include "db/Odbc.h"
-#include "db/ProgramStatus.h"
 #include "peer/CompanionProcess.h"
 #include "peer/PeerSettings.h"
+#include "peer/UpdateFlagWatcher.h"
 #include "peer/core/PeerCore.h"
 
 namespace {
 
 constexpr UINT kDatagramMessage = WM_APP + 1;
 constexpr UINT kPushMessage = WM_APP + 2;
+constexpr UINT kFlagNewsMessage = WM_APP + 3;
 constexpr UINT_PTR kPushTimer = 1;
 constexpr wchar_t kWindowClass[] = L"PelorinPeerService";
 // The service writes Turkish: on a console with the Western code page its letters arrive as the bytes that
@@ -29,8 +29,6 @@ constexpr wchar_t kWindowClass[] = L"PelorinPeerService";
 constexpr UINT kServiceCodePage = 1254;
 constexpr DWORD kCloseGraceMs = 5000;
 constexpr std::size_t kQuotedLength = 60;
-// The flag that the console raises to ask for the update.
-constexpr std::u16string_view kDownloadFlag = u"TulvaroDownload";
 
 // The console control handler runs on a thread of its own.
 std::atomic<HWND> g_serviceWindow = nullptr;
@@ -64,19 +62,6 @@ void Print(DWORD stdHandle, std::u16string_view line) {
 
 // Received text as the log quotes it: in double quotes, so that an empty or blank message shows too.
 std::u16string Quoted(std::u16string_view message) { return u'"' + QuoteForLog(message, kQuotedLength) + u'"'; }
-
-// A failure's text on one log line.
-std::u16string OneLine(const std::wstring& text) {
-    std::u16string line;
-    for (const wchar_t unit : text) {
-        if (unit == L'\r' || unit == L'\n' || unit == L'\t') {
-            if (!line.empty() && line.back() != u' ') line += u' ';
-        } else {
-            line += static_cast<char16_t>(unit);
-        }
-    }
-    return line;
-}
 
 std::u16string Now() {
     SYSTEMTIME time;
@@ -136,7 +121,7 @@ private:
     std::u16string CloseForRestart(std::size_t row);
     bool FindRunning(std::size_t row);
     void WatchPrograms();
-    void WatchUpdateFlag();
+    void OnFlagNews();
     void RunUpdate();
 
     void Log(std::u16string_view text);
@@ -154,15 +139,13 @@ private:
     std::u16string consoleSince_;
     bool pushPending_ = false;
     bool closing_ = false;
-    OdbcConnection database_;
-    bool databaseReached_ = false;
-    // The database failure last logged: a lasting one is told once, and its end is told.
-    std::u16string databaseProblem_;
     UdpSender sender_;
     // Declared after the window: the listeners, whose threads send to it, go first.
     ServiceWindow window_;
     std::unique_ptr<UdpListener> consoleListener_;
     std::unique_ptr<UdpListener> commandListener_;
+    // Declared last: its thread posts to the window and goes first.
+    std::unique_ptr<UpdateFlagWatcher> flagWatcher_;
 };
 
 PeerService::PeerService(PeerSettings settings)
@@ -182,8 +165,17 @@ PeerService::PeerService(PeerSettings settings)
     day_.IsNewDay(today.wYear, today.wMonth, today.wDay);
     // A service that starts reads its settings as it does on READSETTINGS:, so AutoRun holds from boot on.
     ReadSettings();
-    // The own database and its table come into being here.
-    WatchUpdateFlag();
+    // The database is watched on a thread of its own; the service's own database and its table come into
+    // being at its first check.
+    const ServerInfo& database = settings_.server;
+    flagWatcher_ = std::make_unique<UpdateFlagWatcher>(
+        UpdateFlagSetup{BuildConnectionString(settings_.databaseDriver,
+                                              {database.server, database.database, database.user, database.password}),
+                        database.database,
+                        settings_.ownDatabase,
+                        settings_.pushIntervalMs},
+        window_.Get(),
+        kFlagNewsMessage);
     // A console that already runs has stopped asking once it had a database name: tell it where this
     // service now takes its commands.
     Send(BuildServerMessage(settings_.server));
@@ -191,6 +183,7 @@ PeerService::PeerService(PeerSettings settings)
 
 PeerService::~PeerService() {
     closing_ = true;
+    flagWatcher_.reset();
     consoleListener_.reset();
     commandListener_.reset();
     g_serviceWindow = nullptr;
@@ -239,6 +232,7 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         }
         return 0;
     case kPushMessage: Push(); return 0;
+    case kFlagNewsMessage: OnFlagNews(); return 0;
     case WM_TIMER:
         if (wParam == kPushTimer) {
             OnTimer();
@@ -313,7 +307,6 @@ void PeerService::OnTimer() {
         }
     }
     WatchPrograms();
-    WatchUpdateFlag();
     // A program that someone else started from the configured path counts as running too.
     for (std::size_t row = 0; row < kCompanions.size(); ++row) {
         if (!processes_[row].IsRunning()) {
@@ -420,43 +413,20 @@ void PeerService::WatchPrograms() {
     }
 }
 
-void PeerService::WatchUpdateFlag() {
-    try {
-        if (!database_.IsOpen()) {
-            const ServerInfo& server = settings_.server;
-            database_.Open(BuildConnectionString(settings_.databaseDriver,
-                                                 {server.server, server.database, server.user, server.password}));
-            if (settings_.ownDatabase) {
-                OdbcStatement create(database_,
-                                     u"CREATE TABLE IF NOT EXISTS PROGRAMSTATUS (PROGRAMSTATUSID INTEGER PRIMARY KEY "
-                                     u"AUTOINCREMENT, NAME VARCHAR(40), STATUS INTEGER)");
-                create.Execute();
-            }
-            if (!databaseReached_) {
-                databaseReached_ = true;
-                Log(u"Veritaban\u0131na ba\u011Flan\u0131ld\u0131: " + server.database);
-            }
-        }
-        ProgramStatusQuery flag;
-        flag.Open(database_, kDownloadFlag);
-        if (flag.FirstRow() && flag.FirstRow()->status == 1) {
-            Log(u"G\u00FCncelleme iste\u011Fi al\u0131nd\u0131 (TulvaroDownload).");
+void PeerService::OnFlagNews() {
+    UpdateFlagNews news = flagWatcher_->TakeNews();
+    for (const std::u16string& line : news.logLines) {
+        Log(line);
+    }
+    if (news.updateRequested) {
+        // The flag goes down whether the update came through or not: a failed one is in the log.
+        try {
             RunUpdate();
-            flag.UpdateFirst(0);
-            Log(u"G\u00FCncelleme bayra\u011F\u0131 indirildi.");
+        } catch (...) {
+            flagWatcher_->UpdateDone();
+            throw;
         }
-        if (!databaseProblem_.empty()) {
-            databaseProblem_.clear();
-            Log(u"Veritaban\u0131na yeniden eri\u015Filiyor.");
-        }
-    } catch (const PlatformError& error) {
-        // Reported and tried again at the next tick, on a new connection.
-        database_.Close();
-        const std::u16string problem = OneLine(error.Message());
-        if (problem != databaseProblem_) {
-            databaseProblem_ = problem;
-            Log(u"Veritaban\u0131 hatas\u0131, yeniden denenecek: " + problem);
-        }
+        flagWatcher_->UpdateDone();
     }
 }
 

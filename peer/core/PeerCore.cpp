@@ -236,3 +236,15 @@ bool DayWatch::IsNewDay(int year, int month, int day) {
     last_ = today;
     return changed;
 }
+
+std::u16string OneLine(std::wstring_view text) {
+    std::u16string line;
+    for (const wchar_t unit : text) {
+        if (unit == L'\r' || unit == L'\n' || unit == L'\t') {
+            if (!line.empty() && line.back() != u' ') line += u' ';
+        } else {
+            line += static_cast<char16_t>(unit);
+        }
+    }
+    return line;
+}

@@ -100,6 +100,9 @@ private:
 // and text longer than maxLength is cut and ends in "…".
 std::u16string QuoteForLog(std::u16string_view text, std::size_t maxLength);
 
+// A failure's text on one log line: each run of line breaks and tabs becomes one space.
+std::u16string OneLine(std::wstring_view text);
+
 // "20:14:03"
 std::u16string ClockText(int hour, int minute, int second);
 

@@ -618,4 +618,37 @@ TEST_F(PeerFixture, ADatabaseOutOfReachIsLoggedOnceAndRetried) {
     EXPECT_TRUE(PeerRuns());
 }
 
+// Another program holds the service's database locked: its reads wait (the SQLite driver waits up to 100 s for
+// a lock), and the service answers the console and carries out its commands all the same.
+TEST_F(PeerFixture, ALockedDatabaseKeepsNoAnswerWaiting) {
+    WritePeerSettings(std::string(kServiceSection) + "Version=9.7\r\nBuild=4242\r\n");
+    StartPeer();
+    console_.Send(u"SET:");
+    const auto server = WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; });
+    ASSERT_TRUE(server);
+    const std::u16string file = ParseServer(server->message.text).databaseAdi;
+    ASSERT_TRUE(WaitForLog(u"Veritaban\u0131na ba\u011Flan\u0131ld\u0131"));
+
+    OdbcConnection holder;
+    holder.Open(BuildConnectionString(u"SQLite3", {u"localhost", file, u"", u""}));
+    Execute(holder, u"BEGIN EXCLUSIVE");
+    Execute(holder, u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 1)");
+    // Two ticks: the service's next read of the flag now waits for the lock.
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::PrgStat; }));
+    }
+    for (int round = 0; round < 3; ++round) {
+        console_.Send(u"SET:");
+        EXPECT_TRUE(WaitForPush([](const Pushed& p) { return p.message.kind == InboundKind::Server; })) << round;
+        const std::u16string word = u"KILITLI-" + FromWide(std::to_wstring(round));
+        Command(u"CALISTIR:" + word + u":");
+        EXPECT_TRUE(WaitForLog(word)) << round;
+    }
+    // Once the lock is gone the raised flag is seen and lowered.
+    Execute(holder, u"COMMIT");
+    holder.Close();
+    EXPECT_TRUE(WaitForLog(u"G\u00FCncelleme bayra\u011F\u0131 indirildi."));
+    EXPECT_TRUE(PeerRuns());
+}
+
 } // namespace
