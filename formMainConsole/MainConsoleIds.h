@@ -4,6 +4,8 @@
 
 // lParam: const Datagram* from the listener's thread, valid while the SendMessageW call lasts.
 inline constexpr UINT WM_APP_DATAGRAM = WM_APP + 1;
+// Posted by the listener's thread when the socket holds nothing more: a burst of datagrams has ended.
+inline constexpr UINT WM_APP_LINK_QUIET = WM_APP + 2;
 
 inline constexpr int kIdBitBtn1 = IDCANCEL; // the cancel button: Esc presses it
 inline constexpr int kIdToolButton7 = 1007;

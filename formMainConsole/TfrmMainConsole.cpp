@@ -22,13 +22,15 @@ namespace {
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
-// The panes are set at most this often: every other frame of a 60 Hz display or so. Setting a pane and painting
-// the lines that changed costs about 1.5 ms under Wine, which keeps its share of the main thread near 6 % in a
-// flood, while the newest text still shows within about this long of the burst's end.
+// The panes are set at most this often: every other frame of a 60 Hz display or so. The newest text shows within
+// about this long of the end of a burst.
 constexpr std::chrono::milliseconds kPaneFrame{25};
-// Setting the panes may take at most about a ninth of the main thread's time while pushes keep coming, so
-// that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
-constexpr int kPaneCostShare = 8;
+// While datagrams keep coming, the panes are set at most this often: setting a pane and painting the lines that
+// changed costs 1.5-3 ms under Wine, which the handling of the datagrams would otherwise lose every frame.
+constexpr std::chrono::milliseconds kBurstPaneFrame{100};
+// Setting the panes may take at most about a seventeenth of the main thread's time while pushes keep coming,
+// so that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
+constexpr int kPaneCostShare = 16;
 
 const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
@@ -87,7 +89,8 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
     form->BuildControls(instance);
-    form->IdUDPServer1 = std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM);
+    form->IdUDPServer1 =
+        std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
     form->timer1Enabled_ = true;
     form->FormCreate();
@@ -410,16 +413,30 @@ void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload) {
     pane.pending = std::move(payload);
     pane.isPending = true;
     pane.pushNumber = ++panePushes_;
-    // A push after a quiet frame shows at once; one within a frame waits for the frame's end, or longer when
-    // setting the panes has been costly, so that their share of the main thread stays small.
+    // A push after a quiet frame shows at once. Within a burst the panes wait longer, and longer still when
+    // setting them has been costly, so that their share of the main thread stays small; the burst's end
+    // (OnLinkQuiet) brings the newest text forward.
     const auto now = PaneClock::now();
-    const auto due = lastPaneFrame_ + std::max<PaneClock::duration>(kPaneFrame, kPaneCostShare * lastPaneCost_);
-    if (now >= due) {
+    if (now >= lastPaneFrame_ + kPaneFrame) {
         ShowPendingPanes();
         return;
     }
+    ShowPanesAt(lastPaneFrame_ + std::max<PaneClock::duration>(kBurstPaneFrame, kPaneCostShare * lastPaneCost_));
+}
+
+void TfrmMainConsole::OnLinkQuiet() {
+    if (std::none_of(panes_.begin(), panes_.end(), [](const Pane& pane) { return pane.isPending; })) return;
+    const auto due = lastPaneFrame_ + kPaneFrame;
+    if (PaneClock::now() >= due) {
+        ShowPendingPanes();
+        return;
+    }
+    ShowPanesAt(due);
+}
+
+void TfrmMainConsole::ShowPanesAt(PaneClock::time_point due) {
     if (paneTimerSet_ && paneTimerDue_ <= due) return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - PaneClock::now());
     SetTimer(Handle(), kPaneFrameTimer, static_cast<UINT>(std::max<std::int64_t>(wait.count(), 1)), nullptr);
     paneTimerSet_ = true;
     paneTimerDue_ = due;
@@ -529,6 +546,10 @@ void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout()
 
 std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
+    if (message == WM_APP_LINK_QUIET) {
+        OnLinkQuiet();
+        return 0;
+    }
     if (message != WM_APP_DATAGRAM) return std::nullopt;
     if (!IdUDPServer1 || IdUDPServer1->IsStopping()) return 0;
     const auto& datagram = *reinterpret_cast<const Datagram*>(lParam);

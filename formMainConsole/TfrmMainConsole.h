@@ -90,6 +90,10 @@ private:
     using PaneClock = std::chrono::steady_clock;
     enum PaneIndex { kMemo1, kMemo3, kMemoLog };
     void PushPane(Pane& pane, std::u16string payload);
+    // The listener found its socket empty: what a burst left pending shows within a frame.
+    void OnLinkQuiet();
+    // Sets the pane timer to due, unless it is set to go off sooner.
+    void ShowPanesAt(PaneClock::time_point due);
     void ShowPendingPanes();
     void ShowPane(Pane& pane);
     void SelectTab(int index);

@@ -31,8 +31,8 @@ WinsockSession::WinsockSession() {
 
 WinsockSession::~WinsockSession() { WSACleanup(); }
 
-UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message)
-    : port_(port), target_(target), message_(message) {
+UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage)
+    : port_(port), target_(target), message_(message), quietMessage_(quietMessage) {
     socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (!socket_) ThrowLastSocketError(L"UDP socket");
 
@@ -101,6 +101,7 @@ void UdpListener::Run() {
         if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
         WSANETWORKEVENTS happened;
         WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened);
+        bool handedOver = false;
         for (;;) {
             if (stopping_.load()) return;
             const int received =
@@ -113,7 +114,9 @@ void UdpListener::Run() {
             }
             Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_};
             SendMessageW(target_, message_, 0, reinterpret_cast<LPARAM>(&datagram));
+            handedOver = true;
         }
+        if (handedOver && quietMessage_ != 0) PostMessageW(target_, quietMessage_, 0, 0);
     }
 }
 

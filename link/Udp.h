@@ -28,10 +28,12 @@ inline constexpr std::size_t kReceiveBufferSize = 8192;
 
 // Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
 // into an 8192-byte buffer, drops longer datagrams and socket errors, and for each datagram calls
-// SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it.
+// SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it. With a
+// quietMessage, it posts that (wParam and lParam 0) whenever the socket holds nothing more after it has handed
+// datagrams over: a burst has ended, for now.
 class UdpListener {
 public:
-    UdpListener(std::uint16_t port, HWND target, UINT message);
+    UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage = 0);
     // Stops the thread, closes the socket and joins. Call on the target window's thread; while it waits it
     // lets a datagram already on its way through to the window, which must then drop it (see IsStopping()).
     ~UdpListener();
@@ -49,6 +51,7 @@ private:
     std::uint16_t port_;
     HWND target_;
     UINT message_;
+    UINT quietMessage_;
     UniqueSocket socket_;
     UniqueHandle readable_;
     UniqueHandle stopEvent_;
