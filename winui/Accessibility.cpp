@@ -162,5 +162,6 @@ void SetAccessibleName(HWND control, std::wstring_view name) {
             delete stored;
         }
     }
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+    // A control not on the screen yet has no client that could have heard its old name.
+    if (IsWindowVisible(control)) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
 }

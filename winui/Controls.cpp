@@ -224,6 +224,20 @@ RECT ControlSet::InnerRect(HWND container) const {
     return rect;
 }
 
+namespace {
+
+// A move costs the control a repaint and, under Wine, the server a round trip: a control already in place
+// stays as it is (most of them, each time the form is laid out).
+void MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
+    RECT own;
+    GetWindowRect(window, &own);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
+    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return;
+    MoveWindow(window, x, y, width, height, TRUE);
+}
+
+} // namespace
+
 void ControlSet::Layout() {
     std::map<HWND, RECT> remaining;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -253,12 +267,12 @@ void ControlSet::Layout() {
             case Align::Client:
             case Align::None: break;
             }
-            MoveWindow(window,
-                       place.left,
-                       place.top,
-                       std::max(0L, place.right - place.left),
-                       std::max(0L, place.bottom - place.top),
-                       TRUE);
+            MoveIfElsewhere(window,
+                            parent,
+                            place.left,
+                            place.top,
+                            std::max(0L, place.right - place.left),
+                            std::max(0L, place.bottom - place.top));
         } else if (row.anchorRight || row.anchorBottom) {
             RECT parentRect;
             GetClientRect(parent, &parentRect);
@@ -270,7 +284,7 @@ void ControlSet::Layout() {
             if (fresh) margin->second = SIZE{parentRect.right - own.right, parentRect.bottom - own.bottom};
             const int x = row.anchorRight ? parentRect.right - margin->second.cx - w : own.left;
             const int y = row.anchorBottom ? parentRect.bottom - margin->second.cy - h : own.top;
-            MoveWindow(window, x, y, w, h, TRUE);
+            if (x != own.left || y != own.top) MoveWindow(window, x, y, w, h, TRUE);
         }
     }
 }
