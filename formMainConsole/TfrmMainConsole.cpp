@@ -23,7 +23,7 @@ constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
 // The panes are set at most this often: every other frame of a 60 Hz display or so. The newest text shows within
-// about this long of the end of a burst.
+// about this long of the end of a burst, and a burst that goes on shows its first texts after this long.
 constexpr std::chrono::milliseconds kPaneFrame{25};
 // While datagrams keep coming, the panes are set at most this often: setting a pane and painting the lines that
 // changed costs 1.5-3 ms under Wine, which the handling of the datagrams would otherwise lose every frame.
@@ -413,15 +413,12 @@ void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload) {
     pane.pending = std::move(payload);
     pane.isPending = true;
     pane.pushNumber = ++panePushes_;
-    // A push after a quiet frame shows at once. Within a burst the panes wait longer, and longer still when
-    // setting them has been costly, so that their share of the main thread stays small; the burst's end
-    // (OnLinkQuiet) brings the newest text forward.
-    const auto now = PaneClock::now();
-    if (now >= lastPaneFrame_ + kPaneFrame) {
-        ShowPendingPanes();
-        return;
-    }
-    ShowPanesAt(lastPaneFrame_ + std::max<PaneClock::duration>(kBurstPaneFrame, kPaneCostShare * lastPaneCost_));
+    // The pane is set as soon as the listener has handed over what its socket holds (OnLinkQuiet): a lone push
+    // at once, a burst at its end. While datagrams keep coming the panes are set now and then only, less often
+    // when setting them has been costly, so that their share of the main thread stays small.
+    ShowPanesAt(
+        std::max(PaneClock::now() + kPaneFrame,
+                 lastPaneFrame_ + std::max<PaneClock::duration>(kBurstPaneFrame, kPaneCostShare * lastPaneCost_)));
 }
 
 void TfrmMainConsole::OnLinkQuiet() {
