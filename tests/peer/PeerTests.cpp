@@ -116,7 +116,8 @@ protected:
         return text;
     }
 
-    // Starts the peer and waits until it answers SET:, as the console polls for it.
+    // Starts the peer and waits until it answers SET:, as the console polls for it, and has told in its log how
+    // its database stands.
     void StartPeer() {
         peer_ = Launch(peerExe_, L"out");
         ASSERT_TRUE(peer_ != nullptr);
@@ -130,6 +131,9 @@ protected:
                             << ")\nits output:\n"
                             << folder_.ReadFile(L"out.txt") << "\nits errors:\n"
                             << folder_.ReadFile(L"out-err.txt");
+        // The service's database is watched on a thread of its own, whose first report reaches the log when it
+        // comes: a test that reads the log line by line begins after it.
+        ASSERT_TRUE(WaitForLog(u"Veritaban")) << "the peer never told how its database stands";
     }
 
     // The program's output goes to <outputName>.txt and its errors to <outputName>-err.txt in the folder;
