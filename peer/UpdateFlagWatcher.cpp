@@ -44,7 +44,10 @@ void UpdateFlagWatcher::UpdateDone() {
 void UpdateFlagWatcher::Tell(std::u16string line, bool updateRequested) {
     const std::lock_guard lock(mutex_);
     news_.logLines.push_back(std::move(line));
-    news_.updateRequested = news_.updateRequested || updateRequested;
+    if (updateRequested) {
+        news_.updateRequested = true;
+        updateDone_ = false;
+    }
     // One message for news that piles up before the service takes it.
     if (!newsPosted_) newsPosted_ = PostMessageW(window_, newsMessage_, 0, 0) != FALSE;
 }
@@ -80,10 +83,6 @@ void UpdateFlagWatcher::Run() {
             ProgramStatusQuery flag;
             flag.Open(database, kDownloadFlag);
             if (flag.FirstRow() && flag.FirstRow()->status == 1) {
-                {
-                    const std::lock_guard guard(mutex_);
-                    updateDone_ = false;
-                }
                 Tell(u"G\u00FCncelleme iste\u011Fi al\u0131nd\u0131 (TulvaroDownload).", true);
                 std::unique_lock wait(mutex_);
                 changed_.wait(wait, [this] { return updateDone_ || stopping_; });
