@@ -11,11 +11,15 @@
 
 namespace {
 
-// The standard accessible object of a control, with one thing changed: its own name.
-class NamedAccessible final : public IAccessible {
+// The standard accessible object of a control, with one thing changed: its own name. Every interface it hands
+// out is its own, so that each of them answers IUnknown with the same object, as COM's identity rule asks;
+// what else the standard object offers (IOleWindow, IEnumVARIANT) is passed on through this object.
+class NamedAccessible final : public IAccessible, public IOleWindow, public IEnumVARIANT {
 public:
     NamedAccessible(IAccessible* standard, std::wstring name) : inner_(standard), name_(std::move(name)) {
         inner_->AddRef();
+        inner_->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&innerWindow_));
+        inner_->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&innerChildren_));
     }
     NamedAccessible(const NamedAccessible&) = delete;
     NamedAccessible& operator=(const NamedAccessible&) = delete;
@@ -23,13 +27,18 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
+        *out = nullptr;
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
             *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
+        } else if (iid == IID_IOleWindow && innerWindow_) {
+            *out = static_cast<IOleWindow*>(this);
+        } else if (iid == IID_IEnumVARIANT && innerChildren_) {
+            *out = static_cast<IEnumVARIANT*>(this);
+        } else {
+            return E_NOINTERFACE;
         }
-        // What else the standard object offers (IEnumVARIANT, IOleWindow) it offers itself.
-        return inner_->QueryInterface(iid, out);
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -37,6 +46,20 @@ public:
         if (left == 0) delete this;
         return static_cast<ULONG>(left);
     }
+
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return innerWindow_->GetWindow(window); }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override {
+        return innerWindow_->ContextSensitiveHelp(enter);
+    }
+
+    // IEnumVARIANT
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* children, ULONG* fetched) override {
+        return innerChildren_->Next(count, children, fetched);
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return innerChildren_->Skip(count); }
+    HRESULT STDMETHODCALLTYPE Reset() override { return innerChildren_->Reset(); }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override { return innerChildren_->Clone(copy); }
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
@@ -113,10 +136,16 @@ public:
     }
 
 private:
-    ~NamedAccessible() { inner_->Release(); }
+    ~NamedAccessible() {
+        if (innerChildren_) innerChildren_->Release();
+        if (innerWindow_) innerWindow_->Release();
+        inner_->Release();
+    }
 
     LONG refs_ = 1;
     IAccessible* inner_;
+    IOleWindow* innerWindow_ = nullptr;
+    IEnumVARIANT* innerChildren_ = nullptr;
     std::wstring name_;
 };
 
@@ -135,7 +164,7 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
                 window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard)))) {
             auto* named = new NamedAccessible(standard, *name);
             standard->Release();
-            const LRESULT result = LresultFromObject(IID_IAccessible, wParam, named);
+            const LRESULT result = LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(named));
             named->Release();
             return result;
         }

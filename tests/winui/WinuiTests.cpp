@@ -181,6 +181,19 @@ const ControlRow kNamedRows[] = {
      .text = L"Çalışmıyor"},
 };
 
+// A form holding the rows above, on this thread.
+struct NamedRowsForm {
+    explicit NamedRowsForm(const wchar_t* windowClass) {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        form.CreateForm(instance, windowClass, L"Names", 200, 80, nullptr);
+        RegisterContainerClasses(instance);
+        AttachControlSet(form.Handle(), &controls);
+        controls.Create(form.Handle(), kNamedRows, instance);
+    }
+    PlainForm form;
+    ControlSet controls;
+};
+
 // The client asks from a thread of its own with COM of its own, as a screen reader's calls arrive from outside
 // the window's thread; the window's thread has not started COM and answers while it pumps its messages.
 Heard HearFromAnotherThread(HWND control) {
@@ -203,13 +216,8 @@ Heard HearFromAnotherThread(HWND control) {
 
 TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
     {
-        PlainForm form;
-        const HINSTANCE instance = GetModuleHandleW(nullptr);
-        form.CreateForm(instance, L"PelorinAccessibleNamesTest", L"Names", 200, 80, nullptr);
-        RegisterContainerClasses(instance);
-        ControlSet controls;
-        AttachControlSet(form.Handle(), &controls);
-        controls.Create(form.Handle(), kNamedRows, instance);
+        NamedRowsForm named(L"PelorinAccessibleNamesTest");
+        ControlSet& controls = named.controls;
         const HWND close = controls[L"BitBtn3"];
         const HWND other = controls[L"BitBtn4"];
         const HWND lamp = controls[L"PanelHalvarStatus"];
@@ -233,6 +241,50 @@ TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
         DestroyWindow(lamp);
         EXPECT_FALSE(IsWindow(lamp));
     }
+}
+
+// A client that holds two interfaces of one accessible object must be able to tell that they are one object:
+// each answers IUnknown with the same pointer, and the window interface leads back to the named object.
+TEST(AccessibleNames, KeepOneObjectBehindEveryInterface) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        NamedRowsForm named(L"PelorinAccessibleIdentityTest");
+        const HWND close = named.controls[L"BitBtn3"];
+        SetAccessibleName(close, L"Halvar: Kapat");
+
+        IAccessible* accessible = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(
+                      close, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&accessible)),
+                  S_OK);
+        IUnknown* identity = nullptr;
+        ASSERT_EQ(accessible->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+
+        IOleWindow* window = nullptr;
+        ASSERT_EQ(accessible->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)), S_OK);
+        HWND reported = nullptr;
+        EXPECT_EQ(window->GetWindow(&reported), S_OK);
+        EXPECT_EQ(reported, close);
+        IUnknown* windowIdentity = nullptr;
+        ASSERT_EQ(window->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&windowIdentity)), S_OK);
+        EXPECT_EQ(windowIdentity, identity);
+
+        IAccessible* back = nullptr;
+        ASSERT_EQ(window->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&back)), S_OK);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        ASSERT_EQ(back->get_accName(self, &name), S_OK);
+        EXPECT_STREQ(name, L"Halvar: Kapat");
+        SysFreeString(name);
+
+        back->Release();
+        windowIdentity->Release();
+        window->Release();
+        identity->Release();
+        accessible->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 } // namespace
