@@ -119,9 +119,12 @@ TEST_F(PaneBursts, EveryPushShowsWhatSettingItsTextWholeShowsWhateverCameBefore)
             for (std::size_t i = 0; i < sequence.pushes.size(); ++i) {
                 Service().Send(kind.tag + sequence.pushes[i] + u":");
                 ASSERT_TRUE(SyncThroughMemo3());
-                EXPECT_EQ(Session().Text(kind.pane), reference.ShownWhole(sequence.pushes[i]))
-                    << Printable(kind.pane) << ", " << sequence.what << ", push " << i + 1 << " shows "
-                    << Printable(Session().Text(kind.pane).substr(0, 80));
+                const std::wstring shown = Session().Text(kind.pane);
+                const std::wstring whole = reference.ShownWhole(sequence.pushes[i]);
+                EXPECT_TRUE(shown == whole) << Printable(kind.pane) << ", " << sequence.what << ", push " << i + 1
+                                            << " shows " << Printable(shown.substr(0, 80)) << " (" << shown.size()
+                                            << " characters), not " << Printable(whole.substr(0, 80)) << " ("
+                                            << whole.size() << ")";
             }
         }
     }
