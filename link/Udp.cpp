@@ -21,6 +21,8 @@ sockaddr_in LoopbackAddress(std::uint16_t port) {
 
 std::wstring Endpoint(std::uint16_t port) { return L"127.0.0.1:" + std::to_wstring(port); }
 
+constexpr DWORD kReopenPause = 1000; // milliseconds
+
 } // namespace
 
 WinsockSession::WinsockSession() {
@@ -33,6 +35,17 @@ WinsockSession::~WinsockSession() { WSACleanup(); }
 
 UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage)
     : port_(port), target_(target), message_(message), quietMessage_(quietMessage) {
+    stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stopEvent_) ThrowLastError(L"UDP listener event");
+    Open();
+    const auto thread = _beginthreadex(nullptr, 0, &UdpListener::ThreadMain, this, 0, nullptr);
+    if (thread == 0) ThrowLastError(L"UDP listener thread");
+    thread_ = UniqueHandle(reinterpret_cast<HANDLE>(thread));
+}
+
+void UdpListener::Open() {
+    socket_.Reset();
+    readable_.Reset();
     socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (!socket_) ThrowLastSocketError(L"UDP socket");
 
@@ -43,33 +56,28 @@ UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT qui
                    SO_EXCLUSIVEADDRUSE,
                    reinterpret_cast<const char*>(&exclusive),
                    sizeof exclusive) == SOCKET_ERROR)
-        ThrowLastSocketError(L"UDP port " + Endpoint(port));
+        ThrowLastSocketError(L"UDP port " + Endpoint(port_));
     // A deeper queue lets a burst wait while the window is busy instead of being dropped by the system.
     const int queueBytes = 1 << 20;
     setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
 
-    const sockaddr_in address = LoopbackAddress(port);
+    const sockaddr_in address = LoopbackAddress(port_);
     if (bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
         const int code = WSAGetLastError();
-        std::wstring what = L"Could not bind UDP port " + Endpoint(port);
+        std::wstring what = L"Could not bind UDP port " + Endpoint(port_);
         // Say which program holds the port, so the operator knows what to close.
         if (code == WSAEADDRINUSE)
-            if (const auto owner = FindUdpPortOwner(port))
+            if (const auto owner = FindUdpPortOwner(port_))
                 throw PlatformError(SystemErrorMessage(what, static_cast<unsigned long>(code)) +
                                     L".\nThe port is in use by " + DescribePortOwner(*owner) + L".");
         ThrowSystemError(what, static_cast<unsigned long>(code));
     }
 
     readable_ = UniqueHandle(WSACreateEvent());
-    stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!readable_ || !stopEvent_) ThrowLastError(L"UDP listener event");
+    if (!readable_) ThrowLastError(L"UDP listener event");
     // Also makes the socket non-blocking, so the thread drains the queue and then waits on both events.
     if (WSAEventSelect(socket_.Get(), readable_.Get(), FD_READ) == SOCKET_ERROR)
-        ThrowLastSocketError(L"UDP listener on " + Endpoint(port));
-
-    const auto thread = _beginthreadex(nullptr, 0, &UdpListener::ThreadMain, this, 0, nullptr);
-    if (thread == 0) ThrowLastError(L"UDP listener thread");
-    thread_ = UniqueHandle(reinterpret_cast<HANDLE>(thread));
+        ThrowLastSocketError(L"UDP listener on " + Endpoint(port_));
 }
 
 UdpListener::~UdpListener() { Stop(); }
@@ -96,28 +104,49 @@ unsigned __stdcall UdpListener::ThreadMain(void* self) {
 
 void UdpListener::Run() {
     std::array<char, kReceiveBufferSize> buffer;
+    while (!stopping_.load()) {
+        // A wait or a receive that fails for any reason but a datagram of its own means the socket or its event
+        // is no longer whole: the listener opens its port again rather than go deaf, trying each second for as
+        // long as that fails (another program may hold the port meanwhile).
+        if (!ReceiveUntilFailure(buffer.data(), buffer.size()) && !stopping_.load()) {
+            for (;;) {
+                try {
+                    Open();
+                    break;
+                } catch (const PlatformError&) {
+                    if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
+                }
+            }
+        }
+    }
+}
+
+bool UdpListener::ReceiveUntilFailure(char* buffer, std::size_t size) {
     const HANDLE events[] = {stopEvent_.Get(), readable_.Get()};
     while (!stopping_.load()) {
-        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
+        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (woke == WAIT_OBJECT_0) return true;
+        if (woke != WAIT_OBJECT_0 + 1) return false;
         WSANETWORKEVENTS happened;
-        WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened);
+        if (WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened) == SOCKET_ERROR) return false;
         bool handedOver = false;
         for (;;) {
-            if (stopping_.load()) return;
-            const int received =
-                recvfrom(socket_.Get(), buffer.data(), static_cast<int>(buffer.size()), 0, nullptr, nullptr);
+            if (stopping_.load()) return true;
+            const int received = recvfrom(socket_.Get(), buffer, static_cast<int>(size), 0, nullptr, nullptr);
             if (received == SOCKET_ERROR) {
                 const int code = WSAGetLastError();
                 // Longer than the buffer, or an error report from the network: that datagram is dropped.
                 if (code == WSAEMSGSIZE || code == WSAECONNRESET || code == WSAENETRESET) continue;
+                if (code != WSAEWOULDBLOCK) return false;
                 break;
             }
-            Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_};
+            Datagram datagram{buffer, static_cast<std::size_t>(received), port_};
             SendMessageW(target_, message_, 0, reinterpret_cast<LPARAM>(&datagram));
             handedOver = true;
         }
         if (handedOver && quietMessage_ != 0) PostMessageW(target_, quietMessage_, 0, 0);
     }
+    return true;
 }
 
 void UdpSender::Send(std::string_view bytes, std::uint16_t port) {
