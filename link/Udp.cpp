@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "base/WinError.h"
 #include "link/PortOwner.h"
@@ -21,7 +22,8 @@ sockaddr_in LoopbackAddress(std::uint16_t port) {
 
 std::wstring Endpoint(std::uint16_t port) { return L"127.0.0.1:" + std::to_wstring(port); }
 
-constexpr DWORD kReopenPause = 1000; // milliseconds
+constexpr DWORD kReopenPause = 1000;      // milliseconds
+constexpr DWORD kHealthCheckPause = 1000; // milliseconds
 
 } // namespace
 
@@ -43,15 +45,31 @@ UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT qui
     thread_ = UniqueHandle(reinterpret_cast<HANDLE>(thread));
 }
 
-void UdpListener::Open() {
+bool UdpListener::HoldsPort() const noexcept {
+    sockaddr_in bound{};
+    int length = sizeof bound;
+    return getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != SOCKET_ERROR &&
+           bound.sin_family == AF_INET && ntohs(bound.sin_port) == port_;
+}
+
+void UdpListener::Close() noexcept {
+    // A handle that another program has closed in this process is let go, not closed: its value may belong to
+    // another object of the process by now.
+    if (socket_ && !HoldsPort()) socket_.Release();
+    if (readable_ && WaitForSingleObject(readable_.Get(), 0) == WAIT_FAILED) readable_.Release();
     socket_.Reset();
     readable_.Reset();
-    socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    if (!socket_) ThrowLastSocketError(L"UDP socket");
+}
+
+void UdpListener::Open() {
+    Close();
+    // Kept only once whole, so that a failed attempt leaves nothing open.
+    UniqueSocket opened(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    if (!opened) ThrowLastSocketError(L"UDP socket");
 
     // No other program may share the port or take it over while the listener holds it.
     const BOOL exclusive = TRUE;
-    if (setsockopt(socket_.Get(),
+    if (setsockopt(opened.Get(),
                    SOL_SOCKET,
                    SO_EXCLUSIVEADDRUSE,
                    reinterpret_cast<const char*>(&exclusive),
@@ -59,10 +77,10 @@ void UdpListener::Open() {
         ThrowLastSocketError(L"UDP port " + Endpoint(port_));
     // A deeper queue lets a burst wait while the window is busy instead of being dropped by the system.
     const int queueBytes = 1 << 20;
-    setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
+    setsockopt(opened.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
 
     const sockaddr_in address = LoopbackAddress(port_);
-    if (bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+    if (bind(opened.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
         const int code = WSAGetLastError();
         std::wstring what = L"Could not bind UDP port " + Endpoint(port_);
         // Say which program holds the port, so the operator knows what to close.
@@ -73,11 +91,13 @@ void UdpListener::Open() {
         ThrowSystemError(what, static_cast<unsigned long>(code));
     }
 
-    readable_ = UniqueHandle(WSACreateEvent());
-    if (!readable_) ThrowLastError(L"UDP listener event");
+    UniqueHandle readable(WSACreateEvent());
+    if (!readable) ThrowLastError(L"UDP listener event");
     // Also makes the socket non-blocking, so the thread drains the queue and then waits on both events.
-    if (WSAEventSelect(socket_.Get(), readable_.Get(), FD_READ) == SOCKET_ERROR)
+    if (WSAEventSelect(opened.Get(), readable.Get(), FD_READ) == SOCKET_ERROR)
         ThrowLastSocketError(L"UDP listener on " + Endpoint(port_));
+    socket_ = std::move(opened);
+    readable_ = std::move(readable);
 }
 
 UdpListener::~UdpListener() { Stop(); }
@@ -94,7 +114,7 @@ void UdpListener::Stop() {
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     thread_.Reset();
-    socket_.Reset();
+    Close();
 }
 
 unsigned __stdcall UdpListener::ThreadMain(void* self) {
@@ -113,7 +133,7 @@ void UdpListener::Run() {
                 try {
                     Open();
                     break;
-                } catch (const PlatformError&) {
+                } catch (const std::exception&) {
                     if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
                 }
             }
@@ -124,8 +144,14 @@ void UdpListener::Run() {
 bool UdpListener::ReceiveUntilFailure(char* buffer, std::size_t size) {
     const HANDLE events[] = {stopEvent_.Get(), readable_.Get()};
     while (!stopping_.load()) {
-        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, kHealthCheckPause);
         if (woke == WAIT_OBJECT_0) return true;
+        // A socket closed under the listener signals nothing: while nothing comes, the listener looks now and
+        // then whether it still holds its port.
+        if (woke == WAIT_TIMEOUT) {
+            if (!HoldsPort()) return false;
+            continue;
+        }
         if (woke != WAIT_OBJECT_0 + 1) return false;
         WSANETWORKEVENTS happened;
         if (WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened) == SOCKET_ERROR) return false;

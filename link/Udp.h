@@ -28,7 +28,8 @@ inline constexpr std::size_t kReceiveBufferSize = 8192;
 
 // Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
 // into an 8192-byte buffer, drops longer datagrams and network error reports, binds the port again whenever its
-// socket or the wait for it fails (each second until it can), and for each datagram calls
+// socket or the wait for it fails or the socket no longer holds the port (looked at each second while nothing
+// comes; again each second until it can), and for each datagram calls
 // SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it. With a
 // quietMessage, it posts that (wParam and lParam 0) whenever the socket holds nothing more after it has handed
 // datagrams over: a burst has ended, for now.
@@ -49,6 +50,9 @@ private:
     static unsigned __stdcall ThreadMain(void* self);
     // Binds the port afresh: a new socket and its event.
     void Open();
+    void Close() noexcept;
+    // True while the socket is whole and bound to the port.
+    bool HoldsPort() const noexcept;
     void Run();
     // Hands datagrams over until the listener stops (true) or the socket or its wait fails (false).
     bool ReceiveUntilFailure(char* buffer, std::size_t size);
