@@ -1,5 +1,7 @@
 #include "db/Odbc.h"
 
+#include <utility>
+
 namespace {
 
 std::wstring Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
@@ -31,14 +33,17 @@ void CheckOdbc(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle, std::
 void OdbcConnection::Open(std::u16string connectionString) {
     Close();
     if (!environment_) {
-        SQLHENV environment = SQL_NULL_HENV;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        SQLHENV handle = SQL_NULL_HENV;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle)))
             throw OdbcError(L"The ODBC driver manager could not be loaded.");
-        environment_.Reset(environment);
-        CheckOdbc(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        // Kept only once it is whole: an environment without its ODBC version refuses every connection handle
+        // (HY010), so a refused version leaves none behind and the next connect starts afresh.
+        UniqueOdbcEnvironment environment(handle);
+        CheckOdbc(SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_HANDLE_ENV,
-                  environment,
+                  handle,
                   L"Setting up ODBC failed.");
+        environment_ = std::move(environment);
     }
     SQLHDBC connection = SQL_NULL_HDBC;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, environment_.Get(), &connection),

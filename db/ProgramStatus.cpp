@@ -48,12 +48,24 @@ void ProgramStatusQuery::UpdateFirst(std::int32_t status) {
     update.BindInteger(2, first_->id);
     if (!wasNull) update.BindInteger(3, *first_->status);
     update.Execute();
-    if (update.RowCount() != 1) {
+    // A driver may count the rows as unknown (-1: SQL Server with NOCOUNT on), and a trigger may write the row
+    // without counting it: unless exactly the one row is counted, the row read back tells what happened.
+    if (update.RowCount() != 1 && StatusNow() != status) {
         throw OdbcError(L"The row \"" + AsWide(name_) + L"\" of PROGRAMSTATUS (PROGRAMSTATUSID " +
                         std::to_wstring(first_->id) +
                         L") was changed or removed by someone else after it was read. Nothing was written.");
     }
     first_->status = status;
+}
+
+std::optional<std::int32_t> ProgramStatusQuery::StatusNow() const {
+    OdbcStatement select(Connection(), u"SELECT STATUS FROM PROGRAMSTATUS WHERE PROGRAMSTATUSID = ?");
+    select.BindInteger(1, first_->id);
+    select.Execute();
+    std::optional<std::int32_t> status;
+    if (select.Fetch()) status = select.Integer(1);
+    select.CloseCursor();
+    return status;
 }
 
 void ProgramStatusQuery::Append(std::int32_t status) {

@@ -26,13 +26,16 @@ public:
     const std::optional<ProgramStatusRow>& FirstRow() const noexcept { return first_; }
 
     // Optimistic locking: the update names the row's key and the STATUS that was read. A row that has gone or
-    // changed since fails with a clear error and nothing is written.
+    // changed since fails with a clear error and nothing is written. When the driver counts other than one row,
+    // the row is read back: holding status, it was written.
     void UpdateFirst(std::int32_t status);
     // A new row with the name, in the system's ANSI code page; the server assigns its key.
     void Append(std::int32_t status);
 
 private:
     const OdbcConnection& Connection() const;
+    // STATUS of the first row as the server holds it now; empty for NULL or a row that has gone.
+    std::optional<std::int32_t> StatusNow() const;
 
     const OdbcConnection* connection_ = nullptr;
     std::u16string name_;

@@ -454,12 +454,10 @@ void TfrmMainConsole::ShowPendingPanes() {
 
 void TfrmMainConsole::ShowPane(Pane& pane) {
     pane.isPending = false;
-    std::wstring text = AsWide(ToPaneText(pane.pending));
+    const std::wstring text = AsWide(ToPaneText(pane.pending));
     pane.pending.clear();
-    if (text == pane.shown) return;
     // Where the operator had scrolled to stays in view.
     ReplacePaneText(controls_[pane.memoName], pane.shown, text);
-    pane.shown = std::move(text);
 }
 
 void TfrmMainConsole::SelectTab(int index) {

@@ -82,7 +82,7 @@ private:
     // A pane push keeps only the newest text of its pane; the panes are set at most once per display frame.
     struct Pane {
         const wchar_t* memoName;
-        std::wstring shown;     // what the pane shows, so that a repeated push neither flickers nor moves the view
+        std::wstring shown;     // what the pane holds, kept by ReplacePaneText: a repeated push leaves it alone
         std::u16string pending; // the newest text not shown yet
         bool isPending = false;
         std::uint64_t pushNumber = 0; // of the newest push, so that the panes are set in the order of their pushes

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "base/WinError.h"
 #include "link/PortOwner.h"
@@ -21,6 +22,9 @@ sockaddr_in LoopbackAddress(std::uint16_t port) {
 
 std::wstring Endpoint(std::uint16_t port) { return L"127.0.0.1:" + std::to_wstring(port); }
 
+constexpr DWORD kReopenPause = 1000;      // milliseconds
+constexpr DWORD kHealthCheckPause = 1000; // milliseconds
+
 } // namespace
 
 WinsockSession::WinsockSession() {
@@ -33,43 +37,67 @@ WinsockSession::~WinsockSession() { WSACleanup(); }
 
 UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage)
     : port_(port), target_(target), message_(message), quietMessage_(quietMessage) {
-    socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    if (!socket_) ThrowLastSocketError(L"UDP socket");
+    stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stopEvent_) ThrowLastError(L"UDP listener event");
+    Open();
+    const auto thread = _beginthreadex(nullptr, 0, &UdpListener::ThreadMain, this, 0, nullptr);
+    if (thread == 0) ThrowLastError(L"UDP listener thread");
+    thread_ = UniqueHandle(reinterpret_cast<HANDLE>(thread));
+}
+
+bool UdpListener::HoldsPort() const noexcept {
+    sockaddr_in bound{};
+    int length = sizeof bound;
+    return getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != SOCKET_ERROR &&
+           bound.sin_family == AF_INET && ntohs(bound.sin_port) == port_;
+}
+
+void UdpListener::Close() noexcept {
+    // A handle that another program has closed in this process is let go, not closed: its value may belong to
+    // another object of the process by now.
+    if (socket_ && !HoldsPort()) socket_.Release();
+    if (readable_ && WaitForSingleObject(readable_.Get(), 0) == WAIT_FAILED) readable_.Release();
+    socket_.Reset();
+    readable_.Reset();
+}
+
+void UdpListener::Open() {
+    Close();
+    // Kept only once whole, so that a failed attempt leaves nothing open.
+    UniqueSocket opened(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    if (!opened) ThrowLastSocketError(L"UDP socket");
 
     // No other program may share the port or take it over while the listener holds it.
     const BOOL exclusive = TRUE;
-    if (setsockopt(socket_.Get(),
+    if (setsockopt(opened.Get(),
                    SOL_SOCKET,
                    SO_EXCLUSIVEADDRUSE,
                    reinterpret_cast<const char*>(&exclusive),
                    sizeof exclusive) == SOCKET_ERROR)
-        ThrowLastSocketError(L"UDP port " + Endpoint(port));
+        ThrowLastSocketError(L"UDP port " + Endpoint(port_));
     // A deeper queue lets a burst wait while the window is busy instead of being dropped by the system.
     const int queueBytes = 1 << 20;
-    setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
+    setsockopt(opened.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
 
-    const sockaddr_in address = LoopbackAddress(port);
-    if (bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+    const sockaddr_in address = LoopbackAddress(port_);
+    if (bind(opened.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
         const int code = WSAGetLastError();
-        std::wstring what = L"Could not bind UDP port " + Endpoint(port);
+        std::wstring what = L"Could not bind UDP port " + Endpoint(port_);
         // Say which program holds the port, so the operator knows what to close.
         if (code == WSAEADDRINUSE)
-            if (const auto owner = FindUdpPortOwner(port))
+            if (const auto owner = FindUdpPortOwner(port_))
                 throw PlatformError(SystemErrorMessage(what, static_cast<unsigned long>(code)) +
                                     L".\nThe port is in use by " + DescribePortOwner(*owner) + L".");
         ThrowSystemError(what, static_cast<unsigned long>(code));
     }
 
-    readable_ = UniqueHandle(WSACreateEvent());
-    stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!readable_ || !stopEvent_) ThrowLastError(L"UDP listener event");
+    UniqueHandle readable(WSACreateEvent());
+    if (!readable) ThrowLastError(L"UDP listener event");
     // Also makes the socket non-blocking, so the thread drains the queue and then waits on both events.
-    if (WSAEventSelect(socket_.Get(), readable_.Get(), FD_READ) == SOCKET_ERROR)
-        ThrowLastSocketError(L"UDP listener on " + Endpoint(port));
-
-    const auto thread = _beginthreadex(nullptr, 0, &UdpListener::ThreadMain, this, 0, nullptr);
-    if (thread == 0) ThrowLastError(L"UDP listener thread");
-    thread_ = UniqueHandle(reinterpret_cast<HANDLE>(thread));
+    if (WSAEventSelect(opened.Get(), readable.Get(), FD_READ) == SOCKET_ERROR)
+        ThrowLastSocketError(L"UDP listener on " + Endpoint(port_));
+    socket_ = std::move(opened);
+    readable_ = std::move(readable);
 }
 
 UdpListener::~UdpListener() { Stop(); }
@@ -86,7 +114,7 @@ void UdpListener::Stop() {
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     thread_.Reset();
-    socket_.Reset();
+    Close();
 }
 
 unsigned __stdcall UdpListener::ThreadMain(void* self) {
@@ -96,28 +124,55 @@ unsigned __stdcall UdpListener::ThreadMain(void* self) {
 
 void UdpListener::Run() {
     std::array<char, kReceiveBufferSize> buffer;
+    while (!stopping_.load()) {
+        // A wait or a receive that fails for any reason but a datagram of its own means the socket or its event
+        // is no longer whole: the listener opens its port again rather than go deaf, trying each second for as
+        // long as that fails (another program may hold the port meanwhile).
+        if (!ReceiveUntilFailure(buffer.data(), buffer.size()) && !stopping_.load()) {
+            for (;;) {
+                try {
+                    Open();
+                    break;
+                } catch (const std::exception&) {
+                    if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
+                }
+            }
+        }
+    }
+}
+
+bool UdpListener::ReceiveUntilFailure(char* buffer, std::size_t size) {
     const HANDLE events[] = {stopEvent_.Get(), readable_.Get()};
     while (!stopping_.load()) {
-        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
+        const DWORD woke = WaitForMultipleObjects(2, events, FALSE, kHealthCheckPause);
+        if (woke == WAIT_OBJECT_0) return true;
+        // A socket closed under the listener signals nothing: while nothing comes, the listener looks now and
+        // then whether it still holds its port.
+        if (woke == WAIT_TIMEOUT) {
+            if (!HoldsPort()) return false;
+            continue;
+        }
+        if (woke != WAIT_OBJECT_0 + 1) return false;
         WSANETWORKEVENTS happened;
-        WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened);
+        if (WSAEnumNetworkEvents(socket_.Get(), readable_.Get(), &happened) == SOCKET_ERROR) return false;
         bool handedOver = false;
         for (;;) {
-            if (stopping_.load()) return;
-            const int received =
-                recvfrom(socket_.Get(), buffer.data(), static_cast<int>(buffer.size()), 0, nullptr, nullptr);
+            if (stopping_.load()) return true;
+            const int received = recvfrom(socket_.Get(), buffer, static_cast<int>(size), 0, nullptr, nullptr);
             if (received == SOCKET_ERROR) {
                 const int code = WSAGetLastError();
                 // Longer than the buffer, or an error report from the network: that datagram is dropped.
                 if (code == WSAEMSGSIZE || code == WSAECONNRESET || code == WSAENETRESET) continue;
+                if (code != WSAEWOULDBLOCK) return false;
                 break;
             }
-            Datagram datagram{buffer.data(), static_cast<std::size_t>(received), port_};
+            Datagram datagram{buffer, static_cast<std::size_t>(received), port_};
             SendMessageW(target_, message_, 0, reinterpret_cast<LPARAM>(&datagram));
             handedOver = true;
         }
         if (handedOver && quietMessage_ != 0) PostMessageW(target_, quietMessage_, 0, 0);
     }
+    return true;
 }
 
 void UdpSender::Send(std::string_view bytes, std::uint16_t port) {

@@ -27,7 +27,9 @@ struct Datagram {
 inline constexpr std::size_t kReceiveBufferSize = 8192;
 
 // Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
-// into an 8192-byte buffer, drops longer datagrams and socket errors, and for each datagram calls
+// into an 8192-byte buffer, drops longer datagrams and network error reports, binds the port again whenever its
+// socket or the wait for it fails or the socket no longer holds the port (looked at each second while nothing
+// comes; again each second until it can), and for each datagram calls
 // SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it. With a
 // quietMessage, it posts that (wParam and lParam 0) whenever the socket holds nothing more after it has handed
 // datagrams over: a burst has ended, for now.
@@ -46,7 +48,14 @@ public:
 
 private:
     static unsigned __stdcall ThreadMain(void* self);
+    // Binds the port afresh: a new socket and its event.
+    void Open();
+    void Close() noexcept;
+    // True while the socket is whole and bound to the port.
+    bool HoldsPort() const noexcept;
     void Run();
+    // Hands datagrams over until the listener stops (true) or the socket or its wait fails (false).
+    bool ReceiveUntilFailure(char* buffer, std::size_t size);
 
     std::uint16_t port_;
     HWND target_;

@@ -7,8 +7,9 @@
 #   peer     the real service's first SERVER push and its LOGMEMO: pushes until the console shows them,
 #            against a bare socket on the console's port
 #
-#   fuzz     the receive path under libFuzzer (natively, ASan, UBSan, leak checks) for FUZZ_RUNS executions
-#            (default 10 000 000) from the seeds kept in fuzz/corpus; new inputs stay in the build tree
+#   fuzz     every libFuzzer target (natively, ASan, UBSan, leak checks), one after the other, for FUZZ_RUNS
+#            executions each (default 10 000 000) from the seeds kept in fuzz/corpus/<target>; new inputs stay
+#            in the build tree
 #
 #   scripts/bench.sh [startup] [flood] [peer] [fuzz]  (none named: startup, flood and peer, in that order)
 #
@@ -47,15 +48,35 @@ if [ "$fuzz" = yes ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j2
   runs="${FUZZ_RUNS:-10000000}"
-  corpus="$ROOT/build/fuzz/receive_corpus"
-  mkdir -p "$corpus"
-  echo "== fuzz bench: $runs executions of the receive path (output in build/fuzz/bench-fuzz.txt)"
-  start=$(date +%s)
-  # Any crash, sanitizer report or leak ends the run with a non-zero status and the input in build/fuzz/.
-  build/fuzz/fuzz/receive_fuzz -runs="$runs" -max_len=8192 -timeout=10 -detect_leaks=1 -print_final_stats=1 \
-    -dict=fuzz/link.dict -artifact_prefix=build/fuzz/ "$corpus" fuzz/corpus/receive >build/fuzz/bench-fuzz.txt 2>&1
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^Done' build/fuzz/bench-fuzz.txt || true
-  echo "fuzz: $runs executions without a crash, sanitizer report or leak in $(($(date +%s) - start)) s"
+  # target, its corpus folder, its own options (as in fuzz/CMakeLists.txt)
+  fuzzers=(
+    "receive_fuzz receive -max_len=8192 -dict=fuzz/link.dict"
+    "settings_fuzz settings -max_len=64"
+    "connection_string_fuzz connection_string -max_len=512"
+    "server_prgstat_fuzz server_prgstat -max_len=1024"
+    "pane_span_fuzz pane_span -max_len=20000"
+  )
+  failed=0
+  for line in "${fuzzers[@]}"; do
+    read -r target corpus options <<<"$line"
+    found="$ROOT/build/fuzz/fuzz/${corpus}_corpus"
+    mkdir -p "$found"
+    out="build/fuzz/bench-$target.txt"
+    echo "== fuzz bench: $runs executions of $target (output in $out)"
+    start=$(date +%s)
+    # Any crash, sanitizer report or leak ends the run with a non-zero status and the input in build/fuzz/.
+    # shellcheck disable=SC2086
+    if build/fuzz/fuzz/$target -runs="$runs" $options -timeout=10 -detect_leaks=1 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/$target-" "$found" "fuzz/corpus/$corpus" >"$out" 2>&1; then
+      result="no crash, sanitizer report or leak"
+    else
+      result="FAILED (see $out)"
+      failed=1
+    fi
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^Done' "$out" || true
+    echo "fuzz: $target, $runs executions in $(($(date +%s) - start)) s: $result"
+  done
+  [ "$failed" = 0 ] || exit 1
   [ ${#windows_benches[@]} -gt 0 ] || exit 0
 fi
 benches=("${windows_benches[@]}")

@@ -12,7 +12,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j2
 ctest --preset native
 
-echo "== fuzzing the receive path"
+echo "== fuzzing the receive path, the settings readers, the connection string, SERVER and PRGSTAT:, the pane span"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2
 ctest --test-dir build/fuzz --output-on-failure

@@ -3,36 +3,15 @@
 #include <windowsx.h>
 
 #include "base/Handles.h"
+#include "winui/PaneSpan.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Short enough that wrapping one piece stays cheap, long enough that the calls' own cost stays small.
-constexpr std::size_t kPieceLength = 256;
-
-bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// True when a cut before text[at] would split a CR LF or a surrogate pair.
-bool SplitsUnit(std::wstring_view text, std::size_t at) {
-    if (at == 0 || at >= text.size()) return false;
-    return (text[at - 1] == L'\r' && text[at] == L'\n') || IsLowSurrogate(text[at]);
-}
-
-// A piece of text[at, to) ends where its last paragraph has grown to kPieceLength characters; short lines
-// go in together.
-std::size_t PieceEnd(std::wstring_view text, std::size_t at, std::size_t to) {
-    std::size_t end = at;
-    std::size_t run = 0;
-    while (end < to && run < kPieceLength) {
-        run = text[end] == L'\n' ? 0 : run + 1;
-        ++end;
-    }
-    while (end < to && SplitsUnit(text, end))
-        ++end;
-    return end;
-}
+std::u16string_view Utf16(std::wstring_view text) { return {reinterpret_cast<const char16_t*>(text.data()), text.size()}; }
 
 // The top of a line in the pane's client coordinates; above the client area for a line scrolled out of view.
 int LineTop(HWND pane, int line) {
@@ -40,35 +19,26 @@ int LineTop(HWND pane, int line) {
     return static_cast<short>(HIWORD(position));
 }
 
-void Replace(HWND pane, std::size_t from, std::size_t to, const std::wstring& with) {
-    SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
+void Replace(HWND pane, const PaneEdit& edit) {
+    const std::wstring with(reinterpret_cast<const wchar_t*>(edit.with.data()), edit.with.size());
+    SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(edit.from), static_cast<LPARAM>(edit.to));
     SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(with.c_str()));
 }
 
-} // namespace
+std::wstring TextOf(HWND pane) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(pane)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(pane, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
-void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text) {
-    const std::size_t shorter = std::min(shown.size(), text.size());
-    std::size_t head = 0;
-    while (head < shorter && shown[head] == text[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < shorter - head && shown[shown.size() - 1 - tail] == text[text.size() - 1 - tail])
-        ++tail;
-    while (head > 0 && (SplitsUnit(text, head) || SplitsUnit(shown, head)))
-        --head;
-    // The kept end starts at a line break, so that nothing of the changed paragraph follows an insertion.
-    std::size_t keptFrom = text.size() - tail;
-    keptFrom = std::min(text.find(L"\r\n", keptFrom), text.size());
-    tail = text.size() - keptFrom;
-    const std::size_t shownTo = shown.size() - tail;
-    if (head == shownTo && head == keptFrom) return;
-
+void ExchangeSpan(HWND pane, const std::vector<PaneEdit>& edits) {
+    const std::size_t head = edits.front().from;
+    const std::size_t keptFrom = edits.back().from + edits.back().with.size();
     const int firstLine = Edit_GetFirstVisibleLine(pane);
-    if (PieceEnd(text, head, keptFrom) == keptFrom) {
+    if (edits.size() == 1) {
         // One piece: the control repaints just what changed by itself; should it scroll to the change, the
         // view is scrolled back.
-        Replace(pane, head, shownTo, std::wstring(text.substr(head, keptFrom - head)));
+        Replace(pane, edits.front());
         SendMessageW(pane, EM_SETSEL, 0, 0);
         if (const int moved = Edit_GetFirstVisibleLine(pane) - firstLine; moved != 0) Edit_Scroll(pane, -moved, 0);
         return;
@@ -83,14 +53,8 @@ void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text)
     const UniqueRegion unpainted(CreateRectRgn(0, 0, 0, 0));
     const bool hadUnpainted = drawn && GetUpdateRgn(pane, unpainted.Get(), FALSE) > NULLREGION;
     if (drawn) SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
-    std::size_t at = head;
-    std::size_t replaceTo = shownTo; // the old span goes with the first piece
-    do {
-        const std::size_t end = PieceEnd(text, at, keptFrom);
-        Replace(pane, at, replaceTo, std::wstring(text.substr(at, end - at)));
-        at = end;
-        replaceTo = at;
-    } while (at < keptFrom);
+    for (const PaneEdit& edit : edits)
+        Replace(pane, edit);
     SendMessageW(pane, EM_SETSEL, 0, 0);
     Edit_Scroll(pane, firstLine - Edit_GetFirstVisibleLine(pane), 0);
     if (!drawn) return;
@@ -114,4 +78,21 @@ void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text)
     if (lines == linesBefore && lastChanged + 1 < lines)
         changed.bottom = std::min(changed.bottom, static_cast<LONG>(LineTop(pane, lastChanged + 1)));
     if (changed.top < changed.bottom) InvalidateRect(pane, &changed, TRUE);
+}
+
+} // namespace
+
+void ReplacePaneText(HWND pane, std::wstring& shown, std::wstring_view text) {
+    const std::u16string_view given = MemoText(Utf16(text));
+    const std::vector<PaneEdit> edits = PaneEdits(Utf16(shown), given);
+    if (edits.empty()) return;
+    ExchangeSpan(pane, edits);
+    shown.assign(reinterpret_cast<const wchar_t*>(given.data()), given.size());
+    // Should the control have taken a piece otherwise than given, the whole text mends it, and what it then
+    // holds is what is kept.
+    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) == shown.size()) return;
+    const int firstLine = Edit_GetFirstVisibleLine(pane);
+    SetWindowTextW(pane, shown.c_str());
+    Edit_Scroll(pane, firstLine - Edit_GetFirstVisibleLine(pane), 0);
+    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) != shown.size()) shown = TextOf(pane);
 }

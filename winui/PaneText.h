@@ -1,14 +1,15 @@
 #pragma once
 // Replacing the whole text of a read-only, wrapped multi-line EDIT at a cost that follows what changed, not
 // the text's length or shape.
+#include <string>
 #include <string_view>
 
 #include <windows.h>
 
-// The pane must hold shown (what it was last given) and then shows text, with the same first visible line as
-// before and the caret at the start, as WM_SETTEXT leaves it. Only the span between the longest common start
-// and end is exchanged, extended to the end of its paragraph and inserted in short pieces: the control wraps
-// each paragraph anew from the change to the paragraph's end, and a long paragraph given in one piece costs
-// it time that grows with the square of its length. The pane needs ES_AUTOVSCROLL, without which the control
-// refuses replacements that make more lines than it shows.
-void ReplacePaneText(HWND pane, std::wstring_view shown, std::wstring_view text);
+// shown is what the pane holds, as the call before left it (empty for a new pane); the pane is given text and
+// shown becomes what the pane holds now: text up to its first NUL, as the window functions take it (MemoText).
+// The first visible line stays as before and the caret goes to the start, as WM_SETTEXT leaves it. Only the
+// span that changed is exchanged (PaneEdits), in short pieces; should the pane then hold another number of
+// characters than it was given, it is given the whole text. The pane needs ES_AUTOVSCROLL, without which the
+// control refuses replacements that make more lines than it shows.
+void ReplacePaneText(HWND pane, std::wstring& shown, std::wstring_view text);

@@ -2,16 +2,19 @@
 // wrap. What the operator must see: each pane ends with the newest text of its kind, where they had scrolled to
 // stays in view, a repeated text leaves the pane alone, and the window answers all the while.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ConsoleSession.h"
 #include "base/WideText.h"
+#include "link/LinkMessages.h"
 
 namespace console_test {
 namespace {
 
 using namespace harness;
+using namespace std::literals;
 
 struct PaneKind {
     const wchar_t* pane;
@@ -52,6 +55,81 @@ protected:
         return Session().WaitForText(L"Memo3", AsWide(token));
     }
 };
+
+// A multi-line EDIT of this process, as the console's panes are made; it tells what such a memo holds when a
+// payload's pane text is set whole by WM_SETTEXT: the platform's own answer.
+class ReferenceMemo {
+public:
+    ReferenceMemo()
+        : memo_(CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                                0, 0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {
+        SendMessageW(memo_, EM_SETLIMITTEXT, 0, 0);
+    }
+    ~ReferenceMemo() { DestroyWindow(memo_); }
+    ReferenceMemo(const ReferenceMemo&) = delete;
+    ReferenceMemo& operator=(const ReferenceMemo&) = delete;
+
+    std::wstring ShownWhole(std::u16string_view payload) const {
+        SetWindowTextW(memo_, AsWide(ToPaneText(payload)).c_str());
+        return TextOf(memo_);
+    }
+
+private:
+    HWND memo_;
+};
+
+TEST_F(PaneBursts, EveryPushShowsWhatSettingItsTextWholeShowsWhateverCameBefore) {
+    const std::u16string para = Paragraph(1);
+    std::u16string paraChanged = para;
+    paraChanged[4000] = u'Y';
+    std::u16string paraWithNul = Paragraph(2);
+    paraWithNul[3000] = u'\0';
+    std::u16string paraNulMended = paraWithNul;
+    paraNulMended[3000] = u'Z';
+    // The link carries text in the system's ANSI code page, so a surrogate pair never reaches a pane through it;
+    // the native tests and the fuzzer of the span computation take pairs.
+    const struct {
+        const char* what;
+        std::vector<std::u16string> pushes;
+    } sequences[] = {
+        {"a NUL, then the text mended, then its last line changed",
+         {u"line1\r\nab\0cd\r\nline3"s, u"line1\r\nabXcd\r\nline3", u"line1\r\nabXcd\r\nline4"}},
+        {"a NUL first and last", {u"\0hidden"s, u"shown", u"shown\0"s, u"shown\0more"s, u"shown more"}},
+        {"lone CRs", {u"one\rtwo", u"one\rtwo\rthree", u"one\rtWo\rthree\r", u"one\r\rthree"}},
+        {"lone LFs", {u"one\ntwo", u"one\nTwo\n", u"one\n\ntwo", u"\none"}},
+        {"a CR LF split across the change",
+         {u"ab\r\ncd", u"ab\rX\ncd", u"ab\r\r\ncd", u"ab\r", u"ab\r\n", u"ab\r\ny", u"ab\ny\r"}},
+        {"shrinking to empty and growing again", {u"three\r\nlines\r\nhere", u"", u"back", u"", u"x"}},
+        {"a change in the first and in the last line",
+         {Lines(u"row", 30), u"ROW 1" + Lines(u"row", 30).substr(5), Lines(u"row", 29) + u"\r\nrow 30!",
+          Lines(u"row", 29)}},
+        {"8 KB paragraphs", {para, paraChanged, paraWithNul, paraNulMended, para + u"\r\nline", u"short", para}},
+    };
+    const ReferenceMemo reference;
+    HWND tabs = Control(L"PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    // The log pane in front, painted as it changes; the client pane behind the tab "Otomatik Başlatma".
+    const struct {
+        const PaneKind& kind;
+        int tabInFront;
+    } panes[] = {{kPanes[2], 2}, {kPanes[0], 3}};
+    for (const auto& [kind, tabInFront] : panes) {
+        ASSERT_TRUE(SelectTabByKeys(tabs, tabInFront));
+        for (const auto& sequence : sequences) {
+            for (std::size_t i = 0; i < sequence.pushes.size(); ++i) {
+                Service().Send(kind.tag + sequence.pushes[i] + u":");
+                ASSERT_TRUE(SyncThroughMemo3());
+                const std::wstring shown = Session().Text(kind.pane);
+                const std::wstring whole = reference.ShownWhole(sequence.pushes[i]);
+                EXPECT_TRUE(shown == whole) << Printable(kind.pane) << ", " << sequence.what << ", push " << i + 1
+                                            << " shows " << Printable(shown.substr(0, 80)) << " (" << shown.size()
+                                            << " characters), not " << Printable(whole.substr(0, 80)) << " ("
+                                            << whole.size() << ")";
+            }
+        }
+    }
+    EXPECT_TRUE(SelectTabByKeys(tabs, 0));
+}
 
 TEST_F(PaneBursts, ABurstAcrossThePanesEndsWithTheNewestTextOfEachShown) {
     // Small enough that the host's socket queue holds it all while the console is busy: nothing is dropped.

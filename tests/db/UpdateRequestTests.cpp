@@ -370,6 +370,49 @@ TEST_F(UpdateRequest, AChangeBetweenReadAndPostFailsClearlyAndLosesNothing) {
     EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
 }
 
+// PROGRAMSTATUS as a view whose trigger writes the row and counts none of it, as a driver that reports the count
+// as unknown or a trigger under SQL Server's NOCOUNT leaves the console without a count of one; the table comes
+// back for the next test whatever happens here.
+class UncountedWrites {
+public:
+    explicit UncountedWrites(TestDatabase& db) : db_(db) {
+        db_.Execute(u"ALTER TABLE PROGRAMSTATUS RENAME TO PROGRAMSTATUS_ROWS");
+        db_.Execute(u"CREATE VIEW PROGRAMSTATUS AS SELECT * FROM PROGRAMSTATUS_ROWS");
+        db_.Execute(u"GRANT SELECT, INSERT, UPDATE ON PROGRAMSTATUS TO pelorin_console");
+        db_.Execute(u"CREATE OR REPLACE FUNCTION write_uncounted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    u"UPDATE PROGRAMSTATUS_ROWS SET STATUS = NEW.STATUS WHERE PROGRAMSTATUSID = OLD.PROGRAMSTATUSID; "
+                    u"RETURN NULL; END $$");
+        db_.Execute(u"CREATE TRIGGER uncounted INSTEAD OF UPDATE ON PROGRAMSTATUS FOR EACH ROW "
+                    u"EXECUTE FUNCTION write_uncounted()");
+    }
+    ~UncountedWrites() {
+        db_.Execute(u"DROP VIEW PROGRAMSTATUS");
+        db_.Execute(u"ALTER TABLE PROGRAMSTATUS_ROWS RENAME TO PROGRAMSTATUS");
+    }
+    UncountedWrites(const UncountedWrites&) = delete;
+    UncountedWrites& operator=(const UncountedWrites&) = delete;
+
+private:
+    TestDatabase& db_;
+};
+
+TEST_F(UpdateRequest, ARowWrittenButNotCountedIsReadBackAndReportedAsWritten) {
+    a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 0)");
+    const UncountedWrites uncounted(*a_);
+    SendServer(Login{});
+    ConfirmUpdate();
+    ExpectNoBox();
+    EXPECT_EQ(a_->Integer(u"SELECT STATUS FROM PROGRAMSTATUS_ROWS WHERE NAME = 'TulvaroDownload'"), 1);
+
+    // Not written and not counted: the row read back still holds what was there, so it is a conflict.
+    a_->Execute(u"CREATE OR REPLACE FUNCTION write_uncounted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                u"RETURN NULL; END $$");
+    a_->Execute(u"UPDATE PROGRAMSTATUS_ROWS SET STATUS = 0");
+    const std::wstring message = ConfirmUpdateExpectingError();
+    EXPECT_NE(message.find(L"changed or removed by someone else"), std::wstring::npos) << Utf8(message);
+    EXPECT_EQ(a_->Integer(u"SELECT STATUS FROM PROGRAMSTATUS_ROWS WHERE NAME = 'TulvaroDownload'"), 0);
+}
+
 } // namespace
 
 namespace {

@@ -80,6 +80,78 @@ TEST(MessageBoxes, ConfirmationIsYesOnlyForEvet) {
     }
 }
 
+// This process's visible box whose message is message, once there is one.
+HWND WaitForBoxSaying(std::wstring_view message) {
+    HWND found = nullptr;
+    harness::WaitUntil([&] {
+        for (const HWND box : harness::DialogsOf(GetCurrentProcessId()))
+            if (harness::DialogMessageOf(box) == message) found = box;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// What the thread's timer opens while the first box is open, as the console's poll timer does under a box.
+thread_local bool (*t_secondBox)() = nullptr;
+thread_local bool t_secondAnswer = false;
+
+void CALLBACK OpenSecondBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    t_secondAnswer = t_secondBox();
+}
+
+TEST(MessageBoxes, ASecondBoxOpenedUnderTheFirstHasTurkishButtonsAndEachIsAnsweredByItsOwn) {
+    const struct {
+        const char* what;
+        bool (*open)();
+        const wchar_t* message;
+        std::vector<std::wstring> buttons;
+        const wchar_t* press;
+        bool answer;
+    } cases[] = {
+        {"a second failure",
+         [] {
+             ShowStandardError(nullptr, L"second failure");
+             return true;
+         },
+         L"second failure",
+         {L"TAMAM"},
+         L"TAMAM",
+         true},
+        {"a confirmation", [] { return Confirm(nullptr, L"second question?"); }, L"second question?",
+         {L"&Evet", L"&Hayır"}, L"&Hayır", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto person = std::async(std::launch::async, [&c] {
+            std::vector<std::vector<std::wstring>> seen;
+            const HWND first = WaitForBoxSaying(L"first failure");
+            const HWND second = WaitForBoxSaying(c.message);
+            if (first == nullptr || second == nullptr) return seen;
+            seen.push_back(harness::ButtonTextsOf(second));
+            harness::PressButton(second, c.press);
+            harness::WaitUntil([&] { return !IsWindow(second); });
+            // Back in the first box, which must still be whole.
+            seen.push_back(harness::ButtonTextsOf(first));
+            harness::PressButton(first, L"TAMAM");
+            return seen;
+        });
+        t_secondBox = c.open;
+        t_secondAnswer = !c.answer;
+        SetTimer(nullptr, 0, 50, &OpenSecondBox);
+        ShowStandardError(nullptr, L"first failure");
+        const auto seen = person.get();
+        ASSERT_EQ(seen.size(), 2u) << "a box did not show";
+        EXPECT_EQ(seen[0], c.buttons);
+        EXPECT_EQ(seen[1], std::vector<std::wstring>{L"TAMAM"});
+        EXPECT_EQ(t_secondAnswer, c.answer);
+    }
+    // Both hooks are gone and the next box is Turkish again.
+    auto answer = Answer(L"Onay", L"&Evet");
+    EXPECT_TRUE(Confirm(nullptr, L"third question?"));
+    EXPECT_EQ(answer.get().buttons, (std::vector<std::wstring>{L"&Evet", L"&Hayır"}));
+}
+
 // A form whose handlers fail the way platform calls fail.
 class FailingForm final : public Form {
 public:
