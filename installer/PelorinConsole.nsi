@@ -28,6 +28,8 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 
 Name "${PRODUCT} ${VERSION}"
+Caption "${PRODUCT} ${VERSION} Setup"
+UninstallCaption "${PRODUCT} ${VERSION} Uninstall"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
 ; Where the companion programs live by default; an earlier install's folder comes first.

@@ -41,6 +41,7 @@ constexpr DWORD kNewerInstalled = 5;
 constexpr DWORD kNotWritable = 3;
 // Unpacking and writing a few megabytes under Wine on a loaded machine.
 constexpr std::chrono::milliseconds kSetupPatience = 120s;
+const std::wstring kSetupCaption = L"Tulvaro Pelorin Console " RELEASE_VERSION L" Setup";
 
 std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
 
@@ -352,13 +353,150 @@ TEST_F(SiteFolder, UpgradeClosesTheRunningConsoleReplacesItAndKeepsBothSettingsF
     EXPECT_FALSE(UninstallEntryExists());
 }
 
-TEST_F(SiteFolder, RefusesAFolderThatCannotBeWrittenBeforeCopyingAnything) {
+TEST_F(SiteFolder, RefusesASilentInstallIntoAFolderThatCannotBeMadeAndCopiesNothing) {
     // A file stands where a folder of the path must be made: nothing can be written there.
     folder_.WriteFile(L"blocked", "a file, not a folder");
     ASSERT_TRUE(Install(SETUP_EXE, L"/S /D=" + folder_.PathOf(L"blocked\\Pelorin"), kNotWritable));
     EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::wstring>{L"blocked"}));
     EXPECT_FALSE(UninstallEntryExists());
     EXPECT_EQ(GetFileAttributesW(ShortcutPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The installer's window as the operator meets it: the folder typed into the directory page, "Install" pressed.
+class SetupWindow {
+public:
+    SetupWindow() : setup_(AppProcess::Launch(WinePathFromHost(SETUP_EXE))) {
+        // Its one window until it asks something; its caption carries the page's subtitle.
+        WaitUntil([&] {
+            const auto dialogs = DialogsOf(setup_.Id());
+            main_ = dialogs.empty() ? nullptr : dialogs.front();
+            return main_ != nullptr && TextOf(main_).starts_with(kSetupCaption);
+        });
+    }
+
+    explicit operator bool() const { return main_ != nullptr; }
+    // What the installer shows instead, for a failure's message.
+    std::string Windows() const {
+        std::string seen;
+        for (HWND window : TopLevelWindows({}, setup_.Id())) {
+            seen += Utf8(ClassNameOf(window)) + " \"" + Utf8(TextOf(window)) + "\"" +
+                    (IsWindowVisible(window) ? "" : " (hidden)") + "; ";
+        }
+        return seen;
+    }
+    const AppProcess& Process() const { return setup_; }
+
+    // The page's one edit: the folder.
+    HWND FolderEdit() const {
+        for (HWND child : Descendants(main_)) {
+            if (IsClass(child, L"Edit") && IsWindowVisible(child)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    void TypeFolder(const std::wstring& folder) const {
+        if (const HWND edit = FolderEdit()) {
+            SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()), SMTO_ABORTIFHUNG,
+                                5000, nullptr);
+        }
+    }
+
+    bool InstallEnabled() const {
+        const HWND install = FindButton(main_, L"&Install");
+        return install != nullptr && IsWindowEnabled(install);
+    }
+
+    // Types the folder and presses "Install"; the box that answers, if one comes before the copying starts.
+    HWND ChooseFolder(const std::wstring& folder) {
+        TypeFolder(folder);
+        if (!WaitUntil([&] { return InstallEnabled(); })) {
+            return nullptr;
+        }
+        PressButton(main_, L"&Install");
+        HWND box = nullptr;
+        WaitUntil([&] {
+            for (HWND dialog : DialogsOf(setup_.Id())) {
+                if (dialog != main_) {
+                    box = dialog;
+                    return true;
+                }
+            }
+            // The copying has begun or is over: the directory page has gone.
+            return FindButton(main_, L"&Install") == nullptr;
+        });
+        return box;
+    }
+
+    // On the last page: leaves "Run" unticked, so that no console starts, and presses "Finish".
+    ::testing::AssertionResult Finish() {
+        HWND run = nullptr;
+        if (!WaitUntil([&] {
+                for (HWND child : Descendants(main_)) {
+                    if (IsClass(child, L"Button") && IsWindowVisible(child) && TextOf(child).starts_with(L"&Run")) {
+                        run = child;
+                    }
+                }
+                return run != nullptr;
+            }, kSetupPatience)) {
+            return ::testing::AssertionFailure() << "the installer reached no last page";
+        }
+        if (CheckStateOf(run) == BST_CHECKED) {
+            Click(run);
+            WaitUntil([&] { return CheckStateOf(run) == BST_UNCHECKED; });
+        }
+        PressButton(main_, L"&Finish");
+        const auto code = setup_.WaitForExit(kSetupPatience);
+        if (!code || *code != 0) {
+            return ::testing::AssertionFailure() << "the installer did not end with 0";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    AppProcess setup_;
+    HWND main_ = nullptr;
+};
+
+// The directory page lets the operator go on only into a folder that can be made and that holds TulPaths.ini,
+// or after a yes; nothing is copied before. (A folder that exists but refuses writes cannot be made here: the
+// tests run as root, whom Wine's files never refuse.)
+TEST_F(SiteFolder, WarnsOnTheFolderPageBeforeCopyingIntoAFolderItCannotUseAndStaysThere) {
+    ScratchFolder empty(L"pelorin-empty");
+    struct Refused {
+        std::wstring folder;
+        std::wstring saysAtStart;
+        std::wstring answer;
+    };
+    const Refused refused[] = {
+        {WithoutClosingSlash(empty.Path()), WithoutClosingSlash(empty.Path()) + L" holds no TulPaths.ini", L"&No"},
+    };
+    SetupWindow setup;
+    ASSERT_TRUE(setup) << "the installer showed no window: " << setup.Windows();
+    // A file where a folder of the path should be: the page itself lets nobody go on.
+    folder_.WriteFile(L"blocked", "a file, not a folder");
+    setup.TypeFolder(folder_.PathOf(L"blocked\\Pelorin"));
+    EXPECT_TRUE(WaitUntil([&] { return !setup.InstallEnabled(); })) << "Install stays enabled";
+    for (const auto& folder : refused) {
+        SCOPED_TRACE(Utf8(folder.folder));
+        const HWND box = setup.ChooseFolder(folder.folder);
+        ASSERT_NE(box, nullptr) << "no warning";
+        EXPECT_TRUE(DialogMessageOf(box).starts_with(folder.saysAtStart)) << Utf8(DialogMessageOf(box));
+        ASSERT_TRUE(PressButton(box, folder.answer));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        EXPECT_NE(setup.FolderEdit(), nullptr) << "the installer left the folder page";
+    }
+    EXPECT_EQ(FilesIn(empty.Path()), std::set<std::wstring>{});
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::wstring>{L"blocked"}));
+    EXPECT_FALSE(UninstallEntryExists());
+
+    // The service's folder is taken without a word.
+    folder_.WriteFile(L"TulPaths.ini", "[Mesaj]\r\nMesajAl=0\r\n");
+    EXPECT_EQ(setup.ChooseFolder(Folder()), nullptr) << "a warning on the service's own folder";
+    ASSERT_TRUE(setup.Finish());
+    EXPECT_TRUE(ProgramIs(RELEASED_CONSOLE_EXE));
+    EXPECT_EQ(UninstallValue(L"InstallLocation"), Folder());
 }
 
 } // namespace
