@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The release folder as a site receives it: SHA256SUMS names exactly the installer and the zip and holds their
+# hashes; the zip holds the built .exe byte for byte, the operator's text and the notices of what is linked in.
+set -euo pipefail
+folder="$1" version="$2" built_exe="$(realpath "$3")"
+setup="PelorinConsole-$version-setup.exe" zip="PelorinConsole-$version-win64.zip"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cd "$folder"
+[ "$(cut -d' ' -f3- SHA256SUMS | sort | tr '\n' ' ')" = "$setup $zip " ] || fail "SHA256SUMS names: $(cat SHA256SUMS)"
+sha256sum --check --strict SHA256SUMS || fail "a checksum does not match"
+
+python3 - "$zip" "$built_exe" "$setup" <<'PY'
+import sys, zipfile
+zip_path, built_exe, setup = sys.argv[1:]
+def fail(why):
+    sys.exit("FAIL: " + why)
+with zipfile.ZipFile(zip_path) as z:
+    if z.testzip() is not None:
+        fail("a damaged member in " + zip_path)
+    names = sorted(z.namelist())
+    expected = ["PelorinConsole-NOTICES.txt", "PelorinConsole.exe", "PelorinConsole.txt"]
+    if names != expected:
+        fail(f"the zip holds {names}, expected {expected}")
+    if z.read("PelorinConsole.exe") != open(built_exe, "rb").read():
+        fail("the zip's PelorinConsole.exe is not the built one")
+    text = z.read("PelorinConsole.txt").decode("utf-8")
+    for needed in ["TulPaths.ini", "PelorinConsole.ini", "/S /D=", "\r\n"]:
+        if needed not in text:
+            fail(f"the operator's text lacks {needed!r}")
+    if "@VERSION@" in text:
+        fail("the operator's text names no version")
+    notices = z.read("PelorinConsole-NOTICES.txt").decode("utf-8")
+    for needed in ["mingw-w64", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION", "libstdc++",
+                   "GNU GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007"]:
+        if needed not in notices:
+            fail(f"the notices lack {needed!r}")
+# Wine here runs 64-bit programs only: the installer must be PE32+ for x86-64 (machine 0x8664).
+head = open(setup, "rb").read(4096)
+pe = int.from_bytes(head[0x3C:0x40], "little")
+if head[pe:pe + 4] != b"PE\0\0" or int.from_bytes(head[pe + 4:pe + 6], "little") != 0x8664:
+    fail(setup + " is not an x86-64 Windows program")
+PY
+echo "release files of $version: checked"
