@@ -11,8 +11,10 @@ namespace {
 // A default that no real value can be, so an absent key and an empty one can be told apart.
 constexpr wchar_t kAbsent[] = L"\x1F<absent>";
 
-// The largest value the profile functions hand back whole.
-constexpr DWORD kValueChars = 32767;
+// Room for most values at the first call; a longer one is asked for again with more.
+constexpr DWORD kFirstRoom = 32768;
+// Beyond this a value is taken for a damaged file rather than read.
+constexpr DWORD kLargestRoom = DWORD{1} << 24;
 
 std::wstring ReadRegistryText(HKEY key, const wchar_t* name) {
     DWORD bytes = 0;
@@ -31,10 +33,21 @@ std::wstring TulPathsPath() { return ExecutableFolder() + L"TulPaths.ini"; }
 std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16string_view section,
                                              std::u16string_view key) {
     const std::wstring sectionText = AsWide(section), keyText = AsWide(key);
-    std::wstring value(kValueChars + 1, L'\0');
-    const DWORD length = GetPrivateProfileStringW(
-        sectionText.c_str(), keyText.c_str(), kAbsent, value.data(), kValueChars + 1, file.c_str());
-    value.resize(length);
+    std::wstring value;
+    // A value that does not fit comes back cut, filling the room to its last character: read it again with
+    // twice the room until it fits whole.
+    for (DWORD room = kFirstRoom;; room *= 2) {
+        if (room > kLargestRoom)
+            throw PlatformError(L"Key " + keyText + L" of section " + sectionText + L" in " + file +
+                                L" is too long to be read");
+        value.assign(room, L'\0');
+        const DWORD length =
+            GetPrivateProfileStringW(sectionText.c_str(), keyText.c_str(), kAbsent, value.data(), room, file.c_str());
+        if (length + 1 < room) {
+            value.resize(length);
+            break;
+        }
+    }
     if (value == kAbsent) return std::nullopt;
     return FromWide(value);
 }

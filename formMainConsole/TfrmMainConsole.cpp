@@ -89,6 +89,8 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
     form->BuildControls(instance);
+    // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
+    form->SetActiveControl(form->controls_[L"PageControl1"]);
     form->IdUDPServer1 =
         std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);

@@ -96,8 +96,26 @@ void PaintContainer(HWND window) {
     EndPaint(window, &paint);
 }
 
+// A read-only memo of the framework wants neither Tab nor the keys a dialog gives to the control that takes them
+// all: Tab moves on through the window's tab order, Enter and Esc reach its default and cancel buttons. The
+// arrows and the page keys still scroll it, and its text can still be selected and copied.
+LRESULT CALLBACK ReadOnlyMemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_GETDLGCODE)
+        return DefSubclassProc(window, message, wParam, lParam) & ~LRESULT{DLGC_WANTTAB | DLGC_WANTALLKEYS};
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &ReadOnlyMemoProc, 0);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+bool IsReadOnlyMemo(const ControlRow& row) {
+    constexpr DWORD kMemo = ES_MULTILINE | ES_READONLY;
+    return std::wstring_view(row.className) == L"EDIT" && (row.style & kMemo) == kMemo;
+}
+
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    // A panel is never closed on its own: a multi-line edit that took Esc posts WM_CLOSE to its parent, as if
+    // that were a dialog box, and DefWindowProcW would destroy the panel.
+    case WM_CLOSE: return 0;
     case WM_ERASEBKGND: {
         // Also serves a transparent child (a flat toolbar) that asks its parent to paint under it.
         RECT rect;
@@ -196,6 +214,7 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
         SetPropW(window, kDesignerNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(atom.Get())));
         atoms_.push_back(std::move(atom));
         if (row.autoSize) FitToText(window, row);
+        if (IsReadOnlyMemo(row)) SetWindowSubclass(window, &ReadOnlyMemoProc, 0, 0);
     }
 }
 

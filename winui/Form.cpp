@@ -1,5 +1,8 @@
 #include "winui/Form.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -41,11 +44,148 @@ void Form::CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_
 int Form::RunMessageLoop() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (window_ && HandleFormKey(msg)) continue;
         if (window_ && IsDialogMessageW(window_, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
+}
+
+void Form::SetActiveControl(HWND control) {
+    activeControl_ = control;
+    if (window_ && GetActiveWindow() == window_) SetFocus(control);
+}
+
+namespace {
+
+bool IsKeyDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+bool IsTabControl(HWND window) {
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    return std::wstring_view(className) == WC_TABCONTROLW;
+}
+
+void CollectTabOrder(HWND parent, std::vector<HWND>& order) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        order.push_back(child);
+        // As in a dialog, only a control parent's children take part; another control's own children do not.
+        if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) CollectTabOrder(child, order);
+    }
+}
+
+} // namespace
+
+std::vector<HWND> Form::TabOrder() const {
+    std::vector<HWND> order;
+    CollectTabOrder(window_, order);
+    return order;
+}
+
+bool Form::CanTakeFocus(HWND control) const {
+    if (!control || !IsChild(window_, control) || !IsWindowVisible(control)) return false;
+    for (HWND window = control; window && window != window_; window = GetParent(window))
+        if (!IsWindowEnabled(window)) return false;
+    return true;
+}
+
+HWND Form::NextTabStop(HWND from, bool forward) const {
+    const std::vector<HWND> order = TabOrder();
+    auto isStop = [this](HWND window) {
+        return (GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP) && CanTakeFocus(window);
+    };
+    // A control out of the tab order (a pane clicked into) or inside another control counts at its place.
+    auto at = order.end();
+    for (HWND window = from; window && window != window_ && at == order.end(); window = GetParent(window))
+        at = std::find(order.begin(), order.end(), window);
+    if (forward) {
+        const auto start = at == order.end() ? order.begin() : at + 1;
+        if (auto next = std::find_if(start, order.end(), isStop); next != order.end()) return *next;
+        const auto found = std::find_if(order.begin(), order.end(), isStop);
+        return found == order.end() ? nullptr : *found;
+    }
+    const auto before = std::make_reverse_iterator(at == order.end() ? order.begin() : at);
+    if (auto previous = std::find_if(before, order.rend(), isStop); previous != order.rend()) return *previous;
+    const auto found = std::find_if(order.rbegin(), order.rend(), isStop);
+    return found == order.rend() ? nullptr : *found;
+}
+
+bool Form::HandleFormKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != VK_ESCAPE)) return false;
+    if (msg.hwnd != window_ && !IsChild(window_, msg.hwnd)) return false;
+    const bool control = IsKeyDown(VK_CONTROL), shift = IsKeyDown(VK_SHIFT);
+    // A control that asks for the key (an editable memo that takes Tab) keeps it.
+    auto wanted = [&](LRESULT codes) {
+        return msg.hwnd != window_ &&
+               (SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) & codes) != 0;
+    };
+    if (msg.wParam == VK_TAB) {
+        if (control) return SwitchPage(!shift);
+        if (wanted(DLGC_WANTTAB | DLGC_WANTMESSAGE)) return false;
+        MoveFocus(!shift);
+        return true;
+    }
+    // Ctrl+Esc and Shift+Esc are not the cancel button's.
+    if (control || shift || wanted(DLGC_WANTMESSAGE)) return false;
+    return PressCancelButton();
+}
+
+void Form::MoveFocus(bool forward) {
+    const HWND next = NextTabStop(GetFocus(), forward);
+    if (!next) return;
+    SetFocus(next);
+    // Moving by keyboard shows where the focus is.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+bool Form::SwitchPage(bool forward) {
+    // The tab control that holds the focus, else the window's first one that is shown.
+    HWND tabs = nullptr;
+    for (HWND window = GetFocus(); window && window != window_ && !tabs; window = GetParent(window))
+        if (IsTabControl(window)) tabs = window;
+    if (!tabs) {
+        const std::vector<HWND> order = TabOrder();
+        const auto found = std::find_if(
+            order.begin(), order.end(), [this](HWND window) { return IsTabControl(window) && CanTakeFocus(window); });
+        if (found == order.end()) return false;
+        tabs = *found;
+    }
+    const auto count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count < 2) return true;
+    const auto current = std::max(0, static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)));
+    const int next = (current + (forward ? 1 : count - 1)) % count;
+    // The owner hears of the change as of a click on the tab, and may refuse it.
+    const HWND owner = GetParent(tabs);
+    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), TCN_SELCHANGING};
+    if (SendMessageW(owner, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header))) return true;
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);
+    header.code = TCN_SELCHANGE;
+    SendMessageW(owner, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    return true;
+}
+
+bool Form::PressCancelButton() {
+    const std::vector<HWND> order = TabOrder();
+    const auto cancel = std::find_if(
+        order.begin(), order.end(), [](HWND window) { return GetDlgCtrlID(window) == IDCANCEL; });
+    if (cancel == order.end() || !CanTakeFocus(*cancel)) return false;
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(*cancel));
+    return true;
+}
+
+void Form::RememberFocus() {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus)) focusToRestore_ = focus;
+}
+
+bool Form::RestoreFocus() {
+    HWND target = focusToRestore_;
+    if (!CanTakeFocus(target)) target = activeControl_;
+    if (!CanTakeFocus(target)) target = NextTabStop(nullptr, true);
+    if (!target) return false;
+    SetFocus(target);
+    return true;
 }
 
 void Form::OnClose() { DestroyWindow(window_); }
@@ -97,6 +237,19 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_NOTIFY:
         if (auto result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) return *result;
+        break;
+    case WM_ACTIVATE:
+        // Left for a modal box or another program: the focused control is kept, and gets the focus back when
+        // the window is activated again (not while it is minimised).
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus();
+        } else if (!HIWORD(wParam) && RestoreFocus()) {
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        // The window itself takes no keys: the focus goes on to its control.
+        if (RestoreFocus()) return 0;
         break;
     case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_CLOSE: OnClose(); return 0;

@@ -2,9 +2,17 @@
 // A top-level window object behind one static window procedure. Handlers say whether they handled a message;
 // no exception leaves the window procedure: one that escapes a handler is shown in the standard error box and
 // the window runs on.
+//
+// The keyboard as the framework's form handles it: Tab and Shift+Tab move through the window's tab order (the
+// controls with WS_TABSTOP that can take the focus, depth first through the containers in child order) unless
+// the focused control asks for Tab itself; Ctrl+Tab and Ctrl+Shift+Tab switch the pages of the window's tab
+// control; Esc presses the cancel button (the button with the id IDCANCEL) wherever the focus is; Enter, the
+// arrows and the accelerators go through the dialog manager. The control that has the focus when the window is
+// left gets it back when the window is activated again, after a modal box as after another program.
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 
@@ -21,8 +29,13 @@ public:
     void CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_t* caption, int clientWidth,
                     int clientHeight, HICON icon);
 
-    // Dispatches messages until WM_QUIT, with dialog keyboard handling (Tab, accelerators, Esc) for this form.
+    // Dispatches messages until WM_QUIT, with the form's keyboard handling (Tab, Ctrl+Tab, Esc) and the dialog
+    // manager's (Enter, arrows, accelerators).
     int RunMessageLoop();
+
+    // The control that takes the focus when the form is activated with no control of its own to give it back
+    // to; the first control of the tab order when none is set.
+    void SetActiveControl(HWND control);
 
 protected:
     // Destroys the window without calling back into the form; a derived form calls it first in its
@@ -47,9 +60,23 @@ protected:
     bool RunHandler(const std::function<void()>& handler);
 
 private:
+    // Tab, Ctrl+Tab and Esc; true when the key was the form's and is not to be dispatched.
+    bool HandleFormKey(const MSG& msg);
+    // The next (or previous) control of the tab order after from, round again at the end; from may be none.
+    HWND NextTabStop(HWND from, bool forward) const;
+    std::vector<HWND> TabOrder() const;
+    bool CanTakeFocus(HWND control) const;
+    void MoveFocus(bool forward);
+    bool SwitchPage(bool forward);
+    bool PressCancelButton();
+    void RememberFocus();
+    bool RestoreFocus();
+
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
+    HWND activeControl_ = nullptr;
+    HWND focusToRestore_ = nullptr;
 };

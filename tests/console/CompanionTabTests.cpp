@@ -169,6 +169,11 @@ public:
         session_.Service().Send(ServerMessage(kCommandPort));
         return session_.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]");
     }
+    // Presses "&Ayarları Kaydet" and answers the box that follows.
+    std::optional<AnsweredBox> Save() {
+        Click(session_.Control(L"BitBtn2"));
+        return AnswerBox(session_);
+    }
     void Tick(std::wstring_view box) {
         const int before = Check(box);
         Click(session_.Control(box));
@@ -322,8 +327,7 @@ TEST(CompanionLoading, ReadsAUtf16FileAndKeepsItUtf16OnSave) {
 
     FakeService commands(TestSecret(), kCommandPort);
     ASSERT_TRUE(console.Announce(commands));
-    Click(console.Session().Control(L"BitBtn2"));
-    const auto box = AnswerBox(console.Session());
+    const auto box = console.Save();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
     const std::string bytes = console.TulPaths();
@@ -332,6 +336,49 @@ TEST(CompanionLoading, ReadsAUtf16FileAndKeepsItUtf16OnSave) {
     const auto lines = Lines(bytes);
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=" + path), lines.end()) << Shown(lines);
 }
+
+// A path longer than the profile functions' first answer holds is read whole, and saved whole.
+struct LongPath {
+    const char* name;
+    bool utf16;
+    wchar_t filler;
+};
+
+class CompanionLongPath : public ::testing::TestWithParam<LongPath> {};
+
+TEST_P(CompanionLongPath, OfFortyThousandCharactersIsLoadedWholeAndSavedWhole) {
+    const std::wstring tail = L"\\Halvar.exe";
+    const std::wstring path = L"C:\\" + std::wstring(40000 - 3 - tail.size(), GetParam().filler) + tail;
+    ASSERT_EQ(path.size(), 40000u);
+    const std::wstring text = L"[Halvar]\r\nDosyaYolu=" + path + L"\r\nAutoRun=1\r\n[Pennick]\r\nAutoRestart=1\r\n";
+    CompanionConsole console(GetParam().utf16 ? Utf16File(text) : TextToBytes(FromWide(text)));
+    ASSERT_TRUE(console.Started());
+    const std::wstring shown = console.Text(PathEdit(0));
+    EXPECT_EQ(shown.size(), path.size());
+    EXPECT_TRUE(shown == path) << "the path edit shows another path";
+    // The keys after the long one are read as well.
+    EXPECT_EQ(console.Check(AutoRunBox(0)), BST_CHECKED);
+    EXPECT_EQ(console.Check(AutoRestartBox(1)), BST_CHECKED);
+
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    const auto box = console.Save();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+    const auto told = commands.WaitForNext();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->text, u"READSETTINGS:");
+    const auto lines = Lines(console.TulPaths());
+    const auto saved = std::find_if(
+        lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"DosyaYolu="); });
+    ASSERT_NE(saved, lines.end());
+    EXPECT_EQ(saved->size(), std::wstring(L"DosyaYolu=").size() + path.size());
+    EXPECT_TRUE(*saved == L"DosyaYolu=" + path) << "the file holds another path";
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompanionLongPath,
+                         ::testing::Values(LongPath{"Ansi", false, L'a'}, LongPath{"Utf16", true, L'\u015F'}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // Saving
@@ -500,21 +547,6 @@ TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton
 
 // ---------------------------------------------------------------------------------------------------------------
 // Browsing
-
-// The open dialog of the console: a #32770 box with a file name field.
-HWND WaitForOpenDialog(DWORD processId) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-        for (HWND box : DialogsOf(processId)) {
-            if (GetDlgItem(box, cmb13) != nullptr || GetDlgItem(box, edt1) != nullptr) {
-                found = box;
-                return true;
-            }
-        }
-        return false;
-    });
-    return found;
-}
 
 HWND FileNameField(HWND dialog) {
     HWND field = GetDlgItem(dialog, cmb13);

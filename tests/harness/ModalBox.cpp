@@ -1,5 +1,7 @@
 #include "ModalBox.h"
 
+#include <dlgs.h>
+
 #include "WindowProbe.h"
 
 namespace harness {
@@ -18,6 +20,22 @@ HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::mill
         [&] {
             for (HWND box : DialogsOf(processId)) {
                 if (TextOf(box) == caption) {
+                    found = box;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+HWND WaitForOpenDialog(DWORD processId, std::chrono::milliseconds timeout) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND box : DialogsOf(processId)) {
+                if (GetDlgItem(box, cmb13) != nullptr || GetDlgItem(box, edt1) != nullptr) {
                     found = box;
                     return true;
                 }

@@ -17,6 +17,9 @@ std::vector<HWND> DialogsOf(DWORD processId);
 // The visible dialog of the process with exactly this caption, once there is one; nullptr after timeout.
 HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout = kPatience);
 
+// The process's common open dialog (a #32770 box with a file name field), once there is one; nullptr after timeout.
+HWND WaitForOpenDialog(DWORD processId, std::chrono::milliseconds timeout = kPatience);
+
 // The box's message: the texts of its STATIC controls that are not icons, joined by "\n".
 std::wstring DialogMessageOf(HWND box);
 // Texts of its buttons, in child order.
