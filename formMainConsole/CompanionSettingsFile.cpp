@@ -130,9 +130,10 @@ SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)), 
         ThrowUnableToWrite(file_);
     attributes_ = information.dwFileAttributes;
     char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(handle.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) before_.append(chunk, got);
-    if (got != 0) ThrowUnableToWrite(file_);
+    for (DWORD got = 0;; before_.append(chunk, got)) {
+        if (!ReadFile(handle.Get(), chunk, sizeof chunk, &got, nullptr)) ThrowUnableToWrite(file_);
+        if (got == 0) break;
+    }
     // The profile functions keep a file that begins with a UTF-16 byte-order mark in UTF-16.
     utf16_ = before_.starts_with("\xFF\xFE") || before_.starts_with("\xFE\xFF");
 }
