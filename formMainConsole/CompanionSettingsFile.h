@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "formMainConsole/CompanionPrograms.h"
 
 // The executable's folder followed by "TulPaths.ini".
 std::wstring TulPathsPath();
@@ -12,14 +15,46 @@ std::wstring TulPathsPath();
 std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16string_view section,
                                              std::u16string_view key);
 
-// Writes one key, creating the file, the section or the key as needed; throws PlatformError
-// "Unable to write to <file>" when it cannot.
-void WriteProfileKey(const std::wstring& file, std::u16string_view section, std::u16string_view key,
-                     std::u16string_view value);
-
-// Hands whatever the platform still holds of the file to the disk.
-void FlushProfile(const std::wstring& file);
-
 // "ProgramFilesDir (x86)", else "ProgramFilesDir", of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion,
 // opened for reading only; empty when neither gives a text.
 std::wstring GetProgramFilesDir();
+
+// A save of the file that is whole or nothing. The profile functions rewrite the whole file at every key, so a
+// save written in place and cut short (the console killed, the machine stopped) could leave a file without its
+// other sections. The keys therefore go, one per call of the same functions, into a copy of the file beside it;
+// the copy takes the file's place in one rename once it is on the disk and every key reads back as written. Until
+// then the file stays as it was, and the service, which may read it at any moment, never meets it half written.
+class SettingsFileSave {
+public:
+    // Takes the file as it is now (none is no error); throws PlatformError "Unable to write to <file>" when it is
+    // there but cannot be read.
+    explicit SettingsFileSave(std::wstring file);
+    // Removes the copy unless it has taken the file's place.
+    ~SettingsFileSave();
+    SettingsFileSave(const SettingsFileSave&) = delete;
+    SettingsFileSave& operator=(const SettingsFileSave&) = delete;
+
+    // Throws PlatformError, naming the key's row and the character, when a value holds a character that the file
+    // cannot hold: an ANSI file (a new one is ANSI) holds only what the system's ANSI code page holds, and the
+    // profile functions would write another character in its place. A UTF-16 file holds every value.
+    void RefuseWhatTheFileCannotHold(const std::vector<SettingsEntry>& entries) const;
+    // Writes one key into the copy, making the copy at the first key; throws "Unable to write to <file>".
+    void Write(const SettingsEntry& entry);
+    // Hands the copy to the disk and reads every key back from it; throws when it cannot or when a key reads back
+    // otherwise than it was written.
+    void Flush(const std::vector<SettingsEntry>& entries);
+    // Puts the copy in the file's place in one step, with the file's attributes and access rights; throws
+    // "Unable to write to <file>".
+    void Replace();
+
+private:
+    void CarryOverAttributesAndAccess() const;
+
+    std::wstring file_, copy_;
+    bool existed_ = false;
+    unsigned long attributes_ = 0; // the file's, as the save found it
+    bool utf16_ = false;
+    std::string before_;
+    bool copyMade_ = false;
+    bool replaced_ = false; // the copy is no longer this save's to remove
+};

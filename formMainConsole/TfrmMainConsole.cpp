@@ -258,11 +258,14 @@ CompanionSettings TfrmMainConsole::CompanionSettingsShown() const {
 }
 
 void TfrmMainConsole::BitBtn2Click() {
-    const std::wstring file = TulPathsPath();
-    // A key that cannot be written ends the save there: nothing is sent and nothing confirmed.
-    for (const SettingsEntry& entry : SettingsEntries(CompanionSettingsShown()))
-        WriteProfileKey(file, entry.section, entry.key, entry.value);
-    FlushProfile(file);
+    const std::vector<SettingsEntry> entries = SettingsEntries(CompanionSettingsShown());
+    SettingsFileSave save(TulPathsPath());
+    // No confirmation for a file that would hold something other than the tab shows.
+    save.RefuseWhatTheFileCannotHold(entries);
+    // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
+    for (const SettingsEntry& entry : entries) save.Write(entry);
+    save.Flush(entries);
+    save.Replace();
     // The service reads the file only once every key is in it.
     SendLinkMessage(u"READSETTINGS:", PLPort);
     ShowInformation(Handle(), L"Ayarlar kaydedildi.");

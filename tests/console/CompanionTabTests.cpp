@@ -13,6 +13,7 @@
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "SettingsFileText.h"
 #include "base/Handles.h"
 #include "base/WideText.h"
 
@@ -57,36 +58,8 @@ std::wstring DefaultPath(std::size_t row) {
     return ProgramFilesDir() + L"\\Varnoska\\" + kPrograms[row] + L"\\" + kPrograms[row] + L".exe";
 }
 
-std::string Utf16File(std::wstring_view text) {
-    std::wstring withMark = L"\xFEFF" + std::wstring(text);
-    return std::string(reinterpret_cast<const char*>(withMark.data()), withMark.size() * sizeof(wchar_t));
-}
-
 // A settings file as lines of sections and keys, in file order: (section, "") opens a section.
 using IniLine = std::pair<std::wstring, std::wstring>;
-
-std::vector<std::wstring> Lines(const std::string& bytes) {
-    std::wstring text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        text.assign(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
-    } else {
-        text = AsWide(BytesToText(bytes));
-    }
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(L"\r\n", start);
-        if (end == std::wstring::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        start = end + 2;
-    }
-    return lines;
-}
 
 // The fourteen keys as a first save writes them, for the given switches.
 std::vector<std::wstring> FirstSaveLines(const std::vector<std::wstring>& paths, const bool (&autoRun)[4],
@@ -112,22 +85,6 @@ std::string Shown(const std::vector<std::wstring>& lines) {
         out += Printable(line) + "\n";
     }
     return out;
-}
-
-std::u16string ServerMessage(std::uint16_t port) {
-    return FieldMessage({u"SERVER",
-                         u"srv",
-                         u"db",
-                         u"usr",
-                         u"pwd",
-                         u"",
-                         u"",
-                         u"",
-                         u"",
-                         u"",
-                         u"1.0",
-                         u"7",
-                         FromWide(std::to_wstring(port))});
 }
 
 // What a modal box of the console said, answered with its one button.
@@ -166,8 +123,7 @@ public:
     // Gives the console a command port at which the test listens, and waits until it shows it.
     bool Announce(harness::FakeService& commands) {
         (void)commands;
-        session_.Service().Send(ServerMessage(kCommandPort));
-        return session_.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]");
+        return session_.AnnounceCommandPort(kCommandPort);
     }
     // Presses "&Ayarları Kaydet" and answers the box that follows.
     std::optional<AnsweredBox> Save() {
@@ -605,6 +561,86 @@ TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel)
     EXPECT_EQ(console.Text(PathEdit(1)), DefaultPath(1));
     EXPECT_EQ(console.TulPaths(), "[Halvar]\r\nDosyaYolu=" + TextToBytes(FromWide(start)) + "\r\n");
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// A chosen path that the file cannot hold as it is: an ANSI file (a new one is ANSI) holds only what the system's
+// code page holds (here 1252, Western), where the profile functions would write "O" for "Ω" and "S" for "Ş".
+
+struct ChosenPathCase {
+    const char* name;
+    std::string file; // empty: no TulPaths.ini before the save
+    std::size_t row;
+    const wchar_t* folder;    // the chosen executable's folder, in the scratch folder
+    const wchar_t* character; // the character the refusal names; null when the save goes through
+    const wchar_t* codePoint;
+};
+
+class CompanionSavingAChosenPath : public ::testing::TestWithParam<ChosenPathCase> {};
+
+TEST_P(CompanionSavingAChosenPath, ConfirmsOnlyAFileThatHoldsThePathAsShown) {
+    const ChosenPathCase& c = GetParam();
+    CompanionConsole console(c.file);
+    ASSERT_TRUE(console.Started());
+    ConsoleSession& session = console.Session();
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    const std::wstring exeName = std::wstring(kPrograms[c.row]) + L".exe";
+    ASSERT_TRUE(CreateDirectoryW(session.Folder().PathOf(c.folder).c_str(), nullptr));
+    const std::wstring chosen = session.Folder().WriteFile(std::wstring(c.folder) + L"\\" + exeName, "MZ");
+    Click(session.Control(kBrowse[c.row]));
+    HWND dialog = WaitForOpenDialog(session.Process().Id());
+    ASSERT_NE(dialog, nullptr) << "no open dialog";
+    ChooseInDialog(dialog, chosen);
+    ASSERT_TRUE(session.WaitForText(PathEdit(c.row), chosen)) << Printable(console.Text(PathEdit(c.row)));
+
+    Click(session.Control(L"BitBtn2"));
+    const auto box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    if (c.character == nullptr) {
+        EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+        const auto lines = Lines(console.TulPaths());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=" + chosen), lines.end()) << Shown(lines);
+    } else {
+        EXPECT_EQ(box->message,
+                  L"Nothing was saved: the path of " + std::wstring(kPrograms[c.row]) + L" holds \"" + c.character +
+                      L"\" (" + c.codePoint + L"), which " + console.TulPathsFile() +
+                      L" cannot hold in this system's code page (" + std::to_wstring(GetACP()) + L").")
+            << Printable(box->message);
+        EXPECT_TRUE(box->icon);
+        for (const auto& message : sent) {
+            ADD_FAILURE() << "sent to the command port: " << Printable(message.text);
+        }
+        EXPECT_EQ(session.Folder().Exists(L"TulPaths.ini"), !c.file.empty());
+        EXPECT_EQ(console.TulPaths(), c.file) << "the file changed";
+        EXPECT_FALSE(AnswerBox(session, 1s)) << "a second box followed the refusal";
+    }
+    // Nothing but TulPaths.ini is left of the save.
+    EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+}
+
+const std::string kAnsiTulPaths = "[Baska]\r\nAnahtar=deger\r\n[Halvar]\r\nAutoRun=1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    , CompanionSavingAChosenPath,
+    ::testing::Values(ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
+                      ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
+                      ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
+                                     kAnsiTulPaths,
+                                     1,
+                                     L"Not\U0001D11E",
+                                     L"\U0001D11E",
+                                     L"U+1D11E"},
+                      ChosenPathCase{"AUtf16FileHoldsOmega",
+                                     Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"),
+                                     0,
+                                     L"\u03A9mega",
+                                     nullptr,
+                                     nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // Commands and lamps: one console for the suite.

@@ -72,6 +72,13 @@ bool ConsoleSession::SyncThroughMemoLog() {
     return WaitForText(L"MemoLog", AsWide(token));
 }
 
+bool ConsoleSession::AnnounceCommandPort(std::uint16_t port) {
+    const std::u16string portText = FromWide(std::to_wstring(port));
+    service_.Send(FieldMessage(
+        {u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"1.0", u"7", portText}));
+    return WaitForText(L"LabelPort", L"[PL Port: " + AsWide(portText) + L"]");
+}
+
 std::string Printable(std::wstring_view text) {
     std::string out;
     for (wchar_t c : text) {

@@ -56,6 +56,9 @@ public:
     // The same through the log pane, for checks that look at Edit1.
     bool SyncThroughMemoLog();
 
+    // Sends a SERVER message that names port as the command port and waits until the window shows it.
+    bool AnnounceCommandPort(std::uint16_t port);
+
     // Asks the window to close as the close box does and waits for the exit code.
     std::optional<DWORD> Close();
 

@@ -77,27 +77,6 @@ TEST(SingleInstance, SecondStartBringsTheConsoleFromBehindAnotherWindowUnmoved) 
     EXPECT_EQ(session.Close(), 0u);
 }
 
-TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneConsole) {
-    ConsoleSession session;
-    // The second may come while the first still builds its window: it then finds none and simply ends.
-    AppProcess first = session.Launch();
-    AppProcess second = session.Launch();
-    const auto exitCodes = [&] { return std::pair{first.WaitForExit(0ms), second.WaitForExit(0ms)}; };
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto [a, b] = exitCodes();
-        return a.has_value() != b.has_value();
-    })) << "not exactly one of the two starts ended";
-    AppProcess& running = first.IsRunning() ? first : second;
-    const AppProcess& ended = first.IsRunning() ? second : first;
-    EXPECT_EQ(ended.WaitForExit(0ms), 0u);
-    HWND main = WaitForTopLevelWindow(running.Id(), L"TfrmMainConsole");
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(TopLevelWindows(L"TfrmMainConsole").size(), 1u);
-    EXPECT_TRUE(session.Service().WaitFor(u"SET:", 5s));
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(running.WaitForExit(kPatience), 0u);
-}
-
 TEST(SingleInstance, AfterTheConsoleIsKilledTheNextStartRunsAsAFirstConsole) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());

@@ -1,0 +1,36 @@
+#include "SettingsFileText.h"
+
+#include "base/WideText.h"
+
+namespace console_test {
+
+std::string Utf16File(std::wstring_view text) {
+    const std::wstring withMark = L"\xFEFF" + std::wstring(text);
+    return std::string(reinterpret_cast<const char*>(withMark.data()), withMark.size() * sizeof(wchar_t));
+}
+
+bool IsUtf16File(const std::string& bytes) { return bytes.starts_with("\xFF\xFE"); }
+
+std::vector<std::wstring> Lines(const std::string& bytes) {
+    std::wstring text;
+    if (IsUtf16File(bytes)) {
+        text.assign(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+    } else {
+        text = AsWide(BytesToText(bytes));
+    }
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
+} // namespace console_test

@@ -1,0 +1,16 @@
+#pragma once
+// TulPaths.ini as bytes on disk, seen the way the tests look at it: its text line by line, whatever its encoding.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console_test {
+
+// The bytes of a UTF-16 (little-endian) file with its byte-order mark.
+std::string Utf16File(std::wstring_view text);
+// True when the bytes begin with the UTF-16 little-endian byte-order mark.
+bool IsUtf16File(const std::string& bytes);
+// The file's non-empty lines, read as UTF-16 behind its byte-order mark, else in the ANSI code page.
+std::vector<std::wstring> Lines(const std::string& bytes);
+
+} // namespace console_test
