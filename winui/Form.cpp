@@ -92,23 +92,18 @@ bool Form::CanTakeFocus(HWND control) const {
 
 HWND Form::NextTabStop(HWND from, bool forward) const {
     const std::vector<HWND> order = TabOrder();
-    auto isStop = [this](HWND window) {
-        return (GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP) && CanTakeFocus(window);
-    };
+    const std::size_t count = order.size();
     // A control out of the tab order (a pane clicked into) or inside another control counts at its place.
-    auto at = order.end();
-    for (HWND window = from; window && window != window_ && at == order.end(); window = GetParent(window))
-        at = std::find(order.begin(), order.end(), window);
-    if (forward) {
-        const auto start = at == order.end() ? order.begin() : at + 1;
-        if (auto next = std::find_if(start, order.end(), isStop); next != order.end()) return *next;
-        const auto found = std::find_if(order.begin(), order.end(), isStop);
-        return found == order.end() ? nullptr : *found;
+    std::size_t at = count;
+    for (HWND window = from; window && window != window_ && at == count; window = GetParent(window))
+        at = static_cast<std::size_t>(std::find(order.begin(), order.end(), window) - order.begin());
+    // Once round the order from beside that place; from the start or the end when from has none.
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t i = at == count ? (forward ? step - 1 : count - step)
+                                          : (forward ? at + step : at + count - step) % count;
+        if ((GetWindowLongPtrW(order[i], GWL_STYLE) & WS_TABSTOP) && CanTakeFocus(order[i])) return order[i];
     }
-    const auto before = std::make_reverse_iterator(at == order.end() ? order.begin() : at);
-    if (auto previous = std::find_if(before, order.rend(), isStop); previous != order.rend()) return *previous;
-    const auto found = std::find_if(order.rbegin(), order.rend(), isStop);
-    return found == order.rend() ? nullptr : *found;
+    return nullptr;
 }
 
 bool Form::HandleFormKey(const MSG& msg) {
@@ -144,13 +139,10 @@ bool Form::SwitchPage(bool forward) {
     HWND tabs = nullptr;
     for (HWND window = GetFocus(); window && window != window_ && !tabs; window = GetParent(window))
         if (IsTabControl(window)) tabs = window;
-    if (!tabs) {
-        const std::vector<HWND> order = TabOrder();
-        const auto found = std::find_if(
-            order.begin(), order.end(), [this](HWND window) { return IsTabControl(window) && CanTakeFocus(window); });
-        if (found == order.end()) return false;
-        tabs = *found;
-    }
+    if (!tabs)
+        for (HWND window : TabOrder())
+            if (!tabs && IsTabControl(window) && CanTakeFocus(window)) tabs = window;
+    if (!tabs) return false;
     const auto count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
     if (count < 2) return true;
     const auto current = std::max(0, static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)));
@@ -166,12 +158,13 @@ bool Form::SwitchPage(bool forward) {
 }
 
 bool Form::PressCancelButton() {
-    const std::vector<HWND> order = TabOrder();
-    const auto cancel = std::find_if(
-        order.begin(), order.end(), [](HWND window) { return GetDlgCtrlID(window) == IDCANCEL; });
-    if (cancel == order.end() || !CanTakeFocus(*cancel)) return false;
-    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(*cancel));
-    return true;
+    for (HWND window : TabOrder()) {
+        if (GetDlgCtrlID(window) != IDCANCEL) continue;
+        if (!CanTakeFocus(window)) return false;
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(window));
+        return true;
+    }
+    return false;
 }
 
 void Form::RememberFocus() {
