@@ -122,8 +122,11 @@ std::u16string AccessibleNameOf(std::size_t row, std::u16string_view caption) {
     return std::u16string(kCompanionPrograms.at(row).name) + u": " + std::u16string(caption);
 }
 
+std::u16string ClockTimeText(const ClockTime& time) {
+    return TwoDigits(time.hour) + u":" + TwoDigits(time.minute) + u":" + TwoDigits(time.second);
+}
+
 std::u16string LastReportText(const std::optional<ClockTime>& lastReport) {
     if (!lastReport) return u"Henüz rapor yok";
-    return u"Son rapor: " + TwoDigits(lastReport->hour) + u":" + TwoDigits(lastReport->minute) + u":" +
-           TwoDigits(lastReport->second);
+    return u"Son rapor: " + ClockTimeText(*lastReport);
 }

@@ -102,5 +102,8 @@ struct ClockTime {
     int hour, minute, second;
 };
 
+// "14:03:22"
+std::u16string ClockTimeText(const ClockTime& time);
+
 // A lamp's tooltip: "Son rapor: 14:03:22", or "Henüz rapor yok" before the first report.
 std::u16string LastReportText(const std::optional<ClockTime>& lastReport);

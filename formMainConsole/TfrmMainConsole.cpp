@@ -75,7 +75,8 @@ LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam
 
 } // namespace
 
-TfrmMainConsole::TfrmMainConsole(LinkSecret secret) : secret_(std::move(secret)) {}
+TfrmMainConsole::TfrmMainConsole(LinkSecret secret)
+    : secret_(std::move(secret)), servicePort_(kServiceConsolePort) {}
 
 TfrmMainConsole::~TfrmMainConsole() {
     // The listener goes before the controls it feeds, and the window before the data its controls use.
@@ -95,6 +96,7 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
         std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
     form->timer1Enabled_ = true;
+    SetTimer(form->Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
     form->FormCreate();
     return form;
 }
@@ -305,7 +307,6 @@ void TfrmMainConsole::ShowRunStates(std::u16string_view message) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     lastReport_ = ClockTime{now.wHour, now.wMinute, now.wSecond};
-    const std::wstring reported = AsWide(LastReportText(lastReport_));
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const HWND lamp = controls_[CompanionRows()[row].lamp];
         if (shownRunStates_[row] != running[row]) {
@@ -315,14 +316,38 @@ void TfrmMainConsole::ShowRunStates(std::u16string_view message) {
             SetWindowTextW(lamp, AsWide(caption).c_str());
             SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, caption)));
         }
-        if (lampTips_) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = sizeof tool;
-            tool.hwnd = Handle();
-            tool.uId = reinterpret_cast<UINT_PTR>(lamp);
-            tool.lpszText = const_cast<wchar_t*>(reported.c_str());
-            SendMessageW(lampTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
+    }
+    ShowLampTooltips();
+}
+
+// The lamps keep the look of the last report; their tooltips tell its time, and since when no service runs.
+void TfrmMainConsole::ShowLampTooltips() {
+    if (!lampTips_) return;
+    const std::wstring text = AsWide(LampTooltipText(lastReport_, serviceWatch_.GoneSince()));
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(controls_[CompanionRows()[row].lamp]);
+        tool.lpszText = const_cast<wchar_t*>(text.c_str());
+        SendMessageW(lampTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void TfrmMainConsole::LookForService() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    switch (serviceWatch_.Look(servicePort_.Look(), ClockTime{now.wHour, now.wMinute, now.wSecond})) {
+    case ServiceWatch::Verdict::Unchanged: return;
+    case ServiceWatch::Verdict::Gone: ShowLampTooltips(); return;
+    case ServiceWatch::Verdict::Back:
+        ShowLampTooltips();
+        // As at the window's start: "SET:" at once and every 10 seconds until a SERVER names a database. The
+        // poll runs again even if this first request fails.
+        SetTimer(Handle(), kTimer1, kTimer1Interval, nullptr);
+        timer1Enabled_ = true;
+        GetConnectionSettings();
+        return;
     }
 }
 
@@ -368,6 +393,7 @@ void TfrmMainConsole::OnDestroy() {
     // No datagram is handled once the window is going away.
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
+    KillTimer(Handle(), kServiceWatchTimer);
     DsProgramStatus.Close();
     DbTulvaro.Close();
     KillTimer(Handle(), kPaneFrameTimer);
@@ -527,6 +553,10 @@ LRESULT TfrmMainConsole::DefaultButtonId() const {
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
     if (id == kPaneFrameTimer) {
         ShowPendingPanes();
+        return true;
+    }
+    if (id == kServiceWatchTimer) {
+        LookForService();
         return true;
     }
     if (id != kTimer1) return false;

@@ -10,6 +10,8 @@
 
 #include "Kripto/Kripto.h"
 #include "formMainConsole/CompanionPrograms.h"
+#include "formMainConsole/ServiceWatch.h"
+#include "link/PortOwner.h"
 #include "link/Udp.h"
 #include "winui/Accessibility.h"
 #include "winui/Controls.h"
@@ -102,6 +104,9 @@ private:
     void BrowseForProgram(std::size_t row);
     void SendCompanionCommand(CompanionCommand command, std::size_t row);
     void ShowRunStates(std::u16string_view message);
+    void ShowLampTooltips();
+    // A look at who holds the service's console port; a service that has started anew is asked as at the start.
+    void LookForService();
     CompanionSettings CompanionSettingsShown() const;
     void ShowCompanionSettings(const CompanionSettings& settings);
     // DM_GETDEFID: a focused push button takes Enter, else the save button while its tab is shown.
@@ -122,6 +127,8 @@ private:
     std::unique_ptr<UdpListener> IdUDPServer1;
     UdpSender IdUDPClient1;
     bool timer1Enabled_ = false;
+    UdpPortWatch servicePort_;
+    ServiceWatch serviceWatch_;
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
     OdbcConnection DbTulvaro;
     ProgramStatusQuery DsProgramStatus;

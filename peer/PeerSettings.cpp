@@ -135,6 +135,9 @@ PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& o
         settings.pushIntervalMs = *interval;
     }
 
+    settings.announceAtStart = ReadSwitch(ReadText(iniPath, L"Service", L"AnnounceAtStart", u""), true);
+    settings.restartOnUpdate = ReadSwitch(ReadText(iniPath, L"Service", L"RestartOnUpdate", u""), false);
+
     std::wstring dir = ownFolder;
     if (const auto text = ReadValue(iniPath, L"Service", L"ConsoleDir"); text && !text->empty()) {
         dir = IsAbsolute(*text) ? *text : ownFolder + *text;

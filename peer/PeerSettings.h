@@ -20,6 +20,12 @@ struct PeerSettings {
     // No [Database] Database: the service keeps its own SQLite database, PelorinPeer.db beside it, and creates
     // its table.
     bool ownDatabase = false;
+    // [Service] AnnounceAtStart: a service that starts sends its SERVER unasked (the default); off, it answers
+    // only a console's "SET:", as a service that knows nothing of a console already running.
+    bool announceAtStart = true;
+    // [Service] RestartOnUpdate: the update ends the service, once its flag is down, and starts it anew, which
+    // then reads its settings file as at any start.
+    bool restartOnUpdate = false;
     std::wstring settingsFile;
     std::wstring ownFolder;
 };

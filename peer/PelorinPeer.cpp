@@ -2,10 +2,12 @@
 // console's commands on the four companion programs, and pushes its state to the console's port 44445.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kripto/Kripto.h"
 #include "link/Udp.h"
@@ -69,6 +71,71 @@ std::u16string Now() {
     return ClockText(time.wHour, time.wMinute, time.wSecond);
 }
 
+void StartOwnCopy(const std::wstring& folder) {
+    std::wstring exe(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+        if (length == 0) {
+            ThrowLastError(L"GetModuleFileName");
+        }
+        if (length < exe.size()) {
+            exe.resize(length);
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    std::vector<HANDLE> handedDown;
+    for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+            std::find(handedDown.begin(), handedDown.end(), handle) == handedDown.end() &&
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+            handedDown.push_back(handle);
+        }
+    }
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+        ThrowLastError(L"InitializeProcThreadAttributeList");
+    }
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.StartupInfo.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    const bool handing = !handedDown.empty() &&
+                         UpdateProcThreadAttribute(list,
+                                                   0,
+                                                   PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                   handedDown.data(),
+                                                   handedDown.size() * sizeof(HANDLE),
+                                                   nullptr,
+                                                   nullptr);
+    startup.lpAttributeList = handing ? list : nullptr;
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(exe.c_str(),
+                                        commandLine.data(),
+                                        nullptr,
+                                        nullptr,
+                                        handing ? TRUE : FALSE,
+                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                                        nullptr,
+                                        folder.c_str(),
+                                        &startup.StartupInfo,
+                                        &info);
+    const DWORD failure = GetLastError();
+    DeleteProcThreadAttributeList(list);
+    if (!started) {
+        SetLastError(failure);
+        ThrowLastError(L"CreateProcess " + exe);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
 class ServiceWindow {
 public:
     ServiceWindow(void* owner, WNDPROC procedure) {
@@ -123,6 +190,7 @@ private:
     void WatchPrograms();
     void OnFlagNews();
     void RunUpdate();
+    void RestartAnew();
 
     void Log(std::u16string_view text);
     void SchedulePush();
@@ -139,6 +207,7 @@ private:
     std::u16string consoleSince_;
     bool pushPending_ = false;
     bool closing_ = false;
+    bool restartPending_ = false; // the update restarts the service once its flag is down
     UdpSender sender_;
     // Declared after the window: the listeners, whose threads send to it, go first.
     ServiceWindow window_;
@@ -178,7 +247,9 @@ PeerService::PeerService(PeerSettings settings)
         kFlagNewsMessage);
     // A console that already runs has stopped asking once it had a database name: tell it where this
     // service now takes its commands.
-    Send(BuildServerMessage(settings_.server));
+    if (settings_.announceAtStart) {
+        Send(BuildServerMessage(settings_.server));
+    }
 }
 
 PeerService::~PeerService() {
@@ -418,6 +489,10 @@ void PeerService::OnFlagNews() {
     for (const std::u16string& line : news.logLines) {
         Log(line);
     }
+    if (news.flagLowered && restartPending_) {
+        RestartAnew();
+        return;
+    }
     if (news.updateRequested) {
         // The flag goes down whether the update came through or not: a failed one is in the log.
         try {
@@ -431,6 +506,12 @@ void PeerService::OnFlagNews() {
 }
 
 void PeerService::RunUpdate() {
+    if (settings_.restartOnUpdate) {
+        // The flag must be down first, or the new service would find it up and update again.
+        Log(u"G\u00FCncelleme: servis bayrak indirilince yeniden ba\u015Flat\u0131lacak.");
+        restartPending_ = true;
+        return;
+    }
     // The reference service's update: it takes on the version and build that its settings file names now and
     // announces them.
     try {
@@ -444,6 +525,28 @@ void PeerService::RunUpdate() {
     Log(u"G\u00FCncelleme tamamland\u0131: s\u00FCr\u00FCm " + settings_.server.version + u", derleme " +
         settings_.server.build + u".");
     Send(BuildServerMessage(settings_.server));
+}
+
+// Starts this program anew with the same standard output and error, and ends this one: the new service reads
+// its settings file as at any start. Only those two handles are handed down; the ports are let go first, since
+// the new service binds the same ones.
+void PeerService::RestartAnew() {
+    restartPending_ = false;
+    Log(u"Servis g\u00FCncelleme i\u00E7in yeniden ba\u015Flat\u0131l\u0131yor.");
+    Push();
+    consoleListener_.reset();
+    commandListener_.reset();
+    try {
+        StartOwnCopy(settings_.ownFolder);
+    } catch (const PlatformError& error) {
+        consoleListener_ = std::make_unique<UdpListener>(kConsoleRequestPort, window_.Get(), kDatagramMessage);
+        commandListener_ =
+            std::make_unique<UdpListener>(settings_.server.commandPort, window_.Get(), kDatagramMessage);
+        Log(u"Yeniden ba\u015Flatma ba\u015Far\u0131s\u0131z: " + OneLine(error.Message()));
+        return;
+    }
+    closing_ = true;
+    PostQuitMessage(0);
 }
 
 void PeerService::Log(std::u16string_view text) {

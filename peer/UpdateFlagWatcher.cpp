@@ -41,13 +41,14 @@ void UpdateFlagWatcher::UpdateDone() {
     changed_.notify_all();
 }
 
-void UpdateFlagWatcher::Tell(std::u16string line, bool updateRequested) {
+void UpdateFlagWatcher::Tell(std::u16string line, bool updateRequested, bool flagLowered) {
     const std::lock_guard lock(mutex_);
     news_.logLines.push_back(std::move(line));
     if (updateRequested) {
         news_.updateRequested = true;
         updateDone_ = false;
     }
+    news_.flagLowered = news_.flagLowered || flagLowered;
     // One message for news that piles up before the service takes it.
     if (!newsPosted_) newsPosted_ = PostMessageW(window_, newsMessage_, 0, 0) != FALSE;
 }
@@ -89,7 +90,7 @@ void UpdateFlagWatcher::Run() {
                 if (stopping_) return;
                 wait.unlock();
                 flag.UpdateFirst(0);
-                Tell(u"G\u00FCncelleme bayra\u011F\u0131 indirildi.");
+                Tell(u"G\u00FCncelleme bayra\u011F\u0131 indirildi.", false, true);
             }
             if (!problem_.empty()) {
                 problem_.clear();

@@ -25,6 +25,8 @@ struct UpdateFlagNews {
     std::vector<std::u16string> logLines;
     // The flag is up: run the update, then call UpdateDone() so that it goes down.
     bool updateRequested = false;
+    // The flag went down after the update.
+    bool flagLowered = false;
 };
 
 class UpdateFlagWatcher {
@@ -43,7 +45,7 @@ public:
 private:
     void Run();
     void Failed(std::u16string problem, OdbcConnection& database);
-    void Tell(std::u16string line, bool updateRequested = false);
+    void Tell(std::u16string line, bool updateRequested = false, bool flagLowered = false);
 
     const UpdateFlagSetup setup_;
     const HWND window_;

@@ -3,8 +3,9 @@
 // talking over 127.0.0.1 while the test reads the console's window. The bed covers the typical exchange (labels
 // from the service's settings, panes from its pushes, Turkish letters of its log repaired on the Western code
 // page, the goodbye the service hears), a service started after the console, a service restarted on another
-// command port, a service killed under a running console, and a companion program started by a save with AutoRun
-// and closed by its "Kapat", its lamp following.
+// command port and taken up again by the console's own request, one killed while the console sends it commands,
+// one that restarts for its update, nothing sent to a service while it runs, a service killed under a running
+// console, and a companion program started by a save with AutoRun and closed by its "Kapat", its lamp following.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,6 +23,8 @@
 #include "WinePath.h"
 #include "TestDatabase.h"
 #include "base/WideText.h"
+
+#include <commctrl.h>
 
 namespace {
 
@@ -50,8 +53,24 @@ std::wstring PortsPane(std::uint16_t commandPort) {
     return L"UDP 127.0.0.1:44446 konsol istekleri\r\nUDP 127.0.0.1:" + std::to_wstring(commandPort) + L" komutlar";
 }
 
-std::wstring StartedLine(std::uint16_t commandPort) {
-    return L"Pelorin servisi başladı: sürüm 7.3, derleme 5150, komut portu " + std::to_wstring(commandPort) + L".";
+std::wstring StartedLine(std::uint16_t commandPort, std::wstring_view version = L"7.3") {
+    return L"Pelorin servisi başladı: sürüm " + std::wstring(version) + L", derleme 5150, komut portu " +
+           std::to_wstring(commandPort) + L".";
+}
+
+// A service that starts without a word to the console: only the console's own "SET:" brings its SERVER.
+constexpr char kSilentStart[] = "AnnounceAtStart=0\r\n";
+// The lamps' tooltip while no service holds the console port.
+constexpr std::wstring_view kServiceGone = L" saatinden beri çalışmıyor";
+// The console looks at who holds the service's port every couple of seconds.
+constexpr std::chrono::milliseconds kLookInterval = 2s;
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
 }
 
 // What a pane or label is expected to show.
@@ -99,6 +118,10 @@ protected:
     ~ConsoleWithService() override {
         console_.Kill();
         peer_.Kill();
+        // A service that restarted itself runs as a process of its own.
+        for (const DWORD id : RunningProcessesOf(peerExe_)) {
+            KillProcessById(id);
+        }
         // Nothing is set to start them, but a service that started one anyway must not leave it behind.
         for (const auto& exe : companionExes_) {
             for (const DWORD id : RunningProcessesOf(exe)) {
@@ -112,13 +135,17 @@ protected:
         }
     }
 
+    static constexpr char kOwnDatabase[] = "Server=localhost\r\nDatabase=PelorinE2E\r\n"
+                                           "User=operator\r\nPassword=E2e-Parola\r\n";
+
+    // serviceLines: more keys of [Service], each closed by CR LF.
     void WritePeerSettings(std::uint16_t commandPort, std::string_view version = "7.3",
-                           std::string_view database = "Server=localhost\r\nDatabase=PelorinE2E\r\n"
-                                                       "User=operator\r\nPassword=E2e-Parola\r\n") {
+                           std::string_view database = kOwnDatabase, std::string_view serviceLines = "") {
         folder_.WriteFile(L"PelorinPeer.ini",
                           std::string(kLinkSection) + "[Service]\r\nCommandPort=" + std::to_string(commandPort) +
                               "\r\nVersion=" + std::string(version) + "\r\nBuild=5150\r\nPushIntervalMs=" +
-                              std::to_string(kPushInterval.count()) + "\r\n[Database]\r\n" + std::string(database));
+                              std::to_string(kPushInterval.count()) + "\r\n" + std::string(serviceLines) +
+                              "[Database]\r\n" + std::string(database));
     }
 
     // Every program on the companion copies here, none started by the service. UTF-16 with its byte-order mark,
@@ -144,10 +171,10 @@ protected:
     std::string PeerErrors() const { return folder_.ReadFile(L"peer-err.txt"); }
 
     // Starts the service and waits until it has said that it runs, which it does once it listens on both ports.
-    void StartPeer(std::uint16_t commandPort) {
+    void StartPeer(std::uint16_t commandPort, std::wstring_view version = L"7.3") {
         peer_ =
             AppProcess::LaunchWithOutput(peerExe_, folder_.PathOf(L"peer-out.txt"), folder_.PathOf(L"peer-err.txt"));
-        const std::string started = Utf8(StartedLine(commandPort));
+        const std::string started = Utf8(StartedLine(commandPort, version));
         ASSERT_TRUE(WaitUntil([&] { return PeerOutput().find(started) != std::string::npos || !peer_.IsRunning(); }));
         ASSERT_TRUE(peer_.IsRunning()) << "the service ended: " << PeerErrors();
         ASSERT_NE(PeerOutput().find(started), std::string::npos) << PeerOutput() << PeerErrors();
@@ -199,6 +226,44 @@ protected:
         }
         return ::testing::AssertionFailure()
                << Utf8(designerName) << " shows \"" << Utf8(shown) << "\", expected to " << expected.Described();
+    }
+
+    // The tooltip of the lamp of Halvar, as the operator reads it with the mouse over the lamp.
+    std::wstring LampTooltip() const {
+        HWND tips = nullptr;
+        for (HWND w : TopLevelWindows(TOOLTIPS_CLASSW, console_.Id())) {
+            tips = w;
+        }
+        return tips == nullptr ? L"<no tooltip window>"
+                               : TooltipTextOf(tips, main_, FindControl(main_, L"PanelHalvarStatus"));
+    }
+
+    // Waits until the lamps' tooltip says that no service runs (gone) or no longer says so.
+    ::testing::AssertionResult TooltipTellsServiceGone(bool gone) const {
+        std::wstring tip;
+        if (WaitUntil([&] {
+                tip = LampTooltip();
+                return (tip.find(kServiceGone) != std::wstring::npos) == gone;
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the lamp's tooltip reads \"" << Utf8(tip) << "\"";
+    }
+
+    void ShowCompanionTab() {
+        ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
+        ASSERT_TRUE(BringToForeground(main_));
+    }
+
+    // "Çalıştır/Yeniden Başlat" of Halvar reaches the service at the command port it announced: it starts
+    // Halvar and reports it.
+    void RunHalvarThroughTheService() {
+        ASSERT_TRUE(RunningProcessesOf(companionExes_[0]).empty());
+        Click(FindControl(main_, L"BitBtnHalvarRun"));
+        EXPECT_TRUE(WaitUntil([&] { return !RunningProcessesOf(companionExes_[0]).empty(); })) << PeerOutput();
+        EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find("Halvar ba\xC5\x9Flat\xC4\xB1ld\xC4\xB1.") !=
+                                           std::string::npos; }))
+            << PeerOutput();
     }
 
     // What the operator reads on the console: both labels, the connection count and the three panes.
@@ -312,23 +377,94 @@ TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt) {
     EXPECT_TRUE(WaitUntilResponsive(main_));
 }
 
-TEST_F(ConsoleWithService, FollowsTheServiceToItsNewCommandPortAfterARestart) {
+TEST_F(ConsoleWithService, AsksAServiceThatStartedAgainAndFollowsItToItsNewCommandPort) {
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+    ASSERT_NO_FATAL_FAILURE(ShowCompanionTab());
+    EXPECT_TRUE(TooltipTellsServiceGone(false));
 
     ASSERT_NO_FATAL_FAILURE(StopPeer());
     EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Pelorin servisi durduruldu.")));
+    // The lamps keep the look of the last report; their tooltip says since when no service runs.
+    EXPECT_TRUE(TooltipTellsServiceGone(true));
+    EXPECT_TRUE(LampTooltip().starts_with(L"Son rapor: ")) << Utf8(LampTooltip());
 
-    WritePeerSettings(kNewCommandPort);
-    // The console asks no more once it had a database name: only the service's SERVER at its start tells it.
-    ASSERT_NO_FATAL_FAILURE(StartPeer(kNewCommandPort));
+    // The new service says nothing at its start: only the console's own "SET:" brings its SERVER.
+    WritePeerSettings(kNewCommandPort, "7.4", kOwnDatabase, kSilentStart);
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kNewCommandPort, L"7.4"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return PeerOutput().find("Konsol ba\xC4\x9Fland\xC4\xB1; sunucu bilgileri g\xC3\xB6nderildi.") !=
+               std::string::npos;
+    })) << PeerOutput();
     EXPECT_TRUE(Shows(L"LabelPort", Is(PortLabel(kNewCommandPort))));
-    EXPECT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
+    EXPECT_TRUE(Shows(L"txtVersion", Is(L"Uyarlama: 7.4 Derleme: 5150")));
     EXPECT_TRUE(Shows(L"Memo3", Is(PortsPane(kNewCommandPort))));
     // The log pane is the new service's whole log, nothing of the old one kept.
-    EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kNewCommandPort))));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kNewCommandPort, L"7.4"))));
     EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(StartedLine(kCommandPort))));
+    EXPECT_TRUE(TooltipTellsServiceGone(false));
+
+    ASSERT_NO_FATAL_FAILURE(RunHalvarThroughTheService());
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+}
+
+TEST_F(ConsoleWithService, TakesUpAServiceStartedAfterOneKilledWhileItWasSentCommands) {
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+    ASSERT_NO_FATAL_FAILURE(ShowCompanionTab());
+    WritePeerSettings(kNewCommandPort, "7.4", kOwnDatabase, kSilentStart);
+
+    // "Kapat" of Halvar again and again, the service ended by TerminateProcess in the middle; the commands after
+    // it are lost without a word, as any command sent where nothing listens.
+    const HWND close = FindControl(main_, L"BitBtn3");
+    for (int i = 0; i < 10; ++i) {
+        Click(close);
+        if (i == 4) {
+            peer_.Kill();
+        }
+    }
+    ASSERT_TRUE(WaitUntilResponsive(main_));
+    EXPECT_TRUE(TooltipTellsServiceGone(true));
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kNewCommandPort, L"7.4"));
+
+    EXPECT_TRUE(Shows(L"LabelPort", Is(PortLabel(kNewCommandPort))));
+    EXPECT_TRUE(Shows(L"txtVersion", Is(L"Uyarlama: 7.4 Derleme: 5150")));
+    EXPECT_TRUE(Shows(L"Memo3", Is(PortsPane(kNewCommandPort))));
+    EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(StartedLine(kCommandPort))));
+    ASSERT_NO_FATAL_FAILURE(RunHalvarThroughTheService());
+    EXPECT_TRUE(LampFollows(FindControl(main_, L"PanelHalvarStatus"), true));
+    EXPECT_TRUE(TooltipTellsServiceGone(false));
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+}
+
+TEST_F(ConsoleWithService, SendsNothingToARunningServiceAndAsksOneThatComesBackUntilItNamesADatabase) {
+    // The test holds the service's console port and counts what reaches it.
+    std::optional<FakeService> service(std::in_place, kSecret);
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(service->WaitFor(u"SET:"));
+    const std::u16string server =
+        FieldMessage({u"SERVER", u"localhost", u"PelorinE2E", u"operator", u"", u"", u"", u"", u"", u"", u"7.3",
+                      u"5150", u"44481"});
+    service->Send(server);
+    ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
+
+    // Several of the console's looks at the port go by.
+    std::this_thread::sleep_for(3 * kLookInterval);
+    ASSERT_TRUE(service->Flush());
+    const auto sent = service->TakeAll();
+    EXPECT_TRUE(sent.empty()) << sent.size() << " datagram(s) reached the running service, the first "
+                              << Utf8(AsWide(sent.front().text));
+
+    service.reset();
+    ASSERT_TRUE(TooltipTellsServiceGone(true));
+    service.emplace(kSecret);
+    // Asked at once and again every 10 seconds, as at the console's start, until a SERVER names a database.
+    ASSERT_TRUE(service->WaitFor(u"SET:"));
+    ASSERT_TRUE(service->WaitFor(u"SET:", kPollInterval + kPatience));
+    EXPECT_TRUE(TooltipTellsServiceGone(false));
+    service->Send(server);
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 }
 
@@ -402,6 +538,53 @@ TEST_F(ConsoleWithService, EvetMakesTheServiceRunItsUpdateAndLowerTheFlag) {
     EXPECT_EQ(database.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'"), 0);
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
     EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(L"Veritabanı hatası"), 0ms));
+}
+
+} // namespace
+
+namespace {
+
+// The update as a real service runs it: it ends and starts anew, and the new service tells the console the
+// version it now runs.
+TEST_F(ConsoleWithService, GuncelleMakesTheServiceRestartForItsUpdateAndTheConsoleShowsTheNewVersion) {
+    ASSERT_FALSE(db_test::AdminPassword().empty())
+        << "no test database server: run the tests through scripts/test.sh, which starts one";
+    db_test::PrepareServer();
+    db_test::RecreateProgramStatus(u"pelorin_a");
+    db_test::TestDatabase database(u"pelorin_a");
+    const std::string login = "Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=" + Utf8(AsWide(db_test::kConsoleUser)) +
+                              "\r\nPassword=" + Utf8(AsWide(db_test::kConsolePassword)) + "\r\n";
+    constexpr char kRestartingUpdate[] = "RestartOnUpdate=1\r\n";
+    WritePeerSettings(kCommandPort, "7.3", login, kRestartingUpdate);
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
+    ASSERT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanına bağlanıldı: pelorin_a")));
+
+    // The version that the restarted service will run.
+    WritePeerSettings(kCommandPort, "7.4", login, kRestartingUpdate);
+    ASSERT_TRUE(ClickToolbarButton(FindControl(main_, L"ToolBar1"), 0));
+    const HWND box = WaitForDialog(console_.Id(), L"Onay");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PressButton(box, L"&Evet"));
+
+    // The old service lowers the flag, ends, and a new process of it takes its ports.
+    const auto code = peer_.WaitForExit(kPatience);
+    ASSERT_TRUE(code) << "the service did not end for its update: " << PeerOutput();
+    EXPECT_EQ(*code, 0u) << PeerErrors();
+    EXPECT_NE(PeerOutput().find(Utf8(L"Servis güncelleme için yeniden başlatılıyor.")), std::string::npos)
+        << PeerOutput();
+    EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find(Utf8(StartedLine(kCommandPort, L"7.4"))) != std::string::npos; }))
+        << PeerOutput() << PeerErrors();
+    EXPECT_EQ(RunningProcessesOf(peerExe_).size(), 1u);
+
+    EXPECT_TRUE(Shows(L"txtVersion", Is(L"Uyarlama: 7.4 Derleme: 5150")));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kCommandPort, L"7.4"))));
+    EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanına bağlanıldı: pelorin_a")));
+    // The flag went down before the restart, so the new service does not update again.
+    EXPECT_EQ(database.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'"), 0);
+    EXPECT_EQ(CountOf(PeerOutput(), Utf8(L"Güncelleme isteği alındı (TulvaroDownload).")), 1u) << PeerOutput();
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Whether the service runs, told without a word sent to it: who holds its console port in the system's UDP
+// table, looked at every couple of seconds. The window asks a service that comes back for its settings as at
+// its own start, so that the new service's SERVER brings its version, build, command port and database.
+#include <optional>
+#include <string>
+
+#include "formMainConsole/CompanionPrograms.h"
+#include "link/PortOwner.h"
+
+class ServiceWatch {
+public:
+    enum class Verdict {
+        Unchanged,
+        Gone, // no program holds the port any more (or, at the first look, none holds it)
+        Back, // the port is held again, or by another process than before: a service that has started anew
+    };
+
+    // One look: the port's state from the table (empty when the table could not be read), and the time of
+    // day of the look, kept as the moment from which the service is missing.
+    Verdict Look(const std::optional<UdpPortState>& state, const ClockTime& now);
+
+    // Since when no program has held the port; empty while one holds it, and before the first look.
+    const std::optional<ClockTime>& GoneSince() const noexcept { return goneSince_; }
+
+private:
+    enum class Seen { Nothing, Free, Held };
+    Seen seen_ = Seen::Nothing;
+    unsigned long holder_ = 0; // the process last named as the holder; 0 while none was named
+    std::optional<ClockTime> goneSince_;
+};
+
+// A lamp's tooltip: the time of the last report, and while no service runs, since when:
+// "Son rapor: 14:03:22; servis 14:05:10 saatinden beri çalışmıyor".
+std::u16string LampTooltipText(const std::optional<ClockTime>& lastReport,
+                               const std::optional<ClockTime>& serviceGoneSince);
