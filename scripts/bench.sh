@@ -6,16 +6,19 @@
 #            rate, drops, send-to-shown time, memory over 100 000 messages, window round trips meanwhile
 #   peer     the real service's first SERVER push and its LOGMEMO: pushes until the console shows them,
 #            against a bare socket on the console's port
+#   hostile  a million mixed and malformed datagrams into the console (about 13 minutes): whether it lives,
+#            WM_NULL round trips throughout, private bytes from the first 10 000 to the last, and whether the
+#            last message of each kind shows exactly; not among the default benches
 #
 #   fuzz     the receive path under libFuzzer (natively, ASan, UBSan, leak checks) for FUZZ_RUNS executions
 #            (default 10 000 000) from the seeds kept in fuzz/corpus; new inputs stay in the build tree
 #
-#   scripts/bench.sh [startup] [flood] [peer] [fuzz]  (none named: startup, flood and peer, in that order)
+#   scripts/bench.sh [startup] [flood] [peer] [hostile] [fuzz]  (none named: startup, flood and peer, in that order)
 #
 # At the end one table gathers every figure that the benches hold against a target (ratios against the
 # baseline of the same run, times, memory growth), with the time, the cores and the machine's load.
 #
-# Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, for example
+# Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, HOSTILE_BENCH_ARGS, for example
 # FLOOD_BENCH_ARGS="--memory 0 --latency 100" (each program prints its usage for an unknown option).
 # It builds the windows preset and uses that build's Wine prefix. BENCH_BUILD_DIR=<dir> builds and runs
 # in a build directory of one's own instead (with its own prefix inside it). Each bench's output is also
@@ -36,7 +39,8 @@ for name in "${benches[@]}"; do
     startup) targets+=(bare_window startup_bench) ;;
     flood) targets+=(bare_receiver flood_bench) ;;
     peer) targets+=(PelorinPeer peer_latency_bench) ;;
-    *) echo "unknown bench: $name (startup, flood, peer or fuzz)" >&2; exit 2 ;;
+    hostile) targets+=(hostile_flood_bench) ;;
+    *) echo "unknown bench: $name (startup, flood, peer, hostile or fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -80,6 +84,7 @@ for name in "${benches[@]}"; do
     startup) program=startup_bench.exe; args="${STARTUP_BENCH_ARGS:-}" ;;
     flood) program=flood_bench.exe; args="${FLOOD_BENCH_ARGS:-}" ;;
     peer) program=peer_latency_bench.exe; args="${PEER_BENCH_ARGS:-}" ;;
+    hostile) program=hostile_flood_bench.exe; args="${HOSTILE_BENCH_ARGS:-}" ;;
   esac
   out="$build/bench-$name.txt"
   echo "== $name bench (output in $out)"
