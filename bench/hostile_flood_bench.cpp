@@ -142,7 +142,7 @@ private:
     std::u16string Pane() {
         const char* const tags[] = {"MAINMEMO:", "PORTMEMO:", "LOGMEMO:"};
         std::u16string message = Ascii(tags[Below(3)]);
-        const int shape = Below(20);
+        const int shape = Below(40);
         if (shape == 0) {
             message += Paragraph(kLongParagraph);
         } else {
