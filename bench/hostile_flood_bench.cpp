@@ -158,11 +158,12 @@ private:
     }
 
 public:
+    // Words of the letters a to z from first on: nothing that the ANSI code page or the link would change.
     static std::u16string Paragraph(std::size_t length, char first = 'a') {
         std::u16string text;
         text.reserve(length);
         for (std::size_t i = 0; i < length; ++i)
-            text += i % 7 == 6 ? u' ' : static_cast<char16_t>(first + static_cast<char>(i % 23));
+            text += i % 7 == 6 ? u' ' : static_cast<char16_t>(u'a' + (static_cast<std::size_t>(first - 'a') + i) % 26);
         return text;
     }
 
