@@ -3,8 +3,9 @@
 // talking over 127.0.0.1 while the test reads the console's window. The bed covers the typical exchange (labels
 // from the service's settings, panes from its pushes, Turkish letters of its log repaired on the Western code
 // page, the goodbye the service hears), a service started after the console, a service restarted on another
-// command port, a service killed under a running console, and a companion program started by a save with AutoRun
-// and closed by its "Kapat", its lamp following.
+// command port, a service killed under a running console, a companion program started by a save with AutoRun
+// and closed by its "Kapat", its lamp following, and the database password in nothing that either shows, writes
+// or prints.
 #include <gtest/gtest.h>
 
 #include <array>
