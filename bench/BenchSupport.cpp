@@ -159,6 +159,48 @@ std::optional<double> RoundTripMs(HWND window, UINT timeoutMs) {
     return MillisecondsSince(sent);
 }
 
+RoundTripSampler::RoundTripSampler(HWND window) : hasWindow_(window != nullptr) {
+    if (window != nullptr) {
+        thread_ = std::thread([this, window] {
+            while (!stop_.load()) {
+                const auto took = RoundTripMs(window);
+                if (took) {
+                    samples_.push_back(*took);
+                } else {
+                    ++timeouts_;
+                }
+                Sleep(2);
+            }
+        });
+    }
+}
+
+void RoundTripSampler::Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+std::string RoundTripSampler::Describe() const {
+    if (!hasWindow_) {
+        return "no window thread";
+    }
+    return bench::Describe(SpreadOf(samples_)) + Format(", %d unanswered in 5 s", timeouts_);
+}
+
+double RoundTripSampler::LongestMs() const {
+    if (!hasWindow_ || samples_.empty()) {
+        return NAN;
+    }
+    return timeouts_ > 0 ? INFINITY : *std::max_element(samples_.begin(), samples_.end());
+}
+
+std::size_t RoundTripSampler::SlowerThan(double ms) const {
+    return static_cast<std::size_t>(std::count_if(samples_.begin(), samples_.end(), [&](double took) { return took > ms; })) +
+           static_cast<std::size_t>(timeouts_);
+}
+
 std::optional<MemoryFigures> MemoryOf(HANDLE process) {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;

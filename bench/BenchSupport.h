@@ -2,6 +2,7 @@
 // What the flood and peer benches share: order statistics, scrambled datagrams to 127.0.0.1, cheap reads of
 // another process's control texts, its memory figures, the host's count of datagrams dropped for a full
 // socket queue, and the console started in a folder of its own.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <winsock2.h>
@@ -96,6 +98,32 @@ std::optional<std::wstring> WholeTextOf(HWND window, UINT timeoutMs = 5000);
 
 // Time of one WM_NULL round trip to the window's thread; empty when it did not answer within timeoutMs.
 std::optional<double> RoundTripMs(HWND window, UINT timeoutMs = 5000);
+
+// WM_NULL round trips to a window, timed on a thread of their own (one every 2 ms) for as long as the object
+// lives.
+class RoundTripSampler {
+public:
+    // No thread for a receiver without a window (nullptr).
+    explicit RoundTripSampler(HWND window);
+    ~RoundTripSampler() { Stop(); }
+    RoundTripSampler(const RoundTripSampler&) = delete;
+    RoundTripSampler& operator=(const RoundTripSampler&) = delete;
+
+    void Stop();
+    // After Stop: the spread and the number unanswered in 5 s.
+    std::string Describe() const;
+    // After Stop: the longest round trip, infinite when one went unanswered; NAN without a window.
+    double LongestMs() const;
+    // After Stop: how many took longer than ms.
+    std::size_t SlowerThan(double ms) const;
+
+private:
+    bool hasWindow_;
+    std::atomic<bool> stop_{false};
+    std::vector<double> samples_;
+    int timeouts_ = 0;
+    std::thread thread_;
+};
 
 struct MemoryFigures {
     double peakWorkingSetMiB = 0;

@@ -304,57 +304,6 @@ private:
     std::uint64_t baseMarkers_ = 0;
 };
 
-// WM_NULL round trips to a window, timed on a thread of their own for as long as the object lives.
-class RoundTripSampler {
-public:
-    explicit RoundTripSampler(HWND window) : hasWindow_(window != nullptr) {
-        if (window != nullptr) {
-            thread_ = std::thread([this, window] {
-                while (!stop_.load()) {
-                    const auto took = bench::RoundTripMs(window);
-                    if (took) {
-                        samples_.push_back(*took);
-                    } else {
-                        ++timeouts_;
-                    }
-                    Sleep(kRoundTripSpacingMs);
-                }
-            });
-        }
-    }
-    ~RoundTripSampler() { Stop(); }
-    RoundTripSampler(const RoundTripSampler&) = delete;
-    RoundTripSampler& operator=(const RoundTripSampler&) = delete;
-
-    void Stop() {
-        stop_.store(true);
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    // After Stop.
-    std::string Describe() const {
-        if (!hasWindow_) {
-            return "no window thread";
-        }
-        return bench::Describe(bench::SpreadOf(samples_)) + Format(", %d unanswered in 5 s", timeouts_);
-    }
-    // After Stop: the longest round trip, infinite when one went unanswered; NAN without a window.
-    double LongestMs() const {
-        if (!hasWindow_ || samples_.empty()) {
-            return NAN;
-        }
-        return timeouts_ > 0 ? INFINITY : *std::max_element(samples_.begin(), samples_.end());
-    }
-
-private:
-    bool hasWindow_;
-    std::atomic<bool> stop_{false};
-    std::vector<double> samples_;
-    int timeouts_ = 0;
-    std::thread thread_;
-};
-
 // Per size: the send-to-shown median, the paced rate, the flood rate and the time from the flood's last hand-off
 // to the receiver until it showed the newest message.
 constexpr std::size_t kColumns = 8;
@@ -578,7 +527,7 @@ private:
         const std::vector<std::string> datagrams = EncodeAhead(count, size, filler);
         receiver.BeginPhase(next_);
         const auto dropsBefore = bench::HostUdpQueueDrops();
-        RoundTripSampler roundTrips(receiver.Window());
+        bench::RoundTripSampler roundTrips(receiver.Window());
 
         const auto started = Clock::now();
         const double limitMs = options_.floodSeconds * 1000.0;

@@ -8,17 +8,20 @@
 #            against a bare socket on the console's port
 #   idle     the console's processor time per second while nothing happens (settled after SERVER, and with
 #            no service), against a bare Win32 window
+#   hostile  a million mixed and malformed datagrams into the console (about 13 minutes): whether it lives,
+#            WM_NULL round trips throughout, private bytes from the first 10 000 to the last, and whether the
+#            last message of each kind shows exactly; not among the default benches
 #
 #   fuzz     every libFuzzer target (natively, ASan, UBSan, leak checks), one after the other, for FUZZ_RUNS
 #            executions each (default 10 000 000) from the seeds kept in fuzz/corpus/<target>; new inputs stay
 #            in the build tree
 #
-#   scripts/bench.sh [startup] [flood] [peer] [idle] [fuzz]  (none named: startup, flood and peer, in that order)
+#   scripts/bench.sh [startup] [flood] [peer] [idle] [hostile] [fuzz]  (none named: startup, flood and peer, in that order)
 #
 # At the end one table gathers every figure that the benches hold against a target (ratios against the
 # baseline of the same run, times, memory growth), with the time, the cores and the machine's load.
 #
-# Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, IDLE_BENCH_ARGS, for example
+# Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, IDLE_BENCH_ARGS, HOSTILE_BENCH_ARGS, for example
 # FLOOD_BENCH_ARGS="--memory 0 --latency 100" (each program prints its usage for an unknown option).
 # It builds the windows preset and uses that build's Wine prefix. BENCH_BUILD_DIR=<dir> builds and runs
 # in a build directory of one's own instead (with its own prefix inside it). Each bench's output is also
@@ -40,7 +43,8 @@ for name in "${benches[@]}"; do
     flood) targets+=(bare_receiver flood_bench) ;;
     peer) targets+=(PelorinPeer peer_latency_bench) ;;
     idle) targets+=(bare_window idle_bench) ;;
-    *) echo "unknown bench: $name (startup, flood, peer, idle or fuzz)" >&2; exit 2 ;;
+    hostile) targets+=(hostile_flood_bench) ;;
+    *) echo "unknown bench: $name (startup, flood, peer, idle, hostile or fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -105,6 +109,7 @@ for name in "${benches[@]}"; do
     flood) program=flood_bench.exe; args="${FLOOD_BENCH_ARGS:-}" ;;
     peer) program=peer_latency_bench.exe; args="${PEER_BENCH_ARGS:-}" ;;
     idle) program=idle_bench.exe; args="${IDLE_BENCH_ARGS:-}" ;;
+    hostile) program=hostile_flood_bench.exe; args="${HOSTILE_BENCH_ARGS:-}" ;;
   esac
   out="$build/bench-$name.txt"
   echo "== $name bench (output in $out)"

@@ -2,6 +2,9 @@
 # this file after common.sh, then:
 #   start_test_postgres    # cluster in a temporary folder, on 127.0.0.1 at a free port; exports what the tests read
 #   stop_test_postgres     # pg_ctl stop and remove the folder (call it from the EXIT trap)
+# A test that stops the server and starts it again on the same port runs the script named in
+# PELORIN_TEST_PG_CONTROL: `sh <script> stop|start <result file>`; the result file gets pg_ctl's exit code once
+# pg_ctl is done (written whole, by a rename), for a caller that cannot wait on the process itself.
 # The console's default driver name "SQL Server" is registered for the PostgreSQL Unicode driver, so that the
 # console's own connection string is what reaches the server. libpq takes the port from PGPORT, since the
 # connection string names the server only.
@@ -23,11 +26,11 @@ start_test_postgres() {
   rm -f "$PG_DIR/admin-password"
 
   local port
+  PG_BIN="$bin"
   for port in $(seq 55432 55499); do
     ss -Htln "sport = :$port" | grep -q . && continue
-    if runuser -u postgres -- "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 30 \
-      -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c log_connections=on -c fsync=off" \
-      start >/dev/null 2>&1; then
+    write_postgres_control "$port"
+    if sh "$PG_DIR/server-control.sh" start >/dev/null 2>&1; then
       PG_PORT=$port
       break
     fi
@@ -35,7 +38,6 @@ start_test_postgres() {
   if [ -z "${PG_PORT:-}" ]; then
     echo "PostgreSQL did not start:"; cat "$PG_DIR/server.log"; return 1
   fi
-  PG_BIN="$bin"
   echo "== PostgreSQL on 127.0.0.1:$PG_PORT (data in $PG_DIR)"
 
   mkdir -p "$PG_DIR/odbc"
@@ -52,11 +54,32 @@ INI
   export ODBCSYSINI="$PG_DIR/odbc"
   export PGPORT="$PG_PORT"
   export PELORIN_TEST_PG_ADMIN_PASSWORD="$password"
+  export PELORIN_TEST_PG_CONTROL="$PG_DIR/server-control.sh"
+}
+
+# The server's start and stop with this cluster's options and the given port.
+write_postgres_control() {
+  local runuser
+  runuser="$(command -v runuser)"
+  cat >"$PG_DIR/server-control.sh" <<SH
+#!/bin/sh
+# pg_ctl's own words go to a file: a caller's pipe held by the server would never reach its end.
+exec >>"$PG_DIR/control.log" 2>&1
+case "\$1" in
+  start) $runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \\
+           -o "-p $1 -k $PG_DIR -c listen_addresses=127.0.0.1 -c log_connections=on -c fsync=off" start ;;
+  stop) $runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m fast -w -t 60 stop ;;
+  *) exit 2 ;;
+esac
+rc=\$?
+if [ -n "\$2" ]; then echo \$rc >"\$2.part" && mv "\$2.part" "\$2"; fi
+exit \$rc
+SH
 }
 
 stop_test_postgres() {
   if [ -n "$PG_DIR" ] && [ -d "$PG_DIR/data" ]; then
-    runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
+    sh "$PG_DIR/server-control.sh" stop >/dev/null 2>&1 || true
   fi
   [ -n "$PG_DIR" ] && rm -rf "$PG_DIR"
   PG_DIR=""

@@ -2,16 +2,53 @@
 
 #include <windows.h>
 
+#include "ScratchFolder.h"
+#include "Wait.h"
+#include "WinePath.h"
 #include "base/WideText.h"
 #include "db/ConnectionString.h"
 
 namespace db_test {
 
-std::u16string AdminPassword() {
-    wchar_t value[256] = {};
-    const DWORD length = GetEnvironmentVariableW(L"PELORIN_TEST_PG_ADMIN_PASSWORD", value, 256);
-    return length == 0 || length >= 256 ? std::u16string() : FromWide(std::wstring_view(value, length));
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring Environment(const wchar_t* name) {
+    wchar_t value[1024] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+    return length == 0 || length >= 1024 ? std::wstring() : std::wstring(value, length);
 }
+
+// Runs the server's control script with action. Wine starts a host program without handing back a process
+// handle, so the script tells its end by the result file it writes whole.
+bool ControlServer(const wchar_t* action) {
+    const std::wstring script = Environment(L"PELORIN_TEST_PG_CONTROL");
+    if (script.empty()) return false;
+    const harness::ScratchFolder folder(L"pelorin-pgctl");
+    const std::wstring result = folder.PathOf(L"result");
+    std::wstring commandLine =
+        L"/bin/sh \"" + script + L"\" " + action + L" \"" + AsWide(harness::HostPathOf(result)) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    const std::wstring shell = harness::WinePathFromHost("/bin/sh");
+    if (!CreateProcessW(
+            shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    if (started.hThread) CloseHandle(started.hThread);
+    if (started.hProcess) CloseHandle(started.hProcess);
+    // pg_ctl itself gives up after 60 s.
+    if (!harness::WaitUntil([&] { return folder.Exists(L"result"); }, std::chrono::seconds(90), 50ms)) return false;
+    return folder.ReadFile(L"result").starts_with("0");
+}
+
+} // namespace
+
+std::u16string AdminPassword() { return FromWide(Environment(L"PELORIN_TEST_PG_ADMIN_PASSWORD")); }
+
+bool StopServer() { return ControlServer(L"stop"); }
+bool StartServer() { return ControlServer(L"start"); }
 
 TestDatabase::TestDatabase(std::u16string_view database) {
     const std::u16string password = AdminPassword();

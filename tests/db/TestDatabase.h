@@ -41,4 +41,29 @@ void PrepareServer();
 // PROGRAMSTATUS laid out anew in database, with a fourth column NOTE that the console knows nothing of.
 void RecreateProgramStatus(std::u16string_view database);
 
+// Stops the whole server (pg_ctl stop, fast: every session ends, open transactions roll back) or starts it
+// again on the same port, through the script that scripts/test.sh names in PELORIN_TEST_PG_CONTROL; true once
+// pg_ctl is done and succeeded.
+bool StopServer();
+bool StartServer();
+
+// A server stopped by a test runs again when the test ends, however it ends: the later tests need it.
+class StoppedServer {
+public:
+    StoppedServer() : stopped_(StopServer()) {}
+    ~StoppedServer() { Restart(); }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+    bool Stopped() const noexcept { return stopped_; }
+    // Starts the server again now; true when it runs.
+    bool Restart() {
+        if (stopped_) stopped_ = !StartServer();
+        return !stopped_;
+    }
+
+private:
+    bool stopped_;
+};
+
 } // namespace db_test

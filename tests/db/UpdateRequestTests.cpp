@@ -147,6 +147,24 @@ protected:
         return message;
     }
 
+    // The test takes the row's lock in a transaction of its own (the connection returned) and confirms; returns
+    // once the console has read the row and its update waits for the lock, or nullptr when it did not come so far.
+    std::unique_ptr<TestDatabase> ConfirmWhileTheRowIsLocked() {
+        auto holder = std::make_unique<TestDatabase>(u"pelorin_a");
+        holder->SetAutoCommit(false);
+        holder->Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' FOR UPDATE");
+        ClickUpdate();
+        const HWND question = WaitForQuestion();
+        if (question == nullptr) return nullptr;
+        PressButton(question, L"&Evet");
+        const bool waits = WaitUntil([&] {
+            return a_->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console' AND "
+                               u"wait_event_type = 'Lock'") == 1;
+        });
+        EXPECT_TRUE(waits) << "the console's update did not wait for the row";
+        return waits ? std::move(holder) : nullptr;
+    }
+
     std::unique_ptr<TestDatabase> a_;
     std::unique_ptr<ConsoleSession> session_;
     int nextTab_ = 1;
@@ -335,21 +353,10 @@ TEST_F(UpdateRequest, AChangeBetweenReadAndPostFailsClearlyAndLosesNothing) {
         SCOPED_TRACE(c.what);
         a_->Execute(u"DELETE FROM PROGRAMSTATUS");
         a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 0)");
-        TestDatabase service(u"pelorin_a");
-        service.SetAutoCommit(false);
-        service.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' FOR UPDATE");
-
-        ClickUpdate();
-        const HWND question = WaitForQuestion();
-        ASSERT_NE(question, nullptr);
-        PressButton(question, L"&Evet");
-        // The console has read the row and waits for the lock with its update.
-        ASSERT_TRUE(WaitUntil([&] {
-            return a_->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console' AND "
-                               u"wait_event_type = 'Lock'") == 1;
-        })) << "the console's update did not wait for the row";
-        service.Execute(c.change);
-        service.Commit();
+        const auto service = ConfirmWhileTheRowIsLocked();
+        ASSERT_NE(service, nullptr);
+        service->Execute(c.change);
+        service->Commit();
 
         ASSERT_TRUE(WaitUntil([&] { return ErrorBox() != nullptr; })) << "no error box";
         const HWND box = ErrorBox();
@@ -368,6 +375,62 @@ TEST_F(UpdateRequest, AChangeBetweenReadAndPostFailsClearlyAndLosesNothing) {
     ConfirmUpdate();
     ExpectNoBox();
     EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+}
+
+// The database server stopped for real (pg_ctl, fast: the console's session ends with it) between two clicks,
+// and while the console's update waits for a row lock that the test holds. Each time: the standard error box
+// with the driver's reason, the row as it was, and the next click after the server is back writes.
+TEST_F(UpdateRequest, AStoppedServerFailsClearlyAndTheNextClickAfterItsReturnWrites) {
+    SendServer(Login{});
+    ConfirmUpdate();
+    ExpectNoBox();
+    a_->Execute(u"UPDATE PROGRAMSTATUS SET STATUS = 0");
+
+    {
+        SCOPED_TRACE("stopped between two clicks");
+        a_.reset();
+        StoppedServer stopped;
+        ASSERT_TRUE(stopped.Stopped()) << "pg_ctl stop failed";
+        const std::wstring message = ConfirmUpdateExpectingError();
+        EXPECT_NE(message.find(L"Connecting to the database failed."), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"[08"), std::wstring::npos) << Utf8(message);
+        ASSERT_TRUE(stopped.Restart()) << "pg_ctl start failed";
+        a_ = std::make_unique<TestDatabase>(u"pelorin_a");
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 0"), 1);
+        ConfirmUpdate();
+        ExpectNoBox();
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 1"), 1);
+    }
+    {
+        SCOPED_TRACE("stopped while the update waits for a row lock");
+        a_->Execute(u"UPDATE PROGRAMSTATUS SET STATUS = 0");
+        auto service = ConfirmWhileTheRowIsLocked();
+        ASSERT_NE(service, nullptr);
+        // The test's transaction keeps the lock until the server ends it: a disconnect first would let the
+        // update through.
+        a_.reset();
+        StoppedServer stopped;
+        ASSERT_TRUE(stopped.Stopped()) << "pg_ctl stop failed";
+        ASSERT_TRUE(WaitUntil([&] { return ErrorBox() != nullptr; })) << "no error box";
+        const HWND box = ErrorBox();
+        EXPECT_TRUE(HasIcon(box));
+        const std::wstring message = DialogMessageOf(box);
+        EXPECT_NE(message.find(L"\n["), std::wstring::npos) << "no SQLSTATE: " << Utf8(message);
+        // The update never came to its row count: nothing may claim that another writer was first.
+        EXPECT_EQ(message.find(L"someone else"), std::wstring::npos) << Utf8(message);
+        PressButton(box, L"TAMAM");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        Handled();
+        service.reset();
+
+        ASSERT_TRUE(stopped.Restart()) << "pg_ctl start failed";
+        a_ = std::make_unique<TestDatabase>(u"pelorin_a");
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 1);
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 0"), 1) << "a half-written row";
+        ConfirmUpdate();
+        ExpectNoBox();
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+    }
 }
 
 // PROGRAMSTATUS as a view whose trigger writes the row and counts none of it, as a driver that reports the count

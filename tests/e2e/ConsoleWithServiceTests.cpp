@@ -5,7 +5,8 @@
 // page, the goodbye the service hears), a service started after the console, a service restarted on another
 // command port and taken up again by the console's own request, one killed while the console sends it commands,
 // one that restarts for its update, nothing sent to a service while it runs, a service killed under a running
-// console, and a companion program started by a save with AutoRun and closed by its "Kapat", its lamp following.
+// console, a companion program started by a save with AutoRun and closed by its "Kapat", its lamp following,
+// and the database password in nothing that either shows, writes or prints.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -585,6 +586,188 @@ TEST_F(ConsoleWithService, GuncelleMakesTheServiceRestartForItsUpdateAndTheConso
     EXPECT_EQ(database.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload'"), 0);
     EXPECT_EQ(CountOf(PeerOutput(), Utf8(L"Güncelleme isteği alındı (TulvaroDownload).")), 1u) << PeerOutput();
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
+}
+
+} // namespace
+
+
+namespace {
+
+// A password that nothing else in the bed holds, in plain ASCII so that its bytes are the same in every code
+// page and UTF-8, and easy to find in UTF-16 as well.
+constexpr char kDistinctPassword[] = "Zq7Vx2GizliKw9";
+
+bool HoldsPassword(std::string_view bytes) {
+    const std::string_view ascii(kDistinctPassword);
+    std::string utf16;
+    for (const char c : ascii) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    return bytes.find(ascii) != std::string_view::npos || bytes.find(utf16) != std::string_view::npos;
+}
+
+// Every file under folder, by its path.
+std::vector<std::wstring> FilesUnder(const std::wstring& folder) {
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (auto& file : FilesUnder(folder + name + L"\\")) files.push_back(std::move(file));
+        } else {
+            files.push_back(folder + name);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+// The service names the database with a password of its own; every way the console's update can fail and the
+// save's refusal and success leave that password in no window of the console (its boxes read while they are
+// open), in no file that either program writes into their folder, and in nothing that either prints.
+TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
+    ASSERT_FALSE(db_test::AdminPassword().empty())
+        << "no test database server: run the tests through scripts/test.sh, which starts one";
+    db_test::PrepareServer();
+    db_test::RecreateProgramStatus(u"pelorin_a");
+    const std::u16string password = BytesToText(kDistinctPassword, CP_UTF8);
+    auto admin = std::make_unique<db_test::TestDatabase>(u"pelorin_a");
+    admin->Execute(u"DROP ROLE IF EXISTS pelorin_gizli");
+    admin->Execute(u"CREATE ROLE pelorin_gizli LOGIN PASSWORD '" + password + u"'");
+    admin->Execute(u"GRANT SELECT, INSERT, UPDATE ON PROGRAMSTATUS TO pelorin_gizli");
+    admin->Execute(u"GRANT USAGE ON SEQUENCE programstatus_programstatusid_seq TO pelorin_gizli");
+    admin->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 0)");
+    WritePeerSettings(kCommandPort,
+                      "7.3",
+                      std::string("Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=pelorin_gizli\r\nPassword=") +
+                          kDistinctPassword + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
+    console_ = AppProcess::LaunchWithOutput(
+        consoleExe_, folder_.PathOf(L"console-out.txt"), folder_.PathOf(L"console-err.txt"));
+    main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
+    ASSERT_NE(main_, nullptr) << "the console showed no window";
+    ASSERT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
+    ASSERT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanına bağlanıldı: pelorin_a")));
+
+    const std::wstring secret = AsWide(password);
+    const auto expectNoPasswordOnScreen = [&](const char* when) {
+        for (const HWND top : TopLevelWindows({}, console_.Id())) {
+            std::vector<HWND> windows = Descendants(top);
+            windows.insert(windows.begin(), top);
+            for (const HWND window : windows) {
+                EXPECT_EQ(TextOf(window).find(secret), std::wstring::npos)
+                    << when << ": a window of the console shows the password: " << Utf8(TextOf(window));
+            }
+        }
+    };
+    // Answers the box that names the failure, after reading every window while it is open.
+    const auto answerErrorBox = [&](const char* when) {
+        HWND box = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (const HWND dialog : DialogsOf(console_.Id()))
+                if (TextOf(dialog) == L"Tulvaro Pelorin Console") box = dialog;
+            return box != nullptr;
+        })) << when << ": no box";
+        if (box == nullptr) return std::wstring();
+        expectNoPasswordOnScreen(when);
+        const std::wstring message = DialogMessageOf(box);
+        EXPECT_TRUE(PressButton(box, L"TAMAM")) << when;
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << when;
+        return message;
+    };
+    const auto confirmUpdate = [&] {
+        ASSERT_TRUE(ClickToolbarButton(FindControl(main_, L"ToolBar1"), 0));
+        const HWND question = WaitForDialog(console_.Id(), L"Onay");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(PressButton(question, L"&Evet"));
+    };
+    expectNoPasswordOnScreen("after SERVER");
+
+    const struct {
+        const char* what;
+        std::u16string breaks, mends;
+        std::wstring_view reason;
+    } failures[] = {
+        {"refused login",
+         u"ALTER ROLE pelorin_gizli PASSWORD 'Baska-Parola-1'",
+         u"ALTER ROLE pelorin_gizli PASSWORD '" + password + u"'",
+         L"password authentication failed"},
+        {"missing table",
+         u"ALTER TABLE PROGRAMSTATUS RENAME TO PROGRAMSTATUS_YEDEK",
+         u"ALTER TABLE PROGRAMSTATUS_YEDEK RENAME TO PROGRAMSTATUS",
+         L"[42P01]"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        admin->Execute(failure.breaks);
+        ASSERT_NO_FATAL_FAILURE(confirmUpdate());
+        const std::wstring message = answerErrorBox(failure.what);
+        EXPECT_NE(message.find(failure.reason), std::wstring::npos) << Utf8(message);
+        admin->Execute(failure.mends);
+    }
+    {
+        SCOPED_TRACE("server away");
+        admin.reset();
+        db_test::StoppedServer stopped;
+        ASSERT_TRUE(stopped.Stopped()) << "pg_ctl stop failed";
+        ASSERT_NO_FATAL_FAILURE(confirmUpdate());
+        const std::wstring message = answerErrorBox("server away");
+        EXPECT_NE(message.find(L"Connecting to the database failed."), std::wstring::npos) << Utf8(message);
+        // The service finds its database away too, and says so.
+        EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanı hatası")));
+        expectNoPasswordOnScreen("the service's report of the database away");
+        ASSERT_TRUE(stopped.Restart()) << "pg_ctl start failed";
+        admin = std::make_unique<db_test::TestDatabase>(u"pelorin_a");
+    }
+    {
+        SCOPED_TRACE("conflict");
+        db_test::TestDatabase holder(u"pelorin_a");
+        holder.SetAutoCommit(false);
+        holder.Integer(u"SELECT STATUS FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' FOR UPDATE");
+        ASSERT_NO_FATAL_FAILURE(confirmUpdate());
+        ASSERT_TRUE(WaitUntil([&] {
+            return admin->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_gizli' AND "
+                                  u"wait_event_type = 'Lock'") == 1;
+        })) << "the console's update did not wait for the row";
+        holder.Execute(u"UPDATE PROGRAMSTATUS SET STATUS = 7");
+        holder.Commit();
+        const std::wstring message = answerErrorBox("conflict");
+        EXPECT_NE(message.find(L"someone else"), std::wstring::npos) << Utf8(message);
+    }
+    {
+        SCOPED_TRACE("save refused, then saved");
+        const std::wstring file = folder_.PathOf(L"TulPaths.ini");
+        UniqueHandle held(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        Click(FindControl(main_, L"BitBtn2"));
+        EXPECT_NE(answerErrorBox("save refused").find(L"Unable to write to"), std::wstring::npos);
+        held.Reset();
+        Click(FindControl(main_, L"BitBtn2"));
+        EXPECT_EQ(answerErrorBox("saved"), L"Ayarlar kaydedildi.");
+        EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Ayarlar okundu: ")));
+    }
+    expectNoPasswordOnScreen("at the end");
+
+    // Both end as they do for an operator, so that all they write is written.
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(console_.WaitForExit(kPatience)) << "the console did not end";
+    ASSERT_NO_FATAL_FAILURE(StopPeer());
+    for (const std::wstring& path : FilesUnder(folder_.Path())) {
+        // The service's settings, which the test wrote, are where the password belongs.
+        if (FileNameOf(path) == L"PelorinPeer.ini") continue;
+        EXPECT_FALSE(HoldsPassword(ReadWholeFile(path))) << "the password is in " << Utf8(path);
+    }
+    for (const wchar_t* written : {L"console-out.txt", L"console-err.txt", L"peer-out.txt", L"TulPaths.ini"})
+        EXPECT_TRUE(folder_.Exists(written)) << Utf8(written);
+    EXPECT_NE(PeerOutput().find("Veritaban"), std::string::npos) << "the service printed nothing of its database";
+    for (const wchar_t* name : {L"console-out.txt", L"console-err.txt"}) {
+        const std::wstring path = folder_.PathOf(name);
+        WaitUntil([&] { return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, 5s);
+    }
 }
 
 } // namespace
