@@ -144,9 +144,9 @@ protected:
                            std::string_view database = kOwnDatabase, std::string_view serviceLines = "") {
         folder_.WriteFile(L"PelorinPeer.ini",
                           std::string(kLinkSection) + "[Service]\r\nCommandPort=" + std::to_string(commandPort) +
-                              "\r\nVersion=" + std::string(version) + "\r\nBuild=5150\r\nPushIntervalMs=" +
-                              std::to_string(kPushInterval.count()) + "\r\n" + std::string(serviceLines) +
-                              "[Database]\r\n" + std::string(database));
+                              "\r\nVersion=" + std::string(version) +
+                              "\r\nBuild=5150\r\nPushIntervalMs=" + std::to_string(kPushInterval.count()) + "\r\n" +
+                              std::string(serviceLines) + "[Database]\r\n" + std::string(database));
     }
 
     // Every program on the companion copies here, none started by the service. UTF-16 with its byte-order mark,
@@ -251,6 +251,20 @@ protected:
         return ::testing::AssertionFailure() << "the lamp's tooltip reads \"" << Utf8(tip) << "\"";
     }
 
+    // The test command's PostgreSQL server with a fresh PROGRAMSTATUS in pelorin_a.
+    static void PrepareDatabase() {
+        ASSERT_FALSE(db_test::AdminPassword().empty())
+            << "no test database server: run the tests through scripts/test.sh, which starts one";
+        db_test::PrepareServer();
+        db_test::RecreateProgramStatus(u"pelorin_a");
+    }
+
+    // The service's settings lines that name pelorin_a with the console's login.
+    static std::string ConsoleLogin() {
+        return "Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=" + Utf8(AsWide(db_test::kConsoleUser)) +
+               "\r\nPassword=" + Utf8(AsWide(db_test::kConsolePassword)) + "\r\n";
+    }
+
     void ShowCompanionTab() {
         ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
         ASSERT_TRUE(BringToForeground(main_));
@@ -262,9 +276,9 @@ protected:
         ASSERT_TRUE(RunningProcessesOf(companionExes_[0]).empty());
         Click(FindControl(main_, L"BitBtnHalvarRun"));
         EXPECT_TRUE(WaitUntil([&] { return !RunningProcessesOf(companionExes_[0]).empty(); })) << PeerOutput();
-        EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find("Halvar ba\xC5\x9Flat\xC4\xB1ld\xC4\xB1.") !=
-                                           std::string::npos; }))
-            << PeerOutput();
+        EXPECT_TRUE(WaitUntil([&] {
+            return PeerOutput().find("Halvar ba\xC5\x9Flat\xC4\xB1ld\xC4\xB1.") != std::string::npos;
+        })) << PeerOutput();
     }
 
     // What the operator reads on the console: both labels, the connection count and the three panes.
@@ -445,9 +459,8 @@ TEST_F(ConsoleWithService, SendsNothingToARunningServiceAndAsksOneThatComesBackU
     std::optional<FakeService> service(std::in_place, kSecret);
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     ASSERT_TRUE(service->WaitFor(u"SET:"));
-    const std::u16string server =
-        FieldMessage({u"SERVER", u"localhost", u"PelorinE2E", u"operator", u"", u"", u"", u"", u"", u"", u"7.3",
-                      u"5150", u"44481"});
+    const std::u16string server = FieldMessage(
+        {u"SERVER", u"localhost", u"PelorinE2E", u"operator", u"", u"", u"", u"", u"", u"", u"7.3", u"5150", u"44481"});
     service->Send(server);
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
 
@@ -511,13 +524,9 @@ namespace {
 // notices it, runs its update (it takes on the version its settings file now names and announces it) and lowers
 // the flag. The database is the test command's PostgreSQL server, which both programs reach over ODBC.
 TEST_F(ConsoleWithService, EvetMakesTheServiceRunItsUpdateAndLowerTheFlag) {
-    ASSERT_FALSE(db_test::AdminPassword().empty())
-        << "no test database server: run the tests through scripts/test.sh, which starts one";
-    db_test::PrepareServer();
-    db_test::RecreateProgramStatus(u"pelorin_a");
+    ASSERT_NO_FATAL_FAILURE(PrepareDatabase());
     db_test::TestDatabase database(u"pelorin_a");
-    const std::string login = "Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=" + Utf8(AsWide(db_test::kConsoleUser)) +
-                              "\r\nPassword=" + Utf8(AsWide(db_test::kConsolePassword)) + "\r\n";
+    const std::string login = ConsoleLogin();
     WritePeerSettings(kCommandPort, "7.3", login);
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
@@ -548,13 +557,9 @@ namespace {
 // The update as a real service runs it: it ends and starts anew, and the new service tells the console the
 // version it now runs.
 TEST_F(ConsoleWithService, GuncelleMakesTheServiceRestartForItsUpdateAndTheConsoleShowsTheNewVersion) {
-    ASSERT_FALSE(db_test::AdminPassword().empty())
-        << "no test database server: run the tests through scripts/test.sh, which starts one";
-    db_test::PrepareServer();
-    db_test::RecreateProgramStatus(u"pelorin_a");
+    ASSERT_NO_FATAL_FAILURE(PrepareDatabase());
     db_test::TestDatabase database(u"pelorin_a");
-    const std::string login = "Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=" + Utf8(AsWide(db_test::kConsoleUser)) +
-                              "\r\nPassword=" + Utf8(AsWide(db_test::kConsolePassword)) + "\r\n";
+    const std::string login = ConsoleLogin();
     constexpr char kRestartingUpdate[] = "RestartOnUpdate=1\r\n";
     WritePeerSettings(kCommandPort, "7.3", login, kRestartingUpdate);
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
@@ -575,8 +580,10 @@ TEST_F(ConsoleWithService, GuncelleMakesTheServiceRestartForItsUpdateAndTheConso
     EXPECT_EQ(*code, 0u) << PeerErrors();
     EXPECT_NE(PeerOutput().find(Utf8(L"Servis güncelleme için yeniden başlatılıyor.")), std::string::npos)
         << PeerOutput();
-    EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find(Utf8(StartedLine(kCommandPort, L"7.4"))) != std::string::npos; }))
-        << PeerOutput() << PeerErrors();
+    EXPECT_TRUE(WaitUntil([&] {
+        return PeerOutput().find(Utf8(StartedLine(kCommandPort, L"7.4"))) != std::string::npos;
+    })) << PeerOutput()
+        << PeerErrors();
     EXPECT_EQ(RunningProcessesOf(peerExe_).size(), 1u);
 
     EXPECT_TRUE(Shows(L"txtVersion", Is(L"Uyarlama: 7.4 Derleme: 5150")));
@@ -589,7 +596,6 @@ TEST_F(ConsoleWithService, GuncelleMakesTheServiceRestartForItsUpdateAndTheConso
 }
 
 } // namespace
-
 
 namespace {
 
@@ -617,7 +623,8 @@ std::vector<std::wstring> FilesUnder(const std::wstring& folder) {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            for (auto& file : FilesUnder(folder + name + L"\\")) files.push_back(std::move(file));
+            for (auto& file : FilesUnder(folder + name + L"\\"))
+                files.push_back(std::move(file));
         } else {
             files.push_back(folder + name);
         }
@@ -630,10 +637,7 @@ std::vector<std::wstring> FilesUnder(const std::wstring& folder) {
 // save's refusal and success leave that password in no window of the console (its boxes read while they are
 // open), in no file that either program writes into their folder, and in nothing that either prints.
 TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
-    ASSERT_FALSE(db_test::AdminPassword().empty())
-        << "no test database server: run the tests through scripts/test.sh, which starts one";
-    db_test::PrepareServer();
-    db_test::RecreateProgramStatus(u"pelorin_a");
+    ASSERT_NO_FATAL_FAILURE(PrepareDatabase());
     const std::u16string password = BytesToText(kDistinctPassword, CP_UTF8);
     auto admin = std::make_unique<db_test::TestDatabase>(u"pelorin_a");
     admin->Execute(u"DROP ROLE IF EXISTS pelorin_gizli");
@@ -671,7 +675,8 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
             for (const HWND dialog : DialogsOf(console_.Id()))
                 if (TextOf(dialog) == L"Tulvaro Pelorin Console") box = dialog;
             return box != nullptr;
-        })) << when << ": no box";
+        })) << when
+            << ": no box";
         if (box == nullptr) return std::wstring();
         expectNoPasswordOnScreen(when);
         const std::wstring message = DialogMessageOf(box);
