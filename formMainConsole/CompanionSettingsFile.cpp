@@ -111,7 +111,8 @@ std::wstring CodePointOf(std::wstring_view character) {
     if (character.size() == 2) point = 0x10000u + ((point - 0xD800u) << 10) + (character[1] - 0xDC00u);
     constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
     std::wstring digits;
-    for (; point != 0 || digits.size() < 4; point >>= 4) digits.insert(digits.begin(), kDigits[point & 0xFu]);
+    for (; point != 0 || digits.size() < 4; point >>= 4)
+        digits.insert(digits.begin(), kDigits[point & 0xFu]);
     return L"U+" + digits;
 }
 
@@ -210,7 +211,15 @@ void SettingsFileSave::Replace() {
     // new one in, and Windows documents a failure that leaves no file under the name. A first save keeps a file
     // that appeared meanwhile rather than write over it.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (existed_ ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(copy_.c_str(), file_.c_str(), flags)) ThrowUnableToWrite(file_);
+    // A program that reads the file (the service, through the profile functions) holds it for a moment without
+    // letting it be replaced; the rename waits for that moment to pass, and a file held for longer refuses the save.
+    constexpr DWORD kHeldPatience = 2000, kHeldStep = 10; // milliseconds
+    for (DWORD waited = 0; !MoveFileExW(copy_.c_str(), file_.c_str(), flags); waited += kHeldStep) {
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || waited >= kHeldPatience)
+            ThrowUnableToWrite(file_);
+        Sleep(kHeldStep);
+    }
     replaced_ = true;
 }
 
