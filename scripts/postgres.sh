@@ -66,7 +66,11 @@ write_postgres_control() {
 # pg_ctl's own words go to a file: a caller's pipe held by the server would never reach its end.
 exec >>"$PG_DIR/control.log" 2>&1
 case "\$1" in
-  start) $runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \\
+  # The server outlives its caller, so it keeps none of the caller's other open files: a lock held around the
+  # test run (flock) would otherwise stay held by the server until it stops.
+  start) bash -c 'for fd in /proc/\$\$/fd/*; do n=\${fd##*/}; [ "\$n" -gt 2 ] && { exec {n}>&-; } 2>/dev/null; done
+                  exec "\$@"' close-inherited \\
+           $runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \\
            -o "-p $1 -k $PG_DIR -c listen_addresses=127.0.0.1 -c log_connections=on -c fsync=off" start ;;
   stop) $runuser -u postgres -- "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m fast -w -t 60 stop ;;
   *) exit 2 ;;

@@ -25,4 +25,4 @@ start_display
 prepare_prefix
 start_test_postgres
 # UDP ports 44445/44446 are machine-wide: one run at a time.
-flock /tmp/pelorin-udp.lock ctest --preset windows
+flock -o /tmp/pelorin-udp.lock ctest --preset windows
