@@ -22,8 +22,9 @@ sockaddr_in LoopbackAddress(std::uint16_t port) {
 
 std::wstring Endpoint(std::uint16_t port) { return L"127.0.0.1:" + std::to_wstring(port); }
 
-constexpr DWORD kReopenPause = 1000;      // milliseconds
-constexpr DWORD kHealthCheckPause = 1000; // milliseconds
+constexpr DWORD kReopenPause = 1000; // milliseconds
+constexpr int kAttemptsBeforeReport = 5;
+constexpr DWORD kHealthCheckPause = 10000; // milliseconds: a look costs about 0.1 ms under Wine
 
 } // namespace
 
@@ -35,8 +36,8 @@ WinsockSession::WinsockSession() {
 
 WinsockSession::~WinsockSession() { WSACleanup(); }
 
-UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage)
-    : port_(port), target_(target), message_(message), quietMessage_(quietMessage) {
+UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage, UINT lostMessage)
+    : port_(port), target_(target), message_(message), quietMessage_(quietMessage), lostMessage_(lostMessage) {
     stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!stopEvent_) ThrowLastError(L"UDP listener event");
     Open();
@@ -100,6 +101,11 @@ void UdpListener::Open() {
     readable_ = std::move(readable);
 }
 
+std::wstring UdpListener::LostPortFailure() const {
+    const std::lock_guard<std::mutex> lock(failureLock_);
+    return failure_;
+}
+
 UdpListener::~UdpListener() { Stop(); }
 
 void UdpListener::Stop() {
@@ -128,11 +134,20 @@ void UdpListener::Run() {
         // A wait or a receive that fails for any reason but a datagram of its own means the socket or its event
         // is no longer whole: the listener opens its port again rather than go deaf, trying each second for as
         // long as that fails (another program may hold the port meanwhile).
+        // Once that has failed for some seconds the window is told, once, so that the console is never deaf
+        // without a word; the attempts go on.
         if (!ReceiveUntilFailure(buffer.data(), buffer.size()) && !stopping_.load()) {
-            for (;;) {
+            for (int attempt = 1;; ++attempt) {
                 try {
                     Open();
                     break;
+                } catch (const PlatformError& error) {
+                    {
+                        const std::lock_guard<std::mutex> lock(failureLock_);
+                        failure_ = error.Message();
+                    }
+                    if (attempt == kAttemptsBeforeReport && lostMessage_ != 0) PostMessageW(target_, lostMessage_, 0, 0);
+                    if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
                 } catch (const std::exception&) {
                     if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
                 }

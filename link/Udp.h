@@ -3,6 +3,8 @@
 // and a sender of single datagrams.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "base/Handles.h"
@@ -28,14 +30,15 @@ inline constexpr std::size_t kReceiveBufferSize = 8192;
 
 // Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
 // into an 8192-byte buffer, drops longer datagrams and network error reports, binds the port again whenever its
-// socket or the wait for it fails or the socket no longer holds the port (looked at each second while nothing
-// comes; again each second until it can), and for each datagram calls
+// socket or the wait for it fails or the socket no longer holds the port (looked at every ten seconds while
+// nothing comes; again each second until it can), and for each datagram calls
 // SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it. With a
 // quietMessage, it posts that (wParam and lParam 0) whenever the socket holds nothing more after it has handed
-// datagrams over: a burst has ended, for now.
+// datagrams over: a burst has ended, for now. With a lostMessage, it posts that (wParam and lParam 0) once when
+// the port could not be bound again for some seconds after its socket was lost; LostPortFailure() then says why.
 class UdpListener {
 public:
-    UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage = 0);
+    UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage = 0, UINT lostMessage = 0);
     // Stops the thread, closes the socket and joins. Call on the target window's thread; while it waits it
     // lets a datagram already on its way through to the window, which must then drop it (see IsStopping()).
     ~UdpListener();
@@ -45,6 +48,8 @@ public:
     void Stop();
     bool IsStopping() const noexcept { return stopping_.load(); }
     std::uint16_t Port() const noexcept { return port_; }
+    // Why the port could not be bound again, as the last attempt failed; empty before any such failure.
+    std::wstring LostPortFailure() const;
 
 private:
     static unsigned __stdcall ThreadMain(void* self);
@@ -61,6 +66,9 @@ private:
     HWND target_;
     UINT message_;
     UINT quietMessage_;
+    UINT lostMessage_;
+    mutable std::mutex failureLock_;
+    std::wstring failure_; // under failureLock_
     UniqueSocket socket_;
     UniqueHandle readable_;
     UniqueHandle stopEvent_;

@@ -1,11 +1,16 @@
 // The console's side of the link as the service meets it: the SET: poll, and what SERVER, MAIN and the pane
 // messages show; datagrams that must change nothing.
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "ConsoleSession.h"
+#include "ModalBox.h"
+#include "WinePath.h"
 #include "base/WideText.h"
+#include "link/PortOwner.h"
 
 namespace console_test {
 namespace {
@@ -77,6 +82,95 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
     const auto rest = service.TakeAll();
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest.front().text, u"OUT:");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The listener's socket closed inside the console, as a program that hooks into the process might close it: the
+// console's own handle, closed from outside through DuplicateHandle.
+
+// Closes the console's socket bound to 127.0.0.1:port; false when no handle of the process is that socket.
+bool CloseSocketInside(HANDLE process, std::uint16_t port) {
+    for (ULONG_PTR value = 4; value < 65536; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(process, handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) continue;
+        sockaddr_in bound{};
+        int length = sizeof bound;
+        const bool isSocket =
+            getsockname(reinterpret_cast<SOCKET>(copy), reinterpret_cast<sockaddr*>(&bound), &length) == 0;
+        const bool isIt = isSocket && bound.sin_family == AF_INET && ntohs(bound.sin_port) == port &&
+                          bound.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+        // CloseHandle, not closesocket: under Wine closesocket refuses a socket that another process made.
+        CloseHandle(copy);
+        if (!isIt) continue;
+        // Taken out of the console into this process, and closed here.
+        if (!DuplicateHandle(process, handle, GetCurrentProcess(), &copy, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE))
+            return false;
+        CloseHandle(copy);
+        return true;
+    }
+    return false;
+}
+
+// Sends MAIN:<marker>: every half second until Edit1 shows it or a box of the console shows; true once shown.
+bool ShownWhileSent(ConsoleSession& session, std::u16string_view marker, std::chrono::seconds patience,
+                    HWND* box = nullptr) {
+    const auto until = Clock::now() + patience;
+    while (Clock::now() < until) {
+        session.Service().Send(FieldMessage({u"MAIN", std::u16string(marker)}));
+        if (session.WaitForText(L"Edit1", AsWide(marker), 500ms)) return true;
+        if (box != nullptr && (*box = WaitForDialog(session.Process().Id(), L"Tulvaro Pelorin Console", 0ms)))
+            return false;
+    }
+    return false;
+}
+
+TEST(LinkListener, BindsItsPortAgainWhenItsSocketIsClosedUnderIt) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.SyncThroughEdit1());
+    ASSERT_TRUE(CloseSocketInside(session.Process().Handle(), kConsolePort))
+        << "no socket of the console holds 127.0.0.1:" << kConsolePort;
+
+    // Nothing tells the listener: it finds out at its next look at its socket and binds the port again.
+    EXPECT_TRUE(ShownWhileSent(session, u"after-the-close", 30s))
+        << "the console went deaf: Edit1 shows " << Printable(session.Text(L"Edit1"));
+    const auto owner = FindUdpPortOwner(kConsolePort);
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->processId, session.Process().Id());
+    EXPECT_TRUE(DialogsOf(session.Process().Id()).empty());
+    EXPECT_EQ(session.Close(), 0u);
+}
+
+TEST(LinkListener, SaysSoWhenAnotherProgramTakesItsPortMeanwhileAndListensOnceItIsFree) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.SyncThroughEdit1());
+    ASSERT_TRUE(CloseSocketInside(session.Process().Handle(), kConsolePort));
+    const std::wstring readyName = L"PelorinPortTakenMeanwhile" + std::to_wstring(GetCurrentProcessId());
+    const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+    ASSERT_TRUE(ready);
+    AppProcess holder = AppProcess::Launch(WinePathFromHost(PORT_HOLDER_EXE), {}, readyName);
+    ASSERT_EQ(WaitForSingleObject(ready.Get(), 10000), WAIT_OBJECT_0) << "the holder did not take the port";
+
+    // The console cannot bind its port again: it says so once, naming the holder, and goes on trying.
+    HWND box = nullptr;
+    EXPECT_FALSE(ShownWhileSent(session, u"while-taken", 40s, &box));
+    ASSERT_NE(box, nullptr) << "the console went deaf without a word";
+    const std::wstring message = DialogMessageOf(box);
+    EXPECT_NE(message.find(L"Could not bind UDP port 127.0.0.1:44445"), std::wstring::npos) << Printable(message);
+    EXPECT_NE(message.find(L"port_holder.exe (process " + std::to_wstring(holder.Id()) + L")"), std::wstring::npos)
+        << Printable(message);
+    EXPECT_NE(message.find(L"it keeps trying"), std::wstring::npos) << Printable(message);
+    EXPECT_TRUE(PressButton(box, L"TAMAM"));
+    EXPECT_TRUE(WaitUntil([&] { return DialogsOf(session.Process().Id()).empty(); }));
+
+    holder.Kill();
+    EXPECT_TRUE(ShownWhileSent(session, u"once-free", 20s))
+        << "the console did not listen again: Edit1 shows " << Printable(session.Text(L"Edit1"));
+    EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "told more than once";
+    EXPECT_EQ(session.Close(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
