@@ -22,6 +22,8 @@ public:
 
     // Since when no program has held the port; empty while one holds it, and before the first look.
     const std::optional<ClockTime>& GoneSince() const noexcept { return goneSince_; }
+    // The process the table named as the holder at the last look that found the port held; 0 when none was named.
+    unsigned long Holder() const noexcept { return holder_; }
 
 private:
     enum class Seen { Nothing, Free, Held };

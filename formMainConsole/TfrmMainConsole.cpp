@@ -93,7 +93,7 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
     // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
     form->SetActiveControl(form->controls_[L"PageControl1"]);
     form->IdUDPServer1 =
-        std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET);
+        std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
     form->timer1Enabled_ = true;
     SetTimer(form->Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
@@ -337,7 +337,16 @@ void TfrmMainConsole::ShowLampTooltips() {
 void TfrmMainConsole::LookForService() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    switch (serviceWatch_.Look(servicePort_.Look(), ClockTime{now.wHour, now.wMinute, now.wSecond})) {
+    const ServiceWatch::Verdict verdict =
+        serviceWatch_.Look(servicePort_.Look(), ClockTime{now.wHour, now.wMinute, now.wSecond});
+    // A holder that the table names is waited on instead of looked for: nothing of the console wakes while it
+    // runs. Where it cannot be waited on (another user's service), the looks go on.
+    const unsigned long holder = serviceWatch_.Holder();
+    if (holder != 0 && holder != endedService_ && !serviceEnd_) {
+        serviceEnd_ = ProcessEndNotice::Watch(holder, Handle(), WM_APP_SERVICE_ENDED);
+        if (serviceEnd_) KillTimer(Handle(), kServiceWatchTimer);
+    }
+    switch (verdict) {
     case ServiceWatch::Verdict::Unchanged: return;
     case ServiceWatch::Verdict::Gone: ShowLampTooltips(); return;
     case ServiceWatch::Verdict::Back:
@@ -349,6 +358,15 @@ void TfrmMainConsole::LookForService() {
         GetConnectionSettings();
         return;
     }
+}
+
+void TfrmMainConsole::OnServiceEnded(unsigned long processId) {
+    // A notice of a wait given up meanwhile is stale.
+    if (!serviceEnd_ || serviceEnd_->ProcessId() != processId) return;
+    serviceEnd_.reset();
+    endedService_ = processId;
+    SetTimer(Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
+    LookForService();
 }
 
 void TfrmMainConsole::GetConnectionSettings() { SendLinkMessage(u"SET:", kServiceConsolePort); }
@@ -394,6 +412,7 @@ void TfrmMainConsole::OnDestroy() {
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
     KillTimer(Handle(), kServiceWatchTimer);
+    serviceEnd_.reset();
     DsProgramStatus.Close();
     DbTulvaro.Close();
     KillTimer(Handle(), kPaneFrameTimer);
@@ -574,10 +593,23 @@ std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
 
 void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout(); }
 
-std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
     if (message == WM_APP_LINK_QUIET) {
         OnLinkQuiet();
+        return 0;
+    }
+    if (message == WM_APP_LINK_LOST) {
+        // The console must not go deaf without a word: the operator is told while the listener keeps trying.
+        if (IdUDPServer1 && !IdUDPServer1->IsStopping())
+            ShowStandardError(Handle(),
+                              IdUDPServer1->LostPortFailure() +
+                                  L"\nThe console hears nothing from the service until it can bind its port again; it "
+                                  L"keeps trying.");
+        return 0;
+    }
+    if (message == WM_APP_SERVICE_ENDED) {
+        OnServiceEnded(static_cast<unsigned long>(wParam));
         return 0;
     }
     if (message != WM_APP_DATAGRAM) return std::nullopt;

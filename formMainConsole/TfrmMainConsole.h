@@ -17,6 +17,7 @@
 #include "winui/Controls.h"
 #include "winui/Form.h"
 #include "base/Handles.h"
+#include "base/ProcessEnd.h"
 #include "db/Odbc.h"
 #include "db/ProgramStatus.h"
 
@@ -107,6 +108,7 @@ private:
     void ShowLampTooltips();
     // A look at who holds the service's console port; a service that has started anew is asked as at the start.
     void LookForService();
+    void OnServiceEnded(unsigned long processId);
     CompanionSettings CompanionSettingsShown() const;
     void ShowCompanionSettings(const CompanionSettings& settings);
     // DM_GETDEFID: a focused push button takes Enter, else the save button while its tab is shown.
@@ -129,6 +131,9 @@ private:
     bool timer1Enabled_ = false;
     UdpPortWatch servicePort_;
     ServiceWatch serviceWatch_;
+    // While it is set, the service that holds the port is waited on and its port is not looked at.
+    std::unique_ptr<ProcessEndNotice> serviceEnd_;
+    unsigned long endedService_ = 0; // the process last seen to end: not waited on again
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
     OdbcConnection DbTulvaro;
     ProgramStatusQuery DsProgramStatus;

@@ -65,6 +65,8 @@ constexpr char kSilentStart[] = "AnnounceAtStart=0\r\n";
 constexpr std::wstring_view kServiceGone = L" saatinden beri çalışmıyor";
 // The console looks at who holds the service's port every couple of seconds.
 constexpr std::chrono::milliseconds kLookInterval = 2s;
+// Where the test reads what reaches the service's console port, when a program of its own holds that port.
+constexpr std::uint16_t kRelayedPort = 44491;
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -195,6 +197,17 @@ protected:
         const auto code = peer_.WaitForExit(kPatience);
         ASSERT_TRUE(code) << "the service did not end";
         EXPECT_EQ(*code, 0u) << PeerErrors();
+    }
+
+    // A program of its own holding the service's console port and passing on to kRelayedPort what reaches it;
+    // empty when it did not take the port.
+    static AppProcess HoldServicePort() {
+        const std::wstring readyName = L"PelorinServicePortHeld" + std::to_wstring(GetCurrentProcessId());
+        const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+        AppProcess holder = AppProcess::Launch(WinePathFromHost(PORT_HOLDER_EXE), {},
+                                               readyName + L" 44446 " + std::to_wstring(kRelayedPort));
+        if (!ready || WaitForSingleObject(ready.Get(), 10000) != WAIT_OBJECT_0) return {};
+        return holder;
     }
 
     void StartConsole() {
@@ -455,8 +468,11 @@ TEST_F(ConsoleWithService, TakesUpAServiceStartedAfterOneKilledWhileItWasSentCom
 }
 
 TEST_F(ConsoleWithService, SendsNothingToARunningServiceAndAsksOneThatComesBackUntilItNamesADatabase) {
-    // The test holds the service's console port and counts what reaches it.
-    std::optional<FakeService> service(std::in_place, kSecret);
+    // The service's console port is held by a process of its own, as a service holds it, which passes on to the
+    // test whatever reaches it; the test counts it.
+    std::optional<FakeService> service(std::in_place, kSecret, kRelayedPort);
+    AppProcess holder = HoldServicePort();
+    ASSERT_TRUE(holder);
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     ASSERT_TRUE(service->WaitFor(u"SET:"));
     const std::u16string server = FieldMessage(
@@ -471,9 +487,10 @@ TEST_F(ConsoleWithService, SendsNothingToARunningServiceAndAsksOneThatComesBackU
     EXPECT_TRUE(sent.empty()) << sent.size() << " datagram(s) reached the running service, the first "
                               << Utf8(AsWide(sent.front().text));
 
-    service.reset();
+    holder.Kill();
     ASSERT_TRUE(TooltipTellsServiceGone(true));
-    service.emplace(kSecret);
+    holder = HoldServicePort();
+    ASSERT_TRUE(holder);
     // Asked at once and again every 10 seconds, as at the console's start, until a SERVER names a database.
     ASSERT_TRUE(service->WaitFor(u"SET:"));
     ASSERT_TRUE(service->WaitFor(u"SET:", kPollInterval + kPatience));
