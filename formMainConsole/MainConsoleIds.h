@@ -26,6 +26,3 @@ inline constexpr UINT_PTR kPaneFrameTimer = 2;
 // Looks at who holds the service's console port: a look reads the system's UDP table and sends nothing.
 inline constexpr UINT_PTR kServiceWatchTimer = 3;
 inline constexpr UINT kServiceWatchInterval = 2000;
-
-inline constexpr unsigned short kConsolePort = 44445;
-inline constexpr unsigned short kServiceConsolePort = 44446;

@@ -227,11 +227,9 @@ void TfrmMainConsole::FormCreate() {
 }
 
 void TfrmMainConsole::AyarlariOku() {
-    // Loading never creates or changes the file; a missing file or key gives the defaults.
-    const std::wstring file = TulPathsPath();
-    ShowCompanionSettings(LoadCompanionSettings(
-        [&](std::u16string_view section, std::u16string_view key) { return ReadProfileKey(file, section, key); },
-        [] { return FromWide(GetProgramFilesDir()); }));
+    // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
+    // the file through the same function.
+    ShowCompanionSettings(ReadCompanionSettings(TulPathsPath()));
 }
 
 void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
