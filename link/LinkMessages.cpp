@@ -55,9 +55,22 @@ InboundMessage ClassifyMessage(std::u16string_view repaired) {
     return {};
 }
 
-InboundMessage ReadInbound(std::u16string_view datagramText, const LinkSecret& secret) {
+ReceivedMessage ParseMessage(InboundMessage classified) {
+    switch (classified.kind) {
+    case InboundKind::Ignored: return {};
+    case InboundKind::Server: return ParseServer(classified.text);
+    case InboundKind::Main: return ConnectionCount{ReadMain(classified.text)};
+    case InboundKind::MainMemo: return PaneUpdate{PaneName::MainMemo, std::move(classified.text)};
+    case InboundKind::PortMemo: return PaneUpdate{PaneName::PortMemo, std::move(classified.text)};
+    case InboundKind::LogMemo: return PaneUpdate{PaneName::LogMemo, std::move(classified.text)};
+    case InboundKind::PrgStat: return RunStates{RunStatesOf(classified.text)};
+    }
+    return {};
+}
+
+ReceivedMessage ReadInbound(std::u16string_view datagramText, const LinkSecret& secret) {
     const std::u16string message = ScrambleMessage(datagramText, secret, false);
-    return ClassifyMessage(KarakterDuzelt(message));
+    return ParseMessage(ClassifyMessage(KarakterDuzelt(message)));
 }
 
 std::u16string ToPaneText(std::u16string_view payload) {

@@ -17,6 +17,9 @@ constexpr int kVersionField = 11;
 constexpr int kBuildField = 12;
 constexpr int kCommandPortField = 13;
 
+// MAIN's count of the console's connections.
+constexpr int kClientsField = 2;
+
 // The first companion program's run state in PRGSTAT:; the others follow in table order.
 constexpr int kFirstRunStateField = 2;
 
@@ -118,6 +121,8 @@ ServerFields ParseServer(std::u16string_view message) {
 std::u16string BuildMain(std::size_t clients) {
     return std::u16string(kMainWord) + kFieldEnd + ToDecimal(clients) + kFieldEnd;
 }
+
+std::u16string ReadMain(std::u16string_view message) { return GetField(message, kClientsField); }
 
 std::u16string BuildTextMessage(std::u16string_view tag, std::u16string_view text) {
     std::u16string message(tag);

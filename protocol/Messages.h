@@ -57,12 +57,17 @@ struct ServerFields {
     std::u16string sunucuAdi, databaseAdi, kullaniciAdi, sifre, uyarlama, build;
     // Low 16 bits of field 13; empty when field 13 is not a whole number.
     std::optional<std::uint16_t> plPort;
+
+    friend bool operator==(const ServerFields&, const ServerFields&) = default;
 };
 
 ServerFields ParseServer(std::u16string_view message);
 
 // "MAIN:<clients>:"
 std::u16string BuildMain(std::size_t clients);
+
+// The clients' count of MAIN as written (field 2): shown, not counted.
+std::u16string ReadMain(std::u16string_view message);
 
 // A text-form message: the tag with its colon, the text, and the closing colon.
 std::u16string BuildTextMessage(std::u16string_view tag, std::u16string_view text);

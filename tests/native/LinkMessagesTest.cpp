@@ -1,8 +1,10 @@
-// The console's receive path: letter repair, the dispatch decision, and the panes' line breaks.
+// The console's receive path: letter repair, the dispatch decision, the parse, and the panes' line breaks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "Kripto/Kripto.h"
 #include "link/LinkConfig.h"
@@ -97,42 +99,44 @@ TEST(ClassifyMessage, DispatchesByTagAndCutsThePanes) {
     }
 }
 
-TEST(ReadInbound, DescramblesUnsaltsRepairsAndClassifies) {
+TEST(ReadInbound, DescramblesUnsaltsRepairsAndParses) {
     const struct {
         std::u16string_view message;
-        InboundKind kind;
-        std::u16string_view text;
+        ReceivedMessage expected;
     } cases[] = {
-        {u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:", InboundKind::Server, u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:"},
-        {u"MAIN:12:", InboundKind::Main, u"MAIN:12:"},
-        // U+00D0 is what a Western code page makes of the service's "Ğ"; a true "Ð" never gets through.
+        {u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:",
+         ServerFields{u"srv", u"db", u"usr", u"pwd", u"4.2", u"118", std::uint16_t{5000}}},
+        // A port that is no whole number is none; the other fields are read all the same.
+        {u"SERVER:\u00DEube:db::::::::4.2:118:x:", ServerFields{u"\u015Eube", u"db", u"", u"", u"4.2", u"118", {}}},
+        {u"MAIN:12:", ConnectionCount{u"12"}},
+        {u"MAIN:", ConnectionCount{u""}},
+        // U+00D0 is what a Western code page makes of the service's "\u011E"; a true "\u00D0" never gets through.
         {u"MAINMEMO:\u00D0\u00DDstanbul \u00FEube\r\nikinci:",
-         InboundKind::MainMemo,
-         u"\u011E\u0130stanbul \u015Fube\r\nikinci"},
-        {u"PORTMEMO:5000:", InboundKind::PortMemo, u"5000"},
-        {u"LOGMEMO:ba\u00F0lant\u00FD:", InboundKind::LogMemo, u"ba\u011Flant\u0131"},
-        {u"PRGSTAT:KIRMIZI:\u00D0:", InboundKind::PrgStat, u"PRGSTAT:KIRMIZI:\u011E:"},
-        {u"server:srv:", InboundKind::Ignored, u""},
+         PaneUpdate{PaneName::MainMemo, u"\u011E\u0130stanbul \u015Fube\r\nikinci"}},
+        {u"PORTMEMO:5000:", PaneUpdate{PaneName::PortMemo, u"5000"}},
+        {u"LOGMEMO:ba\u00F0lant\u00FD:", PaneUpdate{PaneName::LogMemo, u"ba\u011Flant\u0131"}},
+        {u"LOGMEMO:a\nb:", PaneUpdate{PaneName::LogMemo, u"a\nb"}},
+        {u"PRGSTAT:KIRMIZI:\u00D0:", RunStates{{false, true, true, true}}},
+        {u"PRGSTAT:YESIL:KIRMIZI:KIRMIZI:YESIL:", RunStates{{true, false, false, true}}},
+        {u"server:srv:", std::monostate{}},
     };
     for (const auto& c : cases) {
-        const InboundMessage result = ReadInbound(Datagram(c.message), kSecret);
-        EXPECT_STREQ(KindName(result.kind), KindName(c.kind)) << Show(c.message);
-        EXPECT_EQ(result.text, c.text) << Show(c.message);
+        const ReceivedMessage result = ReadInbound(Datagram(c.message), kSecret);
+        EXPECT_EQ(result.index(), c.expected.index()) << Show(c.message);
+        EXPECT_TRUE(result == c.expected) << Show(c.message);
     }
 }
 
 TEST(ReadInbound, IgnoresShortTextsAndForeignKeys) {
     const std::u16string datagram = Datagram(u"MAIN:12:");
     for (std::size_t length = 0; length <= 9; ++length) {
-        const InboundMessage result = ReadInbound(datagram.substr(0, length), kSecret);
-        EXPECT_EQ(result.kind, InboundKind::Ignored) << length;
-        EXPECT_EQ(result.text, u"") << length;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(ReadInbound(datagram.substr(0, length), kSecret))) << length;
     }
     const LinkSecret otherKey{u"30728", kDefaultLinkSeed};
     const LinkSecret otherSeed{std::u16string(kDefaultLinkKey), kDefaultLinkSeed + 1};
     for (const LinkSecret& foreign : {otherKey, otherSeed}) {
-        EXPECT_EQ(ReadInbound(Datagram(u"MAIN:12:", foreign), kSecret).kind, InboundKind::Ignored);
-        EXPECT_EQ(ReadInbound(Datagram(u"LOGMEMO:abc:", foreign), kSecret).kind, InboundKind::Ignored);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(ReadInbound(Datagram(u"MAIN:12:", foreign), kSecret)));
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(ReadInbound(Datagram(u"LOGMEMO:abc:", foreign), kSecret)));
     }
 }
 

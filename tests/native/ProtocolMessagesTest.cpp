@@ -259,6 +259,16 @@ TEST(PeerMessages, TheConsoleReadsServerAsSent) {
     }
 }
 
+TEST(PeerMessages, TheConsoleReadsMainsCountAsSent) {
+    for (const std::size_t clients : {std::size_t{0}, std::size_t{1}, std::size_t{12}, std::size_t{4294967296}}) {
+        EXPECT_EQ(ReadMain(BuildMain(clients)), ToDecimal(clients));
+    }
+    // Shown as it came, whatever it is; a count behind the last colon is in no field.
+    EXPECT_EQ(ReadMain(u"MAIN: 3 x:"), u" 3 x");
+    EXPECT_EQ(ReadMain(u"MAIN:12"), u"");
+    EXPECT_EQ(ReadMain(u"MAIN::"), u"");
+}
+
 TEST(PeerMessages, ColonsInServerFieldsAreFound) {
     ServerInfo info{u"sql01", u"/tmp/demo.db", u"sa", u"pw", u"4.2", u"118", 44450};
     EXPECT_FALSE(FirstFieldWithColon(info));
