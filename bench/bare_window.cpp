@@ -1,8 +1,8 @@
 // The baseline of the start-up bench: the console's window built the plainest way. The same resources (the
 // manifest, the icon, the pictures), the same controls of the same classes, sizes, texts and fonts, made by
 // direct CreateWindowExW calls at positions worked out here once; none of our window layer, no listener, no
-// settings. It shows the window centred and runs the message loop until the window is closed. What the console
-// spends beyond this is its own.
+// settings (the rows' names come from the companion table). It shows the window centred and runs the message
+// loop until the window is closed. What the console spends beyond this is its own.
 //
 // The three container classes have the console's class names and the least window procedure that draws them:
 // the picture for TImage, the background for the others.
@@ -10,7 +10,10 @@
 #include <commctrl.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
+
+#include "protocol/Companions.h"
 
 namespace {
 
@@ -212,7 +215,6 @@ void BuildControls(HWND window, HINSTANCE instance) {
                                       nullptr,
                                       instance,
                                       nullptr);
-    const wchar_t* const programs[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
     struct Tops {
         int label, pathEdit, autoRun, autoRestart, buttons;
     };
@@ -221,7 +223,9 @@ void BuildControls(HWND window, HINSTANCE instance) {
     for (int row = 0; row < 4; ++row) {
         const Tops& top = tops[row];
         const int dx = row == 1 ? 1 : 0;
-        const HWND label = make.Label(panel7, 0, top.label, programs[row], sansSerif, SS_NOPREFIX);
+        const std::u16string_view name = kCompanionPrograms[static_cast<std::size_t>(row)].name;
+        const HWND label =
+            make.Label(panel7, 0, top.label, std::wstring(name.begin(), name.end()).c_str(), sansSerif, SS_NOPREFIX);
         RECT labelRect{};
         GetWindowRect(label, &labelRect);
         SetWindowPos(label,

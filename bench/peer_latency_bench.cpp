@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <winsock2.h>
@@ -242,10 +243,10 @@ private:
             const auto polled = Clock::now();
             output.Poll();
             while (const auto datagram = port.Take()) {
-                const InboundMessage inbound = ReadInbound(BytesToText(*datagram), secret_);
-                if (inbound.kind == InboundKind::Server) {
+                ReceivedMessage inbound = ReadInbound(BytesToText(*datagram), secret_);
+                if (auto* fields = std::get_if<ServerFields>(&inbound)) {
                     arrived = Clock::now();
-                    server = ParseServer(inbound.text);
+                    server = std::move(*fields);
                     break;
                 }
             }
@@ -269,8 +270,9 @@ private:
             while (!shown && bench::MillisecondsSince(sent) < kPatienceMs) {
                 const auto polled = Clock::now();
                 while (const auto datagram = port.Take()) {
-                    const InboundMessage inbound = ReadInbound(BytesToText(*datagram), secret_);
-                    if (inbound.kind == InboundKind::LogMemo && inbound.text.find(token) != std::u16string::npos) {
+                    const ReceivedMessage inbound = ReadInbound(BytesToText(*datagram), secret_);
+                    const auto* pane = std::get_if<PaneUpdate>(&inbound);
+                    if (pane && pane->pane == PaneName::LogMemo && pane->text.find(token) != std::u16string::npos) {
                         samples_.logBare.push_back(bench::MillisecondsSince(sent));
                         shown = true;
                         break;

@@ -1,23 +1,16 @@
 #pragma once
-// TulPaths.ini beside the executable, through the platform's profile functions one key per call, and the
-// Program Files directory from the registry.
+// TulPaths.ini beside the executable, saved through the platform's profile functions one key per call. It is
+// read as the service reads it, through protocol/ProfileFile.h.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "formMainConsole/CompanionPrograms.h"
+#include "protocol/ProfileFile.h"
+#include "protocol/TulPaths.h"
 
 // The executable's folder followed by "TulPaths.ini".
 std::wstring TulPathsPath();
-
-// The key's value, or none when the file, the section or the key is absent. Never creates or changes the file.
-std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16string_view section,
-                                             std::u16string_view key);
-
-// "ProgramFilesDir (x86)", else "ProgramFilesDir", of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion,
-// opened for reading only; empty when neither gives a text.
-std::wstring GetProgramFilesDir();
 
 // A save of the file that is whole or nothing. The profile functions rewrite the whole file at every key, so a
 // save written in place and cut short (the console killed, the machine stopped) could leave a file without its

@@ -33,6 +33,3 @@ inline constexpr UINT_PTR kPaneFrameTimer = 2;
 // while the console waits on the holding process's end.
 inline constexpr UINT_PTR kServiceWatchTimer = 3;
 inline constexpr UINT kServiceWatchInterval = 2000;
-
-inline constexpr unsigned short kConsolePort = 44445;
-inline constexpr unsigned short kServiceConsolePort = 44446;

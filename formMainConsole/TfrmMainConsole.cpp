@@ -227,11 +227,9 @@ void TfrmMainConsole::FormCreate() {
 }
 
 void TfrmMainConsole::AyarlariOku() {
-    // Loading never creates or changes the file; a missing file or key gives the defaults.
-    const std::wstring file = TulPathsPath();
-    ShowCompanionSettings(LoadCompanionSettings(
-        [&](std::u16string_view section, std::u16string_view key) { return ReadProfileKey(file, section, key); },
-        [] { return FromWide(GetProgramFilesDir()); }));
+    // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
+    // the file through the same function.
+    ShowCompanionSettings(ReadCompanionSettings(TulPathsPath()));
 }
 
 void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
@@ -302,8 +300,7 @@ void TfrmMainConsole::BitBtn4Click() { SendCompanionCommand(CompanionCommand::Cl
 void TfrmMainConsole::BitBtn6Click() { SendCompanionCommand(CompanionCommand::Close, 2); }
 void TfrmMainConsole::BitBtn5Click() { SendCompanionCommand(CompanionCommand::Close, 3); }
 
-void TfrmMainConsole::ShowRunStates(std::u16string_view message) {
-    const auto running = RunStatesOf(message);
+void TfrmMainConsole::ShowRunStates(const std::array<bool, kCompanionCount>& running) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     lastReport_ = ClockTime{now.wHour, now.wMinute, now.wSecond};
@@ -424,20 +421,25 @@ void TfrmMainConsole::SendLinkMessage(std::u16string_view message, std::uint16_t
 }
 
 void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
-    InboundMessage inbound = ReadInbound(BytesToText(bytes), secret_);
-    switch (inbound.kind) {
-    case InboundKind::Server: ShowServer(inbound.text); break;
-    case InboundKind::Main: ShowActiveConnections(inbound.text); break;
-    case InboundKind::MainMemo: PushPane(panes_[kMemo1], std::move(inbound.text)); break;
-    case InboundKind::PortMemo: PushPane(panes_[kMemo3], std::move(inbound.text)); break;
-    case InboundKind::LogMemo: PushPane(panes_[kMemoLog], std::move(inbound.text)); break;
-    case InboundKind::PrgStat: ShowRunStates(inbound.text); break;
-    case InboundKind::Ignored: break;
-    }
+    // The message comes parsed: each kind goes to what shows it.
+    struct Dispatch {
+        TfrmMainConsole& form;
+        void operator()(std::monostate) const {}
+        void operator()(ServerFields& server) const { form.ShowServer(std::move(server)); }
+        void operator()(const ConnectionCount& count) const { form.ShowActiveConnections(count.text); }
+        void operator()(PaneUpdate& update) const {
+            const PaneIndex pane = update.pane == PaneName::MainMemo   ? kMemo1
+                                   : update.pane == PaneName::PortMemo ? kMemo3
+                                                                       : kMemoLog;
+            form.PushPane(form.panes_[pane], std::move(update.text));
+        }
+        void operator()(const RunStates& states) const { form.ShowRunStates(states.running); }
+    };
+    ReceivedMessage message = ReadInbound(BytesToText(bytes), secret_);
+    std::visit(Dispatch{*this}, message);
 }
 
-void TfrmMainConsole::ShowServer(std::u16string_view message) {
-    ServerFields fields = ParseServer(message);
+void TfrmMainConsole::ShowServer(ServerFields fields) {
     SunucuAdi = std::move(fields.sunucuAdi);
     DatabaseAdi = std::move(fields.databaseAdi);
     KullaniciAdi = std::move(fields.kullaniciAdi);
@@ -455,9 +457,7 @@ void TfrmMainConsole::ShowServer(std::u16string_view message) {
     }
 }
 
-void TfrmMainConsole::ShowActiveConnections(std::u16string_view message) {
-    controls_.SetText(L"Edit1", AsWide(GetField(message, 2)));
-}
+void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) { controls_.SetText(L"Edit1", AsWide(count)); }
 
 void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload) {
     pane.pending = std::move(payload);

@@ -79,8 +79,8 @@ private:
     void BitBtn6Click();
     void BitBtn5Click();
 
-    void ShowServer(std::u16string_view message);
-    void ShowActiveConnections(std::u16string_view message);
+    void ShowServer(ServerFields fields);
+    void ShowActiveConnections(std::u16string_view count);
 
     // A pane push keeps only the newest text of its pane; the panes are set at most once per display frame.
     struct Pane {
@@ -104,7 +104,7 @@ private:
     void BuildCompanionTab(HINSTANCE instance);
     void BrowseForProgram(std::size_t row);
     void SendCompanionCommand(CompanionCommand command, std::size_t row);
-    void ShowRunStates(std::u16string_view message);
+    void ShowRunStates(const std::array<bool, kCompanionCount>& running);
     void ShowLampTooltips();
     // A look at who holds the service's console port; a service that has started anew is asked as at the start.
     void LookForService();

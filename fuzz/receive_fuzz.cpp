@@ -1,10 +1,12 @@
-// Any datagram the listener can receive goes through the receive path; these are the properties that must
-// hold whatever the bytes are. A broken property aborts, which libFuzzer reports with the input.
+// Any datagram the listener can receive goes through the receive path, to the parsed message that the window is
+// handed; these are the properties that must hold whatever the bytes are. A broken property aborts, which
+// libFuzzer reports with the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "Kripto/Kripto.h"
 #include "link/LinkConfig.h"
@@ -20,49 +22,52 @@ void Require(bool condition) {
     }
 }
 
-bool Same(const InboundMessage& a, const InboundMessage& b) { return a.kind == b.kind && a.text == b.text; }
-
-std::u16string_view PaneTag(InboundKind kind) {
-    switch (kind) {
-    case InboundKind::MainMemo: return u"MAINMEMO:";
-    case InboundKind::PortMemo: return u"PORTMEMO:";
-    case InboundKind::LogMemo: return u"LOGMEMO:";
-    default: return {};
+std::u16string_view PaneTag(PaneName pane) {
+    switch (pane) {
+    case PaneName::MainMemo: return u"MAINMEMO:";
+    case PaneName::PortMemo: return u"PORTMEMO:";
+    case PaneName::LogMemo: return u"LOGMEMO:";
     }
+    return {};
 }
 
-// What the classification of a repaired message must look like, read off the message itself.
-void CheckClassification(std::u16string_view repaired, const InboundMessage& result) {
+// What the window is handed for a repaired message must look like, read off the message itself.
+void CheckParse(std::u16string_view repaired, const ReceivedMessage& result) {
     const std::u16string tag = GetField(repaired, 1);
-    switch (result.kind) {
-    case InboundKind::Ignored:
-        Require(result.text.empty());
+    if (std::holds_alternative<std::monostate>(result)) {
         Require(tag != u"SERVER" && tag != u"MAIN");
         for (const std::u16string_view prefix : {u"MAINMEMO:", u"PORTMEMO:", u"LOGMEMO:", u"PRGSTAT:"}) {
             Require(!repaired.starts_with(prefix));
         }
         return;
-    case InboundKind::Server:
-    case InboundKind::Main:
-    case InboundKind::PrgStat:
-        Require(result.text == repaired);
-        Require(result.kind != InboundKind::Server || tag == u"SERVER");
-        Require(result.kind != InboundKind::Main || tag == u"MAIN");
-        Require(result.kind != InboundKind::PrgStat || repaired.starts_with(u"PRGSTAT:"));
+    }
+    if (const auto* server = std::get_if<ServerFields>(&result)) {
+        Require(tag == u"SERVER");
+        Require(server->sunucuAdi == GetField(repaired, 2) && server->databaseAdi == GetField(repaired, 3));
+        Require(server->kullaniciAdi == GetField(repaired, 4) && server->sifre == GetField(repaired, 5));
+        Require(server->uyarlama == GetField(repaired, 11) && server->build == GetField(repaired, 12));
+        Require(server->plPort.has_value() == StrToInt32(GetField(repaired, 13)).has_value());
         return;
-    case InboundKind::MainMemo:
-    case InboundKind::PortMemo:
-    case InboundKind::LogMemo: {
-        const std::u16string_view prefix = PaneTag(result.kind);
-        Require(repaired.starts_with(prefix));
+    }
+    if (const auto* count = std::get_if<ConnectionCount>(&result)) {
+        Require(tag == u"MAIN");
+        Require(count->text == GetField(repaired, 2));
+        return;
+    }
+    if (const auto* pane = std::get_if<PaneUpdate>(&result)) {
+        const std::u16string_view prefix = PaneTag(pane->pane);
+        Require(!prefix.empty() && repaired.starts_with(prefix));
         const std::u16string_view expected = repaired.size() <= prefix.size() + 1
                                                  ? std::u16string_view()
                                                  : repaired.substr(prefix.size(), repaired.size() - prefix.size() - 1);
-        Require(result.text == expected);
+        Require(pane->text == expected);
         return;
     }
+    const auto& states = std::get<RunStates>(result);
+    Require(repaired.starts_with(u"PRGSTAT:"));
+    for (std::size_t row = 0; row < states.running.size(); ++row) {
+        Require(states.running[row] == (GetField(repaired, static_cast<int>(row) + 2) != u"KIRMIZI"));
     }
-    Require(false);
 }
 
 // Field n against a plain split at every colon.
@@ -108,11 +113,13 @@ void CheckPaneText(std::u16string_view payload) {
     }
 }
 
-void CheckReceivedText(std::u16string_view repaired, const InboundMessage& result) {
-    CheckClassification(repaired, result);
-    Require(Same(ClassifyMessage(repaired), result));
+void CheckReceivedText(std::u16string_view repaired, const ReceivedMessage& result) {
+    CheckParse(repaired, result);
+    Require(ParseMessage(ClassifyMessage(repaired)) == result);
     CheckFields(repaired);
-    CheckPaneText(result.text);
+    // What the window does with a pane's text, and with any text besides.
+    if (const auto* pane = std::get_if<PaneUpdate>(&result)) CheckPaneText(pane->text);
+    CheckPaneText(repaired);
 }
 
 } // namespace
@@ -131,13 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(message.size() == (text.size() > 9 ? text.size() - 9 : 0));
     const std::u16string repaired = KarakterDuzelt(message);
     Require(repaired.size() == message.size());
-    const InboundMessage received = ReadInbound(text, kSecret);
+    const ReceivedMessage received = ReadInbound(text, kSecret);
     CheckReceivedText(repaired, received);
 
     // The bytes as the message the service meant: salted and scrambled as it sends them, then received.
     // Without this, the fuzzer would have to find inputs that descramble into a tag.
     const std::u16string datagram = ScrambleText(SaltFromNumber(static_cast<std::uint32_t>(size)) + text, kSecret);
-    const InboundMessage sent = ReadInbound(datagram, kSecret);
+    const ReceivedMessage sent = ReadInbound(datagram, kSecret);
     CheckReceivedText(KarakterDuzelt(text), sent);
     return 0;
 }

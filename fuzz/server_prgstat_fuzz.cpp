@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formMainConsole/CompanionPrograms.h"
-#include "link/LinkMessages.h"
+#include "protocol/Messages.h"
 
 namespace {
 

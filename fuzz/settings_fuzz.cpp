@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "formMainConsole/CompanionPrograms.h"
 #include "link/LinkConfig.h"
+#include "protocol/Numbers.h"
 
 namespace {
 

@@ -1,21 +1,20 @@
 #pragma once
-// Reading link messages: field extraction, letter repair and the dispatch decision for a received text.
-#include <cstdint>
-#include <optional>
+// Reading link messages: letter repair, the dispatch decision and the parse of a received text, once. The
+// messages' fields and words are the protocol's (protocol/Messages.h).
+#include <array>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "Kripto/Kripto.h"
-
-// Field n (1-based) of a field-form message: the text between its (n-1)-th and n-th colon; empty when the
-// message has fewer than n colons or n < 1.
-std::u16string GetField(std::u16string_view message, int n);
+#include "protocol/Messages.h"
 
 // Six code units that a Western code page gives for Turkish bytes, mapped to the Turkish letters.
 std::u16string KarakterDuzelt(std::u16string_view gelen);
 
 enum class InboundKind { Ignored, Server, Main, MainMemo, PortMemo, LogMemo, PrgStat };
 
+// The dispatch decision with the text it was made on.
 struct InboundMessage {
     InboundKind kind = InboundKind::Ignored;
     // Server, Main, PrgStat: the whole repaired message. The three panes: the pane's text, already cut out.
@@ -26,19 +25,35 @@ struct InboundMessage {
 // The dispatch decision for a descrambled, repaired message.
 InboundMessage ClassifyMessage(std::u16string_view repaired);
 
-// The whole receive path after the bytes became text: descramble and unsalt, repair letters, classify.
-InboundMessage ReadInbound(std::u16string_view datagramText, const LinkSecret& secret);
-
-// A whole number in decimal text with an optional sign, within the signed 32-bit range; nothing else.
-std::optional<std::int32_t> StrToInt32(std::u16string_view text);
-
-struct ServerFields {
-    std::u16string sunucuAdi, databaseAdi, kullaniciAdi, sifre, uyarlama, build;
-    // Low 16 bits of field 13; empty when field 13 is not a whole number.
-    std::optional<std::uint16_t> plPort;
+// What the console shows of each kind of message, read off it once.
+struct ConnectionCount {
+    std::u16string text; // MAIN's count as the service wrote it
+    friend bool operator==(const ConnectionCount&, const ConnectionCount&) = default;
 };
 
-ServerFields ParseServer(std::u16string_view message);
+enum class PaneName { MainMemo, PortMemo, LogMemo };
+
+struct PaneUpdate {
+    PaneName pane;
+    std::u16string text; // between the tag and the closing character, line breaks as they came
+    friend bool operator==(const PaneUpdate&, const PaneUpdate&) = default;
+};
+
+struct RunStates {
+    std::array<bool, kCompanionCount> running; // PRGSTAT:'s, in table order
+    friend bool operator==(const RunStates&, const RunStates&) = default;
+};
+
+// A received message, parsed: SERVER's fields, MAIN's count, a pane's text, PRGSTAT:'s run states; nothing for
+// a text that is none of them.
+using ReceivedMessage = std::variant<std::monostate, ServerFields, ConnectionCount, PaneUpdate, RunStates>;
+
+// Reads what the classified message carries for its kind.
+ReceivedMessage ParseMessage(InboundMessage classified);
+
+// The whole receive path after the bytes became text: descramble and unsalt, repair letters, classify, parse.
+// What the window shows is this and nothing else.
+ReceivedMessage ReadInbound(std::u16string_view datagramText, const LinkSecret& secret);
 
 // Pane text for a multi-line edit control: every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
 std::u16string ToPaneText(std::u16string_view payload);

@@ -8,21 +8,16 @@
 #include "link/LinkSettingsFile.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
+#include "protocol/ProfileFile.h"
 
 namespace {
 
-// A default that no real value can be, so an absent key and an empty one can be told apart.
-constexpr wchar_t kAbsent[] = L"\x1F<absent>";
-
 std::optional<std::wstring> ReadValue(const std::wstring& iniPath, const wchar_t* section, const wchar_t* key) {
-    std::wstring value(32768, L'\0');
-    const DWORD length = GetPrivateProfileStringW(
-        section, key, kAbsent, value.data(), static_cast<DWORD>(value.size()), iniPath.c_str());
-    value.resize(length);
-    if (value == kAbsent) {
+    const auto value = ReadProfileKey(iniPath, FromWide(section), FromWide(key));
+    if (!value) {
         return std::nullopt;
     }
-    return value;
+    return AsWide(*value);
 }
 
 std::u16string ReadText(const std::wstring& iniPath, const wchar_t* section, const wchar_t* key,
@@ -50,21 +45,6 @@ std::wstring FullPath(const std::wstring& path) {
     const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
     full.resize(length);
     return full;
-}
-
-std::wstring ReadRegistryText(const wchar_t* name) {
-    DWORD bytes = 0;
-    constexpr wchar_t kKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
-        return {};
-    }
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
-        return {};
-    }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
 }
 
 // The own database's file as its driver opens it. Under Wine the SQLite driver runs on the host and wants the
@@ -122,7 +102,7 @@ PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& o
     server.commandPort = 44450;
     if (const auto text = ReadValue(iniPath, L"Service", L"CommandPort")) {
         const auto port = ParsePort(FromWide(*text));
-        if (!port || *port == kConsolePort || *port == kConsoleRequestPort) {
+        if (!port || *port == kConsolePort || *port == kServiceConsolePort) {
             Invalid(iniPath, L"Service", L"CommandPort", *text, L"a port number 1..65535 other than 44445 and 44446");
         }
         server.commandPort = *port;
@@ -135,8 +115,8 @@ PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& o
         settings.pushIntervalMs = *interval;
     }
 
-    settings.announceAtStart = ReadSwitch(ReadText(iniPath, L"Service", L"AnnounceAtStart", u""), true);
-    settings.restartOnUpdate = ReadSwitch(ReadText(iniPath, L"Service", L"RestartOnUpdate", u""), false);
+    settings.announceAtStart = ReadSwitch(ReadProfileKey(iniPath, u"Service", u"AnnounceAtStart"), true);
+    settings.restartOnUpdate = ReadSwitch(ReadProfileKey(iniPath, u"Service", u"RestartOnUpdate"), false);
 
     std::wstring dir = ownFolder;
     if (const auto text = ReadValue(iniPath, L"Service", L"ConsoleDir"); text && !text->empty()) {
@@ -148,30 +128,6 @@ PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& o
     }
     settings.consoleDir = dir;
     return settings;
-}
-
-CompanionSettings ReadCompanionSettings(const std::wstring& iniPath) {
-    CompanionSettings settings;
-    for (std::size_t i = 0; i < kCompanions.size(); ++i) {
-        const std::wstring section = AsWide(kCompanions[i].name);
-        ProgramSettings& program = settings.programs[i];
-        const auto path = ReadValue(iniPath, section.c_str(), L"DosyaYolu");
-        program.path =
-            path ? FromWide(*path) : FromWide(GetProgramFilesDir()) + std::u16string(kCompanions[i].defaultPath);
-        program.autoRun = ReadSwitch(ReadText(iniPath, section.c_str(), L"AutoRun", u""), false);
-        program.autoRestart = ReadSwitch(ReadText(iniPath, section.c_str(), L"AutoRestart", u""), false);
-    }
-    settings.kurGetir = ReadSwitch(ReadText(iniPath, L"Kurlar", L"OtomatikKurGetir", u""), false);
-    settings.mesajAl = ReadSwitch(ReadText(iniPath, L"Mesaj", L"MesajAl", u""), true);
-    return settings;
-}
-
-std::wstring GetProgramFilesDir() {
-    std::wstring dir = ReadRegistryText(L"ProgramFilesDir (x86)");
-    if (dir.empty()) {
-        dir = ReadRegistryText(L"ProgramFilesDir");
-    }
-    return dir;
 }
 
 bool FileExists(const std::wstring& path) {

@@ -1,14 +1,11 @@
 #pragma once
-// The reference service's two settings files: its own PelorinPeer.ini, and TulPaths.ini, which it shares with
-// the console.
+// The reference service's own settings file, PelorinPeer.ini. TulPaths.ini, which it shares with the console, it
+// reads as the console does (protocol/ProfileFile.h).
 #include <cstdint>
 #include <string>
 
 #include "Kripto/Kripto.h"
 #include "peer/core/PeerCore.h"
-
-inline constexpr std::uint16_t kConsolePort = 44445;        // where every push goes
-inline constexpr std::uint16_t kConsoleRequestPort = 44446; // SET: and OUT:
 
 struct PeerSettings {
     LinkSecret secret;
@@ -35,11 +32,5 @@ struct PeerSettings {
 // [Database] Database the database is the service's own: PelorinPeer.db beside it through the "SQLite3" driver,
 // named by the path the driver opens (under Wine the host's path, since the driver runs on the host).
 PeerSettings ReadPeerSettings(const std::wstring& iniPath, const std::wstring& ownFolder);
-
-// Reads TulPaths.ini as the console writes it; a missing file or key gives the console's defaults.
-CompanionSettings ReadCompanionSettings(const std::wstring& iniPath);
-
-// The registry's Program Files directory ("ProgramFilesDir (x86)", else "ProgramFilesDir"), empty if neither.
-std::wstring GetProgramFilesDir();
 
 bool FileExists(const std::wstring& path);

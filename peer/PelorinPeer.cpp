@@ -18,6 +18,7 @@
 #include "peer/PeerSettings.h"
 #include "peer/UpdateFlagWatcher.h"
 #include "peer/core/PeerCore.h"
+#include "protocol/ProfileFile.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ private:
     std::wstring tulPathsFile_;
     CompanionSettings companions_;
     std::array<CompanionProcess, kCompanionCount> processes_;
-    LogRing log_{PaneTextCapacity(u"LOGMEMO:")};
+    LogRing log_{PaneTextCapacity(kLogMemoTag)};
     DayWatch day_;
     bool consoleConnected_ = false;
     std::u16string consoleSince_;
@@ -220,7 +221,7 @@ private:
 PeerService::PeerService(PeerSettings settings)
     : settings_(std::move(settings)), tulPathsFile_(settings_.consoleDir + L"TulPaths.ini"),
       window_(this, &PeerService::WindowProc) {
-    consoleListener_ = std::make_unique<UdpListener>(kConsoleRequestPort, window_.Get(), kDatagramMessage);
+    consoleListener_ = std::make_unique<UdpListener>(kServiceConsolePort, window_.Get(), kDatagramMessage);
     commandListener_ = std::make_unique<UdpListener>(settings_.server.commandPort, window_.Get(), kDatagramMessage);
     if (!SetTimer(window_.Get(), kPushTimer, settings_.pushIntervalMs, nullptr)) {
         ThrowLastError(L"SetTimer");
@@ -325,7 +326,7 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
 void PeerService::OnDatagram(const Datagram& datagram) {
     const std::u16string text = BytesToText(std::string_view(datagram.data, datagram.size), CP_ACP);
     const std::u16string message = ScrambleMessage(text, settings_.secret, false);
-    if (datagram.localPort == kConsoleRequestPort) {
+    if (datagram.localPort == kServiceConsolePort) {
         OnConsoleRequest(message);
     } else {
         OnCommand(message);
@@ -369,9 +370,9 @@ void PeerService::OnTimer() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     if (day_.IsNewDay(now.wYear, now.wMonth, now.wDay)) {
-        for (std::size_t row = 0; row < kCompanions.size(); ++row) {
+        for (std::size_t row = 0; row < kCompanionPrograms.size(); ++row) {
             if (companions_.programs[row].autoRestart) {
-                Log(u"Yeni g\u00FCn: " + std::u16string(kCompanions[row].name) +
+                Log(u"Yeni g\u00FCn: " + std::u16string(kCompanionPrograms[row].name) +
                     u" otomatik olarak yeniden ba\u015Flat\u0131l\u0131yor.");
                 RunProgram(row);
             }
@@ -379,7 +380,7 @@ void PeerService::OnTimer() {
     }
     WatchPrograms();
     // A program that someone else started from the configured path counts as running too.
-    for (std::size_t row = 0; row < kCompanions.size(); ++row) {
+    for (std::size_t row = 0; row < kCompanionPrograms.size(); ++row) {
         if (!processes_[row].IsRunning()) {
             FindRunning(row);
         }
@@ -393,13 +394,13 @@ void PeerService::ReadSettings() {
     Log((exists ? u"Ayarlar okundu: " : u"Ayar dosyas\u0131 yok, varsay\u0131lanlar ge\u00E7erli: ") +
         FromWide(tulPathsFile_));
     std::u16string restarting;
-    for (std::size_t row = 0; row < kCompanions.size(); ++row) {
+    for (std::size_t row = 0; row < kCompanionPrograms.size(); ++row) {
         const ProgramSettings& program = companions_.programs[row];
         if (program.autoRun && !processes_[row].IsRunning() && !FindRunning(row)) {
             StartProgram(row, u" ba\u015Flat\u0131ld\u0131.");
         }
         if (program.autoRestart) {
-            restarting += (restarting.empty() ? u"" : u", ") + std::u16string(kCompanions[row].name);
+            restarting += (restarting.empty() ? u"" : u", ") + std::u16string(kCompanionPrograms[row].name);
         }
     }
     Log(restarting.empty() ? u"Her yeni g\u00FCnde yeniden ba\u015Flat\u0131lacak program yok."
@@ -426,7 +427,7 @@ std::u16string PeerService::CloseForRestart(std::size_t row) {
 }
 
 void PeerService::StartProgram(std::size_t row, std::u16string_view done) {
-    const std::u16string name(kCompanions[row].name);
+    const std::u16string name(kCompanionPrograms[row].name);
     const std::u16string& path = companions_.programs[row].path;
     if (path.empty()) {
         Log(name + u" ba\u015Flat\u0131lamad\u0131: dosya yolu bo\u015F.");
@@ -446,7 +447,7 @@ void PeerService::StartProgram(std::size_t row, std::u16string_view done) {
 }
 
 void PeerService::CloseProgram(std::size_t row) {
-    const std::u16string name(kCompanions[row].name);
+    const std::u16string name(kCompanionPrograms[row].name);
     if (!processes_[row].IsRunning() && !FindRunning(row)) {
         Log(name + u" zaten \u00E7al\u0131\u015Fm\u0131yor.");
         return;
@@ -467,17 +468,17 @@ bool PeerService::FindRunning(std::size_t row) {
     }
     const auto id = processes_[row].Adopt(AsWide(path));
     if (id) {
-        Log(std::u16string(kCompanions[row].name) + u" zaten \u00E7al\u0131\u015F\u0131yor (i\u015Flem " +
+        Log(std::u16string(kCompanionPrograms[row].name) + u" zaten \u00E7al\u0131\u015F\u0131yor (i\u015Flem " +
             ToDecimal(*id) + u"); izleniyor.");
     }
     return id.has_value();
 }
 
 void PeerService::WatchPrograms() {
-    for (std::size_t row = 0; row < kCompanions.size(); ++row) {
+    for (std::size_t row = 0; row < kCompanionPrograms.size(); ++row) {
         if (!processes_[row].IsRunning()) {
             if (const auto code = processes_[row].TakeExitCode()) {
-                Log(std::u16string(kCompanions[row].name) +
+                Log(std::u16string(kCompanionPrograms[row].name) +
                     u" kendili\u011Finden kapand\u0131 (\u00E7\u0131k\u0131\u015F kodu " + ToDecimal(*code) + u").");
             }
         }
@@ -539,7 +540,7 @@ void PeerService::RestartAnew() {
     try {
         StartOwnCopy(settings_.ownFolder);
     } catch (const PlatformError& error) {
-        consoleListener_ = std::make_unique<UdpListener>(kConsoleRequestPort, window_.Get(), kDatagramMessage);
+        consoleListener_ = std::make_unique<UdpListener>(kServiceConsolePort, window_.Get(), kDatagramMessage);
         commandListener_ =
             std::make_unique<UdpListener>(settings_.server.commandPort, window_.Get(), kDatagramMessage);
         Log(u"Yeniden ba\u015Flatma ba\u015Far\u0131s\u0131z: " + OneLine(error.Message()));
@@ -568,18 +569,18 @@ void PeerService::Push() {
     pushPending_ = false;
     WatchPrograms();
     std::array<bool, kCompanionCount> running{};
-    for (std::size_t row = 0; row < kCompanions.size(); ++row) {
+    for (std::size_t row = 0; row < kCompanionPrograms.size(); ++row) {
         running[row] = processes_[row].IsRunning();
     }
     const std::u16string clients = consoleConnected_ ? u"127.0.0.1 Pelorin Console, ba\u011Fland\u0131 " + consoleSince_
                                                      : u"Ba\u011Fl\u0131 konsol yok.";
-    const std::u16string ports = u"UDP 127.0.0.1:" + ToDecimal(kConsoleRequestPort) +
+    const std::u16string ports = u"UDP 127.0.0.1:" + ToDecimal(kServiceConsolePort) +
                                  u" konsol istekleri\r\nUDP 127.0.0.1:" + ToDecimal(settings_.server.commandPort) +
                                  u" komutlar";
     Send(BuildMain(consoleConnected_ ? 1 : 0));
-    Send(BuildTextMessage(u"MAINMEMO:", clients));
-    Send(BuildTextMessage(u"PORTMEMO:", ports));
-    Send(BuildTextMessage(u"LOGMEMO:", log_.Text()));
+    Send(BuildTextMessage(kMainMemoTag, clients));
+    Send(BuildTextMessage(kPortMemoTag, ports));
+    Send(BuildTextMessage(kLogMemoTag, log_.Text()));
     Send(BuildPrgStat(running));
 }
 

@@ -1,9 +1,8 @@
-// The reference service's window-free logic: commands, switch values, the log pane and the pushed messages.
+// The reference service's window-free logic: the numbers of its settings, the log pane and the log's texts.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "link/LinkMessages.h"
 #include "peer/core/PeerCore.h"
 
 namespace {
@@ -14,105 +13,6 @@ std::string Narrow(std::u16string_view text) {
         out += c < 128 ? static_cast<char>(c) : '#';
     }
     return out;
-}
-
-struct CommandCase {
-    std::u16string_view message;
-    CommandKind kind;
-    std::size_t program;
-};
-
-TEST(PeerCommands, ReadsExactlyTheConsolesCommands) {
-    const CommandCase cases[] = {
-        {u"READSETTINGS:", CommandKind::ReadSettings, 0},
-        {u"CALISTIR:HALVAR:", CommandKind::Run, 0},
-        {u"CALISTIR:TAMRISK:", CommandKind::Run, 3},
-        {u"KAPAT:PENNICK:", CommandKind::Close, 1},
-        {u"KAPAT:SORVENT:", CommandKind::Close, 2},
-        {u"CALISTIR:NOBODY:", CommandKind::UnknownProgram, 0},
-        {u"KAPAT:halvar:", CommandKind::UnknownProgram, 0},
-        {u"calistir:HALVAR:", CommandKind::Unknown, 0},
-        {u"CALISTIR:HALVAR", CommandKind::Unknown, 0},
-        {u"CALISTIR:HALVAR:x", CommandKind::Unknown, 0},
-        {u"CALISTIR:HALVAR::", CommandKind::Unknown, 0},
-        {u"CALISTIR::", CommandKind::Unknown, 0},
-        {u"CALISTIR:", CommandKind::Unknown, 0},
-        {u"KAPAT", CommandKind::Unknown, 0},
-        {u"READSETTINGS", CommandKind::Unknown, 0},
-        {u"READSETTINGS::", CommandKind::Unknown, 0},
-        {u" READSETTINGS:", CommandKind::Unknown, 0},
-        {u"SET:", CommandKind::Unknown, 0},
-        {u"", CommandKind::Unknown, 0},
-        {u"\u00DE\u0000:", CommandKind::Unknown, 0},
-    };
-    for (const auto& c : cases) {
-        const Command command = ParseCommand(c.message);
-        EXPECT_EQ(command.kind, c.kind) << Narrow(c.message);
-        if (c.kind == CommandKind::Run || c.kind == CommandKind::Close) {
-            EXPECT_EQ(command.program, c.program) << Narrow(c.message);
-        }
-    }
-    EXPECT_EQ(ParseCommand(u"CALISTIR:NOBODY:").word, u"NOBODY");
-}
-
-TEST(PeerCommands, ConsolePortKnowsSetAndOutOnly) {
-    EXPECT_EQ(ParseConsoleRequest(u"SET:"), ConsoleRequest::Set);
-    EXPECT_EQ(ParseConsoleRequest(u"OUT:"), ConsoleRequest::Out);
-    for (const std::u16string_view other : {u"set:", u"SET", u"SET::", u"OUT:x", u"", u"READSETTINGS:"}) {
-        EXPECT_EQ(ParseConsoleRequest(other), ConsoleRequest::Unknown) << Narrow(other);
-    }
-}
-
-TEST(PeerCommands, EveryCompanionIsFoundByItsWordOnly) {
-    for (std::size_t i = 0; i < kCompanions.size(); ++i) {
-        EXPECT_EQ(CompanionByWord(kCompanions[i].word), i);
-        EXPECT_FALSE(CompanionByWord(kCompanions[i].name)) << Narrow(kCompanions[i].name);
-    }
-}
-
-struct SwitchCase {
-    std::u16string_view value;
-    bool defaultValue;
-    bool expected;
-};
-
-TEST(TulPathsSwitches, WholeNumbersNonZeroOnElseDefault) {
-    const SwitchCase cases[] = {
-        {u"1", false, true},
-        {u"0", true, false},
-        {u"7", false, true},
-        {u"-1", false, true},
-        {u"-0", true, false},
-        {u"+3", false, true},
-        {u"0x1", false, true},
-        {u"0X10", false, true},
-        {u"0x0", true, false},
-        {u"$1", false, true},
-        {u"$ff", false, true},
-        {u"$0", true, false},
-        {u"0xFFFFFFFF", false, true},
-        {u"2147483647", false, true},
-        {u"-2147483648", false, true},
-        {u"2147483648", false, false},
-        {u"2147483648", true, true},
-        {u"0x100000000", false, false},
-        {u"", false, false},
-        {u"", true, true},
-        {u"abc", false, false},
-        {u"abc", true, true},
-        {u"1a", false, false},
-        {u"0x", false, false},
-        {u"$", true, true},
-        {u"-", false, false},
-        {u" 1", false, false},
-        {u"1 ", false, false},
-        {u"\u0661", false, false},
-        {u"00", true, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ReadSwitch(c.value, c.defaultValue), c.expected)
-            << "'" << Narrow(c.value) << "' default " << c.defaultValue;
-    }
 }
 
 TEST(PeerSettings, PortsAndIntervalsAreCheckedDecimalNumbers) {
@@ -158,58 +58,6 @@ TEST(LogPane, AFullPaneStillFitsOneDatagram) {
     EXPECT_EQ(text.substr(text.size() - newest.size()), newest);
     // Full means full: one more line of this length would not fit.
     EXPECT_GT(text.size() + 2 + newest.size(), PaneTextCapacity(tag));
-}
-
-TEST(PeerMessages, ServerCarriesItsFieldsInTheirPlaces) {
-    const ServerInfo info{u"sql01", u"PELORIN", u"sa", u"gizli", u"4.2", u"118", 44450};
-    EXPECT_EQ(BuildServerMessage(info), u"SERVER:sql01:PELORIN:sa:gizli::::::4.2:118:44450:");
-}
-
-TEST(PeerMessages, TheConsoleReadsServerAsSent) {
-    const ServerInfo infos[] = {
-        {u"sql01", u"/tmp/pelorin demo.db", u"sa", u"p\\w", u"4.2", u"118", 44450},
-        {u"", u"", u"", u"", u"", u"", 1},
-        {u"(local)", u"PELORIN", u"\u0130lker", u"\u015Fifre", u"10.0.1", u"9999", 65535},
-    };
-    for (const auto& info : infos) {
-        const std::u16string message = BuildServerMessage(info);
-        EXPECT_EQ(ClassifyMessage(message).kind, InboundKind::Server);
-        const ServerFields fields = ParseServer(message);
-        EXPECT_EQ(fields.sunucuAdi, info.server);
-        EXPECT_EQ(fields.databaseAdi, info.database);
-        EXPECT_EQ(fields.kullaniciAdi, info.user);
-        EXPECT_EQ(fields.sifre, info.password);
-        EXPECT_EQ(fields.uyarlama, info.version);
-        EXPECT_EQ(fields.build, info.build);
-        EXPECT_EQ(fields.plPort, info.commandPort);
-        for (int n = 6; n <= 10; ++n) {
-            EXPECT_EQ(GetField(message, n), u"") << n;
-        }
-    }
-}
-
-TEST(PeerMessages, ColonsInServerFieldsAreFound) {
-    ServerInfo info{u"sql01", u"/tmp/demo.db", u"sa", u"pw", u"4.2", u"118", 44450};
-    EXPECT_FALSE(FirstFieldWithColon(info));
-    info.password = u"a:b";
-    EXPECT_EQ(FirstFieldWithColon(info), u"Password");
-    info.database = u"Z:\\demo.db";
-    EXPECT_EQ(FirstFieldWithColon(info), u"Database");
-}
-
-TEST(PeerMessages, StatusAndPanes) {
-    EXPECT_EQ(BuildPrgStat({true, false, false, true}), u"PRGSTAT:YESIL:KIRMIZI:KIRMIZI:YESIL:");
-    EXPECT_EQ(ClassifyMessage(BuildPrgStat({false, false, false, false})).kind, InboundKind::PrgStat);
-    EXPECT_EQ(ClassifyMessage(BuildMain(3)).kind, InboundKind::Main);
-    const InboundMessage log = ClassifyMessage(BuildTextMessage(u"LOGMEMO:", u"a:b"));
-    EXPECT_EQ(log.kind, InboundKind::LogMemo);
-    EXPECT_EQ(log.text, u"a:b");
-    EXPECT_EQ(BuildMain(0), u"MAIN:0:");
-    EXPECT_EQ(BuildMain(12), u"MAIN:12:");
-    EXPECT_EQ(BuildTextMessage(u"PORTMEMO:", u"a:b\r\nc"), u"PORTMEMO:a:b\r\nc:");
-    EXPECT_EQ(BuildTextMessage(u"LOGMEMO:", u""), u"LOGMEMO::");
-    EXPECT_EQ(ClockText(7, 4, 3), u"07:04:03");
-    EXPECT_EQ(ClockText(23, 59, 59), u"23:59:59");
 }
 
 TEST(PeerMessages, ReceivedTextIsQuotedPrintableAndShort) {

@@ -361,6 +361,20 @@ TEST_F(PeerFixture, SwitchesAreReadAsTheConsoleWritesAndReadsThem) {
     EXPECT_EQ(RunningProcessesOf(ExeOf(3)).size(), 1u);
 }
 
+// Texts that the console shows as a switch left at its default, since they are no whole number, start nothing
+// here either: a sign before a prefix, a ninth hexadecimal digit.
+TEST_F(PeerFixture, SwitchesThatAreNoNumberForTheConsoleStartNothing) {
+    WriteTulPaths(Section(0, "-$1", "-0x1") + Section(1, "0x000000001", "$-1") + Section(2, "-1", "+0X1") +
+                  "[Mesaj]\r\nMesajAl=-$0\r\n");
+    StartPeer();
+    // Sorvent's "-1" is a number other than zero: started at the same reading that leaves the others alone.
+    EXPECT_TRUE(WaitForStatus({false, false, true, false}));
+    EXPECT_TRUE(WaitForLog(u"Her yeni g\u00FCnde yeniden ba\u015Flat\u0131lacak program yok."));
+    EXPECT_TRUE(WaitForLog(u"Bildirim mesajlar\u0131n\u0131 alma: a\u00E7\u0131k."));
+    EXPECT_TRUE(RunningProcessesOf(ExeOf(0)).empty());
+    EXPECT_TRUE(RunningProcessesOf(ExeOf(1)).empty());
+}
+
 TEST_F(PeerFixture, BadInputIsLoggedAndIgnored) {
     WriteTulPaths(Section(0, "0") + Section(1, "0", "0", folder_.PathOf(L"missing\\Pennick.exe")) + Section(2, "0") +
                   Section(3, "0"));

@@ -1,0 +1,21 @@
+#pragma once
+// The settings files read as both ends read them: through the platform's profile functions, one key per call,
+// an absent key told from an empty one, and a value read whole whatever its length. Windows only.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/TulPaths.h"
+
+// The key's value, or none when the file, the section or the key is absent. Never creates or changes the file.
+// Throws PlatformError for a value too long to be taken for anything but a damaged file (16 M characters).
+std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16string_view section,
+                                             std::u16string_view key);
+
+// "ProgramFilesDir (x86)", else "ProgramFilesDir", of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion,
+// opened for reading only; empty when neither gives a text.
+std::wstring GetProgramFilesDir();
+
+// TulPaths.ini through ReadProfileKey and LoadCompanionSettings: what the console shows and the service acts on.
+// A missing file or key gives the defaults, the Program Files directory asked for each absent DosyaYolu.
+CompanionSettings ReadCompanionSettings(const std::wstring& file);
