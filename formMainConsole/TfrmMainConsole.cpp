@@ -22,6 +22,9 @@ namespace {
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
+// A pane's long replacement goes on in steps of about this long, the window handling its messages between them.
+constexpr std::chrono::milliseconds kPaneStep{12};
+
 const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
 
@@ -443,8 +446,7 @@ void TfrmMainConsole::StopPaneTimer() { KillTimer(Handle(), kPaneFrameTimer); }
 bool TfrmMainConsole::SetPaneText(std::size_t index, const std::u16string& payload) {
     Pane& pane = panes_.at(index);
     // Where the operator had scrolled to stays in view.
-    ReplacePaneText(controls_[pane.memoName], pane.shown, AsWide(ToPaneText(payload)));
-    return true;
+    return ReplacePaneText(controls_[pane.memoName], pane.text, AsWide(ToPaneText(payload)), kPaneStep);
 }
 
 void TfrmMainConsole::SelectTab(int index) {

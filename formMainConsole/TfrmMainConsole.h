@@ -17,6 +17,7 @@
 #include "winui/Controls.h"
 #include "winui/Form.h"
 #include "winui/PaneSchedule.h"
+#include "winui/PaneText.h"
 #include "base/Handles.h"
 #include "db/Odbc.h"
 #include "db/ProgramStatus.h"
@@ -85,7 +86,7 @@ private:
     // A pane push keeps only the newest text of its pane; paneSchedule_ says when the panes are set.
     struct Pane {
         const wchar_t* memoName;
-        std::wstring shown; // what the pane holds, kept by ReplacePaneText: a repeated push leaves it alone
+        PaneText text; // what the pane holds, kept by ReplacePaneText: a repeated push leaves it alone
     };
     enum PaneIndex { kMemo1, kMemo3, kMemoLog };
     void PushPane(Pane& pane, std::u16string payload);
@@ -126,8 +127,7 @@ private:
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
     OdbcConnection DbTulvaro;
     ProgramStatusQuery DsProgramStatus;
-    std::array<Pane, PaneSchedule::kPanes> panes_{{{.memoName = L"Memo1", .shown = {}},
-                                                   {.memoName = L"Memo3", .shown = {}},
-                                                   {.memoName = L"MemoLog", .shown = {}}}};
+    std::array<Pane, PaneSchedule::kPanes> panes_{
+        {{.memoName = L"Memo1", .text = {}}, {.memoName = L"Memo3", .text = {}}, {.memoName = L"MemoLog", .text = {}}}};
     PaneSchedule paneSchedule_{[] { return PaneSchedule::Clock::now(); }, *this};
 };
