@@ -22,15 +22,8 @@ namespace {
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
-// The panes are set at most this often: every other frame of a 60 Hz display or so. The newest text shows within
-// about this long of the end of a burst, and a burst that goes on shows its first texts after this long.
-constexpr std::chrono::milliseconds kPaneFrame{25};
-// While datagrams keep coming, the panes are set at most this often: setting a pane and painting the lines that
-// changed costs 1.5-3 ms under Wine, which the handling of the datagrams would otherwise lose every frame.
-constexpr std::chrono::milliseconds kBurstPaneFrame{100};
-// Setting the panes may take at most about a seventeenth of the main thread's time while pushes keep coming,
-// so that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
-constexpr int kPaneCostShare = 16;
+// A pane's long replacement goes on in steps of about this long, the window handling its messages between them.
+constexpr std::chrono::milliseconds kPaneStep{12};
 
 const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
@@ -460,54 +453,19 @@ void TfrmMainConsole::ShowServer(ServerFields fields) {
 void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) { controls_.SetText(L"Edit1", AsWide(count)); }
 
 void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload) {
-    pane.pending = std::move(payload);
-    pane.isPending = true;
-    pane.pushNumber = ++panePushes_;
-    // The pane is set as soon as the listener has handed over what its socket holds (OnLinkQuiet): a lone push
-    // at once, a burst at its end. While datagrams keep coming the panes are set now and then only, less often
-    // when setting them has been costly, so that their share of the main thread stays small.
-    ShowPanesAt(
-        std::max(PaneClock::now() + kPaneFrame,
-                 lastPaneFrame_ + std::max<PaneClock::duration>(kBurstPaneFrame, kPaneCostShare * lastPaneCost_)));
+    paneSchedule_.Push(static_cast<std::size_t>(&pane - panes_.data()), std::move(payload));
 }
 
-void TfrmMainConsole::OnLinkQuiet() {
-    if (std::none_of(panes_.begin(), panes_.end(), [](const Pane& pane) { return pane.isPending; })) return;
-    const auto due = lastPaneFrame_ + kPaneFrame;
-    if (PaneClock::now() >= due) {
-        ShowPendingPanes();
-        return;
-    }
-    ShowPanesAt(due);
+void TfrmMainConsole::StartPaneTimer(std::chrono::milliseconds wait) {
+    SetTimer(Handle(), kPaneFrameTimer, static_cast<UINT>(wait.count()), nullptr);
 }
 
-void TfrmMainConsole::ShowPanesAt(PaneClock::time_point due) {
-    if (paneTimerSet_ && paneTimerDue_ <= due) return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - PaneClock::now());
-    SetTimer(Handle(), kPaneFrameTimer, static_cast<UINT>(std::max<std::int64_t>(wait.count(), 1)), nullptr);
-    paneTimerSet_ = true;
-    paneTimerDue_ = due;
-}
+void TfrmMainConsole::StopPaneTimer() { KillTimer(Handle(), kPaneFrameTimer); }
 
-void TfrmMainConsole::ShowPendingPanes() {
-    if (paneTimerSet_) {
-        KillTimer(Handle(), kPaneFrameTimer);
-        paneTimerSet_ = false;
-    }
-    lastPaneFrame_ = PaneClock::now();
-    std::array<Pane*, 3> order{&panes_[0], &panes_[1], &panes_[2]};
-    std::sort(order.begin(), order.end(), [](const Pane* a, const Pane* b) { return a->pushNumber < b->pushNumber; });
-    for (Pane* pane : order)
-        if (pane->isPending) ShowPane(*pane);
-    lastPaneCost_ = PaneClock::now() - lastPaneFrame_;
-}
-
-void TfrmMainConsole::ShowPane(Pane& pane) {
-    pane.isPending = false;
-    const std::wstring text = AsWide(ToPaneText(pane.pending));
-    pane.pending.clear();
+bool TfrmMainConsole::SetPaneText(std::size_t index, const std::u16string& payload) {
+    Pane& pane = panes_.at(index);
     // Where the operator had scrolled to stays in view.
-    ReplacePaneText(controls_[pane.memoName], pane.shown, text);
+    return ReplacePaneText(controls_[pane.memoName], pane.text, AsWide(ToPaneText(payload)), kPaneStep);
 }
 
 void TfrmMainConsole::SelectTab(int index) {
@@ -571,7 +529,7 @@ LRESULT TfrmMainConsole::DefaultButtonId() const {
 
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
     if (id == kPaneFrameTimer) {
-        ShowPendingPanes();
+        paneSchedule_.OnTimer();
         return true;
     }
     if (id == kServiceWatchTimer) {
@@ -596,7 +554,7 @@ void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout()
 std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
     if (message == WM_APP_LINK_QUIET) {
-        OnLinkQuiet();
+        paneSchedule_.OnLinkQuiet();
         return 0;
     }
     if (message == WM_APP_LINK_LOST) {

@@ -16,12 +16,14 @@
 #include "winui/Accessibility.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
+#include "winui/PaneSchedule.h"
+#include "winui/PaneText.h"
 #include "base/Handles.h"
 #include "base/ProcessEnd.h"
 #include "db/Odbc.h"
 #include "db/ProgramStatus.h"
 
-class TfrmMainConsole final : public Form {
+class TfrmMainConsole final : public Form, private PaneSchedule::Window {
 public:
     // Builds the window with its controls and opens the listener (a failure here propagates: the console
     // does not start), then runs FormCreate. The window is not shown yet.
@@ -82,23 +84,16 @@ private:
     void ShowServer(ServerFields fields);
     void ShowActiveConnections(std::u16string_view count);
 
-    // A pane push keeps only the newest text of its pane; the panes are set at most once per display frame.
+    // A pane push keeps only the newest text of its pane; paneSchedule_ says when the panes are set.
     struct Pane {
         const wchar_t* memoName;
-        std::wstring shown;     // what the pane holds, kept by ReplacePaneText: a repeated push leaves it alone
-        std::u16string pending; // the newest text not shown yet
-        bool isPending = false;
-        std::uint64_t pushNumber = 0; // of the newest push, so that the panes are set in the order of their pushes
+        PaneText text; // what the pane holds, kept by ReplacePaneText: a repeated push leaves it alone
     };
-    using PaneClock = std::chrono::steady_clock;
     enum PaneIndex { kMemo1, kMemo3, kMemoLog };
     void PushPane(Pane& pane, std::u16string payload);
-    // The listener found its socket empty: what a burst left pending shows within a frame.
-    void OnLinkQuiet();
-    // Sets the pane timer to due, unless it is set to go off sooner.
-    void ShowPanesAt(PaneClock::time_point due);
-    void ShowPendingPanes();
-    void ShowPane(Pane& pane);
+    void StartPaneTimer(std::chrono::milliseconds wait) override;
+    void StopPaneTimer() override;
+    bool SetPaneText(std::size_t pane, const std::u16string& payload) override;
     void SelectTab(int index);
 
     void BuildCompanionTab(HINSTANCE instance);
@@ -137,12 +132,7 @@ private:
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
     OdbcConnection DbTulvaro;
     ProgramStatusQuery DsProgramStatus;
-    std::array<Pane, 3> panes_{{{.memoName = L"Memo1", .shown = {}, .pending = {}},
-                                {.memoName = L"Memo3", .shown = {}, .pending = {}},
-                                {.memoName = L"MemoLog", .shown = {}, .pending = {}}}};
-    std::uint64_t panePushes_ = 0;
-    PaneClock::time_point lastPaneFrame_{};
-    PaneClock::duration lastPaneCost_{};
-    bool paneTimerSet_ = false;
-    PaneClock::time_point paneTimerDue_{};
+    std::array<Pane, PaneSchedule::kPanes> panes_{
+        {{.memoName = L"Memo1", .text = {}}, {.memoName = L"Memo3", .text = {}}, {.memoName = L"MemoLog", .text = {}}}};
+    PaneSchedule paneSchedule_{[] { return PaneSchedule::Clock::now(); }, *this};
 };

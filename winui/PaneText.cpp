@@ -6,6 +6,7 @@
 #include "winui/PaneSpan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,41 +32,36 @@ std::wstring TextOf(HWND pane) {
     return text;
 }
 
-void ExchangeSpan(HWND pane, const std::vector<PaneEdit>& edits) {
+// Applies the piece to the pane and to what is kept as its text, which stays what the pane was given.
+void Apply(HWND pane, std::wstring& shown, const PaneEdit& edit) {
+    Replace(pane, edit);
+    shown.replace(edit.from, edit.to - edit.from, reinterpret_cast<const wchar_t*>(edit.with.data()), edit.with.size());
+}
+
+// Applies the pieces in order until the deadline has passed, at least one: true when all are applied.
+bool ApplyWithin(HWND pane, std::wstring& shown, const std::vector<PaneEdit>& edits,
+                 std::chrono::steady_clock::time_point deadline) {
+    std::size_t applied = 0;
+    do {
+        Apply(pane, shown, edits[applied++]);
+    } while (applied < edits.size() && std::chrono::steady_clock::now() < deadline);
+    return applied == edits.size();
+}
+
+// The view as the call found it, the caret at the start.
+void KeepView(HWND pane, int firstLine) {
+    SendMessageW(pane, EM_SETSEL, 0, 0);
+    if (const int moved = Edit_GetFirstVisibleLine(pane) - firstLine; moved != 0) Edit_Scroll(pane, -moved, 0);
+}
+
+// The changed lines run from the one holding the first change to the end of the changed paragraph, or to the
+// bottom when lines came or went; everything when the view moved or a selection went away, and the frame too when
+// a scroll bar may have to show another count of lines.
+void PaintChangedLines(HWND pane, const std::vector<PaneEdit>& edits, int firstLine, int linesBefore, bool viewKept) {
     const std::size_t head = edits.front().from;
     const std::size_t keptFrom = edits.back().from + edits.back().with.size();
-    const int firstLine = Edit_GetFirstVisibleLine(pane);
-    if (edits.size() == 1) {
-        // One piece: the control repaints just what changed by itself; should it scroll to the change, the
-        // view is scrolled back.
-        Replace(pane, edits.front());
-        SendMessageW(pane, EM_SETSEL, 0, 0);
-        if (const int moved = Edit_GetFirstVisibleLine(pane) - firstLine; moved != 0) Edit_Scroll(pane, -moved, 0);
-        return;
-    }
-    const int linesBefore = Edit_GetLineCount(pane);
-    DWORD selectedFrom = 0, selectedTo = 0;
-    SendMessageW(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&selectedFrom), reinterpret_cast<LPARAM>(&selectedTo));
-    // Several pieces: nothing is painted until the new text is whole, and then only the lines that changed; each
-    // piece would otherwise scroll the view to its end and back. Turning drawing off drops what was still to be
-    // painted, which is kept aside and given back.
-    const bool drawn = (GetWindowLongPtrW(pane, GWL_STYLE) & WS_VISIBLE) != 0;
-    const UniqueRegion unpainted(CreateRectRgn(0, 0, 0, 0));
-    const bool hadUnpainted = drawn && GetUpdateRgn(pane, unpainted.Get(), FALSE) > NULLREGION;
-    if (drawn) SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
-    for (const PaneEdit& edit : edits)
-        Replace(pane, edit);
-    SendMessageW(pane, EM_SETSEL, 0, 0);
-    Edit_Scroll(pane, firstLine - Edit_GetFirstVisibleLine(pane), 0);
-    if (!drawn) return;
-    SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
-    if (hadUnpainted) InvalidateRgn(pane, unpainted.Get(), TRUE);
-
-    // The changed lines run from the one holding the first change to the end of the changed paragraph, or to
-    // the bottom when lines came or went; everything when the view moved or a selection went away, and the frame
-    // too when a scroll bar may have to show another count of lines.
     const int lines = Edit_GetLineCount(pane);
-    const bool viewKept = Edit_GetFirstVisibleLine(pane) == firstLine && selectedFrom == selectedTo;
+    viewKept = viewKept && Edit_GetFirstVisibleLine(pane) == firstLine;
     if (!viewKept || (lines != linesBefore && (GetWindowLongPtrW(pane, GWL_STYLE) & WS_VSCROLL) != 0)) {
         RedrawWindow(pane, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
         return;
@@ -80,19 +76,71 @@ void ExchangeSpan(HWND pane, const std::vector<PaneEdit>& edits) {
     if (changed.top < changed.bottom) InvalidateRect(pane, &changed, TRUE);
 }
 
+// The end of a replacement that took more than one call: the pane is drawn again, all of it, as what it showed
+// may have been painted over meanwhile. Turning drawing on gives the pane back the WS_VISIBLE that turning it off
+// took: the tabs hide their sheets, not the panes on them, so a pane behind another tab stays out of sight.
+void EndSteps(HWND pane, PaneText& state) {
+    if (state.drawingOff) {
+        SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(pane, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+    }
+    state.underWay = false;
+    state.drawingOff = false;
+}
+
 } // namespace
 
-void ReplacePaneText(HWND pane, std::wstring& shown, std::wstring_view text) {
+bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::chrono::steady_clock::duration budget) {
+    const auto start = std::chrono::steady_clock::now();
     const std::u16string_view given = MemoText(Utf16(text));
-    const std::vector<PaneEdit> edits = PaneEdits(Utf16(shown), given);
-    if (edits.empty()) return;
-    ExchangeSpan(pane, edits);
-    shown.assign(reinterpret_cast<const wchar_t*>(given.data()), given.size());
+    const std::vector<PaneEdit> edits = PaneEdits(Utf16(state.shown), given);
+    if (edits.empty()) {
+        if (state.underWay) EndSteps(pane, state);
+        return true;
+    }
+    const int firstLine = Edit_GetFirstVisibleLine(pane);
+    bool whole = true;
+    if (edits.size() == 1 && !state.underWay) {
+        // One piece: the control repaints just what changed by itself; should it scroll to the change, the
+        // view is scrolled back.
+        Apply(pane, state.shown, edits.front());
+        KeepView(pane, firstLine);
+    } else if (state.underWay) {
+        // A later step: the pieces from what the pane holds now to the newest text.
+        whole = ApplyWithin(pane, state.shown, edits, start + budget);
+        KeepView(pane, firstLine);
+        if (whole) EndSteps(pane, state);
+    } else {
+        const int linesBefore = Edit_GetLineCount(pane);
+        DWORD selectedFrom = 0, selectedTo = 0;
+        SendMessageW(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&selectedFrom), reinterpret_cast<LPARAM>(&selectedTo));
+        // Several pieces: nothing is painted until the new text is whole, and then only the lines that changed;
+        // each piece would otherwise scroll the view to its end and back. Turning drawing off drops what was still
+        // to be painted, which is kept aside and given back. It also takes WS_VISIBLE from the pane, so a
+        // replacement that goes on in later calls keeps its own record of having turned it off.
+        const bool drawn = (GetWindowLongPtrW(pane, GWL_STYLE) & WS_VISIBLE) != 0;
+        const UniqueRegion unpainted(CreateRectRgn(0, 0, 0, 0));
+        const bool hadUnpainted = drawn && GetUpdateRgn(pane, unpainted.Get(), FALSE) > NULLREGION;
+        if (drawn) SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
+        whole = ApplyWithin(pane, state.shown, edits, start + budget);
+        KeepView(pane, firstLine);
+        if (!whole) {
+            state.underWay = true;
+            state.drawingOff = drawn;
+        } else if (drawn) {
+            SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
+            if (hadUnpainted) InvalidateRgn(pane, unpainted.Get(), TRUE);
+            PaintChangedLines(pane, edits, firstLine, linesBefore, selectedFrom == selectedTo);
+        }
+    }
     // Should the control have taken a piece otherwise than given, the whole text mends it, and what it then
     // holds is what is kept.
-    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) == shown.size()) return;
-    const int firstLine = Edit_GetFirstVisibleLine(pane);
-    SetWindowTextW(pane, shown.c_str());
-    Edit_Scroll(pane, firstLine - Edit_GetFirstVisibleLine(pane), 0);
-    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) != shown.size()) shown = TextOf(pane);
+    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) == state.shown.size()) return whole;
+    if (state.underWay) EndSteps(pane, state);
+    state.shown.assign(reinterpret_cast<const wchar_t*>(given.data()), given.size());
+    const int mendedLine = Edit_GetFirstVisibleLine(pane);
+    SetWindowTextW(pane, state.shown.c_str());
+    Edit_Scroll(pane, mendedLine - Edit_GetFirstVisibleLine(pane), 0);
+    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) != state.shown.size()) state.shown = TextOf(pane);
+    return true;
 }

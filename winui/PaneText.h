@@ -1,15 +1,26 @@
 #pragma once
 // Replacing the whole text of a read-only, wrapped multi-line EDIT at a cost that follows what changed, not
-// the text's length or shape.
+// the text's length or shape, and a long replacement handed out in steps between the window's messages.
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include <windows.h>
 
-// shown is what the pane holds, as the call before left it (empty for a new pane); the pane is given text and
-// shown becomes what the pane holds now: text up to its first NUL, as the window functions take it (MemoText).
-// The first visible line stays as before and the caret goes to the start, as WM_SETTEXT leaves it. Only the
-// span that changed is exchanged (PaneEdits), in short pieces; should the pane then hold another number of
-// characters than it was given, it is given the whole text. The pane needs ES_AUTOVSCROLL, without which the
-// control refuses replacements that make more lines than it shows.
-void ReplacePaneText(HWND pane, std::wstring& shown, std::wstring_view text);
+// What a pane holds, and where a replacement handed out in steps stands.
+struct PaneText {
+    std::wstring shown;      // exactly what the pane holds (empty for a new pane)
+    bool underWay = false;   // a replacement has begun and is not done
+    bool drawingOff = false; // and has turned the pane's drawing off until it is done
+};
+
+// Gives the pane text, or a step of the way there: true once the pane holds text up to its first NUL, as the
+// window functions take it (MemoText), false when it is to be called again (with this text or a newer one, the
+// steps then worked out from what the pane holds). Only the span that changed is exchanged (PaneEdits), in short
+// pieces, for at most budget a call (at least one piece); after every piece pane.shown is what the pane was given
+// so far. The first visible line stays as before and the caret goes to the start, as WM_SETTEXT leaves it. A
+// replacement in several pieces is not painted until it is whole; then only the lines that changed, or the whole
+// pane when it took more than one call. Should the pane hold another number of characters than it was given, it
+// is given the whole text. The pane needs ES_AUTOVSCROLL, without which the control refuses replacements that
+// make more lines than it shows.
+bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::chrono::steady_clock::duration budget);

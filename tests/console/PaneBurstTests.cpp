@@ -131,6 +131,62 @@ TEST_F(PaneBursts, EveryPushShowsWhatSettingItsTextWholeShowsWhateverCameBefore)
     EXPECT_TRUE(SelectTabByKeys(tabs, 0));
 }
 
+// A pane takes a new paragraph in steps, answering between them; a push of the same pane meanwhile is the text
+// it goes on to, from what it holds by then. Either way it ends with what setting that text whole shows, drawn
+// again, and a pane whose tab went out of sight meanwhile stays out of sight until its tab is back.
+TEST_F(PaneBursts, APushWhileAParagraphIsExchangedEndsWithThatPushShownWhole) {
+    const std::u16string before = Lines(u"before", 3);
+    const std::u16string para = Paragraph(7);
+    const struct {
+        const char* what;
+        std::u16string then;
+    } cases[] = {
+        {"a short line", u"short"},
+        {"another paragraph", Paragraph(8)},
+        {"the paragraph with its end changed", para.substr(0, 6000) + u" changed end"},
+        {"the paragraph and lines after it", para + u"\r\n" + Lines(u"after", 5)},
+        {"the text shown before", before},
+        {"the same paragraph", para},
+    };
+    const ReferenceMemo reference;
+    HWND tabs = Control(L"PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    // The log pane with its tab in front all the while; the client pane's tab left for another meanwhile.
+    const struct {
+        const PaneKind& kind;
+        int tabMeanwhile;
+    } panes[] = {{kPanes[2], 2}, {kPanes[0], 3}};
+    for (const auto& [kind, tabMeanwhile] : panes) {
+        HWND pane = Control(kind.pane);
+        ASSERT_NE(pane, nullptr);
+        for (const auto& c : cases) {
+            ASSERT_TRUE(SelectTabByKeys(tabs, kind.tab));
+            Service().Send(kind.tag + before + u":");
+            ASSERT_TRUE(Session().WaitForText(kind.pane, AsWide(before)));
+            Service().Send(kind.tag + para + u":");
+            // The next push comes as soon as the pane has begun to take the paragraph.
+            const wchar_t* const name = kind.pane;
+            ASSERT_TRUE(WaitUntil([&] { return Session().Text(name) != AsWide(before); }, kPatience, 1ms));
+            if (tabMeanwhile != kind.tab) {
+                ASSERT_TRUE(SelectTabByKeys(tabs, tabMeanwhile));
+            }
+            Service().Send(kind.tag + c.then + u":");
+            ASSERT_TRUE(SyncThroughMemo3());
+            const std::wstring shown = Session().Text(kind.pane);
+            const std::wstring whole = reference.ShownWhole(c.then);
+            EXPECT_TRUE(shown == whole) << Printable(kind.pane) << ", then " << c.what << ": shows "
+                                        << Printable(shown.substr(0, 80)) << " (" << shown.size()
+                                        << " characters), not " << Printable(whole.substr(0, 80)) << " ("
+                                        << whole.size() << ")";
+            EXPECT_EQ(IsWindowVisible(pane) != FALSE, tabMeanwhile == kind.tab)
+                << Printable(kind.pane) << ", then " << c.what;
+            ASSERT_TRUE(SelectTabByKeys(tabs, kind.tab));
+            EXPECT_TRUE(IsWindowVisible(pane)) << Printable(kind.pane) << ", then " << c.what;
+        }
+    }
+    EXPECT_TRUE(SelectTabByKeys(tabs, 0));
+}
+
 TEST_F(PaneBursts, ABurstAcrossThePanesEndsWithTheNewestTextOfEachShown) {
     // Small enough that the host's socket queue holds it all while the console is busy: nothing is dropped.
     constexpr int kPushes = 120;
