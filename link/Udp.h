@@ -30,7 +30,7 @@ inline constexpr std::size_t kReceiveBufferSize = 8192;
 
 // Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
 // into an 8192-byte buffer, drops longer datagrams and network error reports, binds the port again whenever its
-// socket or the wait for it fails or the socket no longer holds the port (looked at every ten seconds while
+// socket or the wait for it fails or the socket no longer holds the port (looked at every 30 seconds while
 // nothing comes; again each second until it can), and for each datagram calls
 // SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it. With a
 // quietMessage, it posts that (wParam and lParam 0) whenever the socket holds nothing more after it has handed

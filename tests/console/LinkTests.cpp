@@ -134,7 +134,7 @@ TEST(LinkListener, BindsItsPortAgainWhenItsSocketIsClosedUnderIt) {
         << "no socket of the console holds 127.0.0.1:" << kConsolePort;
 
     // Nothing tells the listener: it finds out at its next look at its socket and binds the port again.
-    EXPECT_TRUE(ShownWhileSent(session, u"after-the-close", 30s))
+    EXPECT_TRUE(ShownWhileSent(session, u"after-the-close", 50s))
         << "the console went deaf: Edit1 shows " << Printable(session.Text(L"Edit1"));
     const auto owner = FindUdpPortOwner(kConsolePort);
     ASSERT_TRUE(owner);
@@ -156,7 +156,7 @@ TEST(LinkListener, SaysSoWhenAnotherProgramTakesItsPortMeanwhileAndListensOnceIt
 
     // The console cannot bind its port again: it says so once, naming the holder, and goes on trying.
     HWND box = nullptr;
-    EXPECT_FALSE(ShownWhileSent(session, u"while-taken", 40s, &box));
+    EXPECT_FALSE(ShownWhileSent(session, u"while-taken", 60s, &box));
     ASSERT_NE(box, nullptr) << "the console went deaf without a word";
     const std::wstring message = DialogMessageOf(box);
     EXPECT_NE(message.find(L"Could not bind UDP port 127.0.0.1:44445"), std::wstring::npos) << Printable(message);
