@@ -6,12 +6,9 @@
 inline constexpr UINT WM_APP_DATAGRAM = WM_APP + 1;
 // Posted by the listener's thread when the socket holds nothing more: a burst of datagrams has ended.
 inline constexpr UINT WM_APP_LINK_QUIET = WM_APP + 2;
-// Posted from the system's thread pool when the process that held the service's console port has ended;
-// wParam: its process id.
-inline constexpr UINT WM_APP_SERVICE_ENDED = WM_APP + 3;
 // Posted by the listener's thread when it has lost its socket and could not bind the console's port again for
 // some seconds; it goes on trying.
-inline constexpr UINT WM_APP_LINK_LOST = WM_APP + 4;
+inline constexpr UINT WM_APP_LINK_LOST = WM_APP + 3;
 
 inline constexpr int kIdBitBtn1 = IDCANCEL; // the cancel button: Esc presses it
 inline constexpr int kIdToolButton7 = 1007;

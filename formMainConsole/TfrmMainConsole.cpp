@@ -332,9 +332,13 @@ void TfrmMainConsole::LookForService() {
     // A holder that the table names is waited on instead of looked for: nothing of the console wakes while it
     // runs. Where it cannot be waited on (another user's service), the looks go on.
     const unsigned long holder = serviceWatch_.Holder();
-    if (holder != 0 && holder != endedService_ && !serviceEnd_) {
-        serviceEnd_ = ProcessEndNotice::Watch(holder, Handle(), WM_APP_SERVICE_ENDED);
-        if (serviceEnd_) KillTimer(Handle(), kServiceWatchTimer);
+    if (holder != 0 && holder != endedService_ && !serviceProcess_) {
+        serviceProcess_ = UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, holder));
+        if (serviceProcess_) {
+            serviceProcessId_ = holder;
+            WaitForObject(serviceProcess_.Get());
+            KillTimer(Handle(), kServiceWatchTimer);
+        }
     }
     switch (verdict) {
     case ServiceWatch::Verdict::Unchanged: return;
@@ -350,11 +354,12 @@ void TfrmMainConsole::LookForService() {
     }
 }
 
-void TfrmMainConsole::OnServiceEnded(unsigned long processId) {
-    // A notice of a wait given up meanwhile is stale.
-    if (!serviceEnd_ || serviceEnd_->ProcessId() != processId) return;
-    serviceEnd_.reset();
-    endedService_ = processId;
+void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
+    if (object != serviceProcess_.Get()) return;
+    // The service has ended: the table is read at once, and every couple of seconds until a service holds the
+    // port again.
+    serviceProcess_.Reset();
+    endedService_ = serviceProcessId_;
     SetTimer(Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
     LookForService();
 }
@@ -402,7 +407,8 @@ void TfrmMainConsole::OnDestroy() {
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
     KillTimer(Handle(), kServiceWatchTimer);
-    serviceEnd_.reset();
+    WaitForObject(nullptr);
+    serviceProcess_.Reset();
     DsProgramStatus.Close();
     DbTulvaro.Close();
     KillTimer(Handle(), kPaneFrameTimer);
@@ -551,7 +557,7 @@ std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
 
 void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout(); }
 
-std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
     if (message == WM_APP_LINK_QUIET) {
         paneSchedule_.OnLinkQuiet();
@@ -564,10 +570,6 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, L
                               IdUDPServer1->LostPortFailure() +
                                   L"\nThe console hears nothing from the service until it can bind its port again; it "
                                   L"keeps trying.");
-        return 0;
-    }
-    if (message == WM_APP_SERVICE_ENDED) {
-        OnServiceEnded(static_cast<unsigned long>(wParam));
         return 0;
     }
     if (message != WM_APP_DATAGRAM) return std::nullopt;

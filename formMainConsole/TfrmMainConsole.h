@@ -19,7 +19,6 @@
 #include "winui/PaneSchedule.h"
 #include "winui/PaneText.h"
 #include "base/Handles.h"
-#include "base/ProcessEnd.h"
 #include "db/Odbc.h"
 #include "db/ProgramStatus.h"
 
@@ -53,6 +52,7 @@ protected:
     void OnSize(int width, int height) override;
     void OnClose() override;
     void OnDestroy() override;
+    void OnObjectSignalled(HANDLE object) override;
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -103,7 +103,6 @@ private:
     void ShowLampTooltips();
     // A look at who holds the service's console port; a service that has started anew is asked as at the start.
     void LookForService();
-    void OnServiceEnded(unsigned long processId);
     CompanionSettings CompanionSettingsShown() const;
     void ShowCompanionSettings(const CompanionSettings& settings);
     // DM_GETDEFID: a focused push button takes Enter, else the save button while its tab is shown.
@@ -126,8 +125,9 @@ private:
     bool timer1Enabled_ = false;
     UdpPortWatch servicePort_;
     ServiceWatch serviceWatch_;
-    // While it is set, the service that holds the port is waited on and its port is not looked at.
-    std::unique_ptr<ProcessEndNotice> serviceEnd_;
+    // While it is open, the message loop waits on the service that holds the port and the port is not looked at.
+    UniqueHandle serviceProcess_;
+    unsigned long serviceProcessId_ = 0;
     unsigned long endedService_ = 0; // the process last seen to end: not waited on again
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
     OdbcConnection DbTulvaro;

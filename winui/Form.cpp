@@ -43,13 +43,22 @@ void Form::CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_
 
 int Form::RunMessageLoop() {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (window_ && HandleFormKey(msg)) continue;
-        if (window_ && IsDialogMessageW(window_, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    for (;;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            if (window_ && HandleFormKey(msg)) continue;
+            if (window_ && IsDialogMessageW(window_, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        const HANDLE object = waitedObject_;
+        const DWORD woke =
+            MsgWaitForMultipleObjectsEx(object ? 1 : 0, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (object && woke == WAIT_OBJECT_0 && waitedObject_ == object) {
+            waitedObject_ = nullptr;
+            RunHandler([this, object] { OnObjectSignalled(object); });
+        }
     }
-    return static_cast<int>(msg.wParam);
 }
 
 void Form::SetActiveControl(HWND control) {

@@ -30,8 +30,15 @@ public:
                     int clientHeight, HICON icon);
 
     // Dispatches messages until WM_QUIT, with the form's keyboard handling (Tab, Ctrl+Tab, Esc) and the dialog
-    // manager's (Enter, arrows, accelerators).
+    // manager's (Enter, arrows, accelerators). While an object is set with WaitForObject, the loop waits on it
+    // beside the messages.
     int RunMessageLoop();
+
+    // A kernel object (a process, an event) that the message loop waits on beside the window's messages: once
+    // it is signalled, OnObjectSignalled is called on the window's thread and the loop no longer waits on it.
+    // Null: none. Nothing of the program wakes for it meanwhile; a modal box's own loop does not wait on it, so
+    // a signal that comes while a box is open is handled once the box has closed.
+    void WaitForObject(HANDLE object) noexcept { waitedObject_ = object; }
 
     // The control that takes the focus when the form is activated with no control of its own to give it back
     // to; the first control of the tab order when none is set.
@@ -49,6 +56,7 @@ protected:
     // The default closes the window; a form may refuse by returning without destroying it.
     virtual void OnClose();
     virtual void OnDestroy() {}
+    virtual void OnObjectSignalled(HANDLE /*object*/) {}
     // Private messages and anything else a form wants to see first.
     virtual std::optional<LRESULT> OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
         return std::nullopt;
@@ -78,5 +86,6 @@ private:
 
     HWND window_ = nullptr;
     HWND activeControl_ = nullptr;
+    HANDLE waitedObject_ = nullptr;
     HWND focusToRestore_ = nullptr;
 };
