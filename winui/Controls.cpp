@@ -1,8 +1,11 @@
 #include "winui/Controls.h"
 
+#include "base/WideText.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -221,7 +224,8 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
 HWND ControlSet::operator[](std::wstring_view name) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (name == rows_[i]->name) return windows_[i];
-    return nullptr;
+    // A name that the layout does not hold is a mistake of the code, never to be passed on as a null window.
+    throw std::logic_error("no control named \"" + TextToBytes(FromWide(name), CP_UTF8) + "\" in the window's layout");
 }
 
 const ControlRow* ControlSet::RowOf(HWND control) const {

@@ -73,6 +73,8 @@ public:
     ControlSet& operator=(const ControlSet&) = delete;
 
     void Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance);
+    // The control of the layout's row with that designer name; throws std::logic_error for a name the layout does
+    // not hold (before Create, for every name).
     HWND operator[](std::wstring_view name) const;
     // Re-aligns every control after the form or a container changed size.
     void Layout();

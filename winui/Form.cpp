@@ -210,16 +210,18 @@ LRESULT CALLBACK Form::StaticWindowProc(HWND window, UINT message, WPARAM wParam
     return result;
 }
 
-bool Form::RunHandler(const std::function<void()>& handler) {
+void Form::ShowCurrentFailure() noexcept {
+    // Showing the failure may fail in its turn (no memory for the text): that one is dropped.
     try {
-        handler();
-        return true;
-    } catch (const std::exception& failure) {
-        ShowFailure(FailureText(failure));
+        try {
+            throw;
+        } catch (const std::exception& failure) {
+            ShowFailure(FailureText(failure));
+        } catch (...) {
+            ShowFailure(L"Unknown error");
+        }
     } catch (...) {
-        ShowFailure(L"Unknown error");
     }
-    return false;
 }
 
 LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,7 +9,6 @@
 // control; Esc presses the cancel button (the button with the id IDCANCEL) wherever the focus is; Enter, the
 // arrows and the accelerators go through the dialog manager. The control that has the focus when the window is
 // left gets it back when the window is activated again, after a modal box as after another program.
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -64,10 +63,21 @@ protected:
     // Where an escaping failure ends up; the standard error box by default.
     virtual void ShowFailure(std::wstring_view message);
     // Runs an event handler the way the window procedure does: a failure that escapes it is shown by
-    // ShowFailure. Returns false when the handler failed.
-    bool RunHandler(const std::function<void()>& handler);
+    // ShowFailure. Returns false when the handler failed. A template, so that no handler is copied to the heap.
+    template <typename Handler>
+    bool RunHandler(Handler&& handler) {
+        try {
+            handler();
+            return true;
+        } catch (...) {
+            ShowCurrentFailure();
+            return false;
+        }
+    }
 
 private:
+    // Within a catch block: the failure being handled, shown by ShowFailure.
+    void ShowCurrentFailure() noexcept;
     // Tab, Ctrl+Tab and Esc; true when the key was the form's and is not to be dispatched.
     bool HandleFormKey(const MSG& msg);
     // The next (or previous) control of the tab order after from, round again at the end; from may be none.

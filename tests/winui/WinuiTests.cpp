@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,21 @@ struct NamedRowsForm {
     PlainForm form;
     ControlSet controls;
 };
+
+// A designer name that the layout does not hold is a mistake of the code: it must not pass as a null window, which
+// every call would take quietly.
+TEST(ControlNames, ANameTheLayoutDoesNotHoldFailsLoudly) {
+    NamedRowsForm named(L"PelorinControlNamesTest");
+    EXPECT_NE(named.controls[L"BitBtn4"], nullptr);
+    try {
+        (void)named.controls[L"BitBtn44"];
+        ADD_FAILURE() << "a wrong name gave a window";
+    } catch (const std::logic_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("BitBtn44"), std::string::npos) << failure.what();
+    }
+    const ControlSet before;
+    EXPECT_THROW((void)before[L"BitBtn3"], std::logic_error);
+}
 
 // The client asks from a thread of its own with COM of its own, as a screen reader's calls arrive from outside
 // the window's thread; the window's thread has not started COM and answers while it pumps its messages.
