@@ -335,7 +335,6 @@ void TfrmMainConsole::LookForService() {
     if (holder != 0 && holder != endedService_ && !serviceProcess_) {
         serviceProcess_ = UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, holder));
         if (serviceProcess_) {
-            serviceProcessId_ = holder;
             WaitForObject(serviceProcess_.Get());
             KillTimer(Handle(), kServiceWatchTimer);
         }
@@ -358,8 +357,9 @@ void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
     if (object != serviceProcess_.Get()) return;
     // The service has ended: the table is read at once, and every couple of seconds until a service holds the
     // port again.
+    // No look at the table came between, so the watch still names the process that ended.
     serviceProcess_.Reset();
-    endedService_ = serviceProcessId_;
+    endedService_ = serviceWatch_.Holder();
     SetTimer(Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
     LookForService();
 }

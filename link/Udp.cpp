@@ -141,14 +141,12 @@ void UdpListener::Run() {
                 try {
                     Open();
                     break;
-                } catch (const PlatformError& error) {
+                } catch (const std::exception& error) {
                     {
                         const std::lock_guard<std::mutex> lock(failureLock_);
-                        failure_ = error.Message();
+                        failure_ = FailureText(error);
                     }
                     if (attempt == kAttemptsBeforeReport && lostMessage_ != 0) PostMessageW(target_, lostMessage_, 0, 0);
-                    if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
-                } catch (const std::exception&) {
                     if (WaitForSingleObject(stopEvent_.Get(), kReopenPause) != WAIT_TIMEOUT) return;
                 }
             }
