@@ -51,14 +51,15 @@ const ControlRow kTopRows[] = {
     {.name = L"Label17", .className = L"STATIC", .parent = L"Image1", .x = 74 - 6, .y = 294 - 6,
      .text = L"Console", .font = kSideTitle, .look = {.text = clYellow, .transparent = true}, .autoSize = true},
 
-    // The four tab sheets; the first is shown, the others when their tab is chosen.
-    {.name = L"TabSheet1", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client},
-    {.name = L"TabSheet2", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client,
-     .hidden = true},
-    {.name = L"TabSheet3", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client,
-     .hidden = true},
-    {.name = L"TabSheet4", .className = kTabSheetClass, .parent = L"PageControl1", .align = Align::Client,
-     .hidden = true},
+    // The four tab sheets, their texts the tabs' captions; the first is shown, the others when their tab is chosen.
+    {.name = L"TabSheet1", .className = kTabSheetClass, .parent = L"PageControl1", .text = L"Bağlantılar",
+     .align = Align::Client},
+    {.name = L"TabSheet2", .className = kTabSheetClass, .parent = L"PageControl1", .text = L"Dinleme Portları",
+     .align = Align::Client, .hidden = true},
+    {.name = L"TabSheet3", .className = kTabSheetClass, .parent = L"PageControl1", .text = L"Log",
+     .align = Align::Client, .hidden = true},
+    {.name = L"TabSheet4", .className = kTabSheetClass, .parent = L"PageControl1", .text = L"Otomatik Başlatma",
+     .align = Align::Client, .hidden = true},
 
     // "Bağlantılar"
     {.name = L"Panel6", .className = kPanelClass, .parent = L"TabSheet1", .align = Align::Client},

@@ -1,20 +1,15 @@
+// The window's life, the service's state as it reports it, the panes and the keyboard's defaults; the companion
+// tab and the update request have files of their own.
 #include "formMainConsole/TfrmMainConsole.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "formMainConsole/CompanionSettingsFile.h"
-#include <algorithm>
-
+#include "base/WideText.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
-#include "base/WideText.h"
-#include "db/ConnectionString.h"
-#include "db/DatabaseSettingsFile.h"
 #include "winui/Dialogs.h"
-#include "winui/FileDialog.h"
-#include "winui/WaitCursor.h"
 #include "winui/PaneText.h"
 
 namespace {
@@ -25,32 +20,7 @@ constexpr int kClientHeight = 451;
 // A pane's long replacement goes on in steps of about this long, the window handling its messages between them.
 constexpr std::chrono::milliseconds kPaneStep{12};
 
-const wchar_t* const kTabCaptions[] = {L"Bağlantılar", L"Dinleme Portları", L"Log", L"Otomatik Başlatma"};
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
-
-HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
-    const UniqueBitmap bitmap(
-        static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    if (!bitmap) return nullptr;
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
-    ImageList_Add(list, bitmap.Get(), nullptr);
-    return list;
-}
-
-void SetGlyph(HWND button, HIMAGELIST glyph) {
-    if (!button || !glyph) return;
-    BUTTON_IMAGELIST images{glyph, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-    SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-constexpr COLORREF clLime = RGB(0, 255, 0);
-constexpr COLORREF clRed = RGB(255, 0, 0);
 
 // The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
 LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -68,8 +38,8 @@ LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam
 
 } // namespace
 
-TfrmMainConsole::TfrmMainConsole(LinkSecret secret)
-    : secret_(std::move(secret)), servicePort_(kServiceConsolePort) {}
+TfrmMainConsole::TfrmMainConsole(HINSTANCE instance, LinkSecret secret)
+    : instance_(instance), secret_(std::move(secret)), servicePort_(kServiceConsolePort) {}
 
 TfrmMainConsole::~TfrmMainConsole() {
     // The listener goes before the controls it feeds, and the window before the data its controls use.
@@ -78,7 +48,7 @@ TfrmMainConsole::~TfrmMainConsole() {
 }
 
 std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
-    std::unique_ptr<TfrmMainConsole> form(new TfrmMainConsole(std::move(secret)));
+    std::unique_ptr<TfrmMainConsole> form(new TfrmMainConsole(instance, std::move(secret)));
     const auto icon =
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
@@ -98,14 +68,6 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     RegisterContainerClasses(instance);
     AttachControlSet(Handle(), &controls_);
     controls_.Create(Handle(), MainConsoleControls(), instance);
-
-    const HWND tabs = controls_[L"PageControl1"];
-    for (int i = 0; i < 4; ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<wchar_t*>(kTabCaptions[i]);
-        TabCtrl_InsertItem(tabs, i, &item);
-    }
 
     const HWND toolbar = controls_[L"ToolBar1"];
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
@@ -144,9 +106,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SetImageBitmap(controls_[L"Image1"], sidePicture_.Get());
 
     closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
-    SetGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
-
-    BuildCompanionTab(instance);
+    SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
     // Texts of up to twice the largest datagram (line breaks made CR LF) go in whole through EM_REPLACESEL.
     for (const Pane& pane : panes_)
@@ -155,173 +115,30 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     controls_.Layout();
 }
 
-void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
-    saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
-    runGlyph_.Reset(LoadImageStrip(instance, L"RUNGLYPH", 16));
-    stopGlyph_.Reset(LoadImageStrip(instance, L"STOPGLYPH", 16));
-    SetGlyph(controls_[L"BitBtn2"], saveGlyph_.Get());
-
-    // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
-    lampTips_ = CreateWindowExW(WS_EX_TOPMOST,
-                                TOOLTIPS_CLASSW,
-                                nullptr,
-                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                Handle(),
-                                nullptr,
-                                instance,
-                                nullptr);
-    const std::wstring noReport = AsWide(LastReportText(lastReport_));
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
-        const HWND run = controls_[names.runButton];
-        const HWND close = controls_[names.closeButton];
-        const HWND lamp = controls_[names.lamp];
-        SetGlyph(run, runGlyph_.Get());
-        SetGlyph(close, stopGlyph_.Get());
-        // Eight buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
-        SetAccessibleName(run, AsWide(AccessibleNameOf(row, kRunCaption)));
-        SetAccessibleName(close, AsWide(AccessibleNameOf(row, kCloseCaption)));
-        SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, FromWide(WindowText(lamp)))));
-        if (lampTips_) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = sizeof tool;
-            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = Handle();
-            tool.uId = reinterpret_cast<UINT_PTR>(lamp);
-            tool.lpszText = const_cast<wchar_t*>(noReport.c_str());
-            SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-    }
-}
-
 void TfrmMainConsole::Show(int showCommand) {
-    ShowWindow(Handle(), showCommand);
-    UpdateWindow(Handle());
+    ShowPainted(showCommand);
+    // The first screen shows none of what follows; nothing else is handled until it is done.
+    BuildCompanionTab(instance_);
+    FormShow();
 }
 
 void TfrmMainConsole::FormCreate() {
-    // A failing step is reported and skips the steps after it; the window opens all the same, and the
+    SunucuAdi.clear();
+    DatabaseAdi.clear();
+    KullaniciAdi.clear();
+    Sifre.clear();
+    Uyarlama.clear();
+    Build.clear();
+    SelectTab(0);
+}
+
+void TfrmMainConsole::FormShow() {
+    // A failing step is reported and skips the steps after it; the window stays open all the same, and the
     // timer sends the first request if this one was skipped.
     RunHandler([this] {
-        SunucuAdi.clear();
-        DatabaseAdi.clear();
-        KullaniciAdi.clear();
-        Sifre.clear();
-        Uyarlama.clear();
-        Build.clear();
-        SelectTab(0);
         AyarlariOku();
         GetConnectionSettings();
     });
-}
-
-void TfrmMainConsole::AyarlariOku() {
-    // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
-    // the file through the same function.
-    ShowCompanionSettings(ReadCompanionSettings(TulPathsPath()));
-}
-
-void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
-        const ProgramSettings& program = settings.programs[row];
-        SetWindowTextW(controls_[names.pathEdit], AsWide(program.path).c_str());
-        Button_SetCheck(controls_[names.autoRunBox], program.autoRun ? BST_CHECKED : BST_UNCHECKED);
-        Button_SetCheck(controls_[names.autoRestartBox], program.autoRestart ? BST_CHECKED : BST_UNCHECKED);
-    }
-    Button_SetCheck(controls_[L"ChkTcmbKurGetir"], settings.kurGetir ? BST_CHECKED : BST_UNCHECKED);
-    Button_SetCheck(controls_[L"ChkMesajAl"], settings.mesajAl ? BST_CHECKED : BST_UNCHECKED);
-}
-
-CompanionSettings TfrmMainConsole::CompanionSettingsShown() const {
-    auto ticked = [this](const wchar_t* box) { return Button_GetCheck(controls_[box]) == BST_CHECKED; };
-    CompanionSettings settings;
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
-        settings.programs[row] = {
-            FromWide(WindowText(controls_[names.pathEdit])), ticked(names.autoRunBox), ticked(names.autoRestartBox)};
-    }
-    settings.kurGetir = ticked(L"ChkTcmbKurGetir");
-    settings.mesajAl = ticked(L"ChkMesajAl");
-    return settings;
-}
-
-void TfrmMainConsole::BitBtn2Click() {
-    const std::vector<SettingsEntry> entries = SettingsEntries(CompanionSettingsShown());
-    SettingsFileSave save(TulPathsPath());
-    // No confirmation for a file that would hold something other than the tab shows.
-    save.RefuseWhatTheFileCannotHold(entries);
-    // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
-    for (const SettingsEntry& entry : entries) save.Write(entry);
-    save.Flush(entries);
-    save.Replace();
-    // The service reads the file only once every key is in it.
-    SendLinkMessage(u"READSETTINGS:", PLPort);
-    ShowInformation(Handle(), L"Ayarlar kaydedildi.");
-}
-
-void TfrmMainConsole::BrowseForProgram(std::size_t row) {
-    const HWND pathEdit = controls_[CompanionRows()[row].pathEdit];
-    const PathParts shown = SplitPath(FromWide(WindowText(pathEdit)));
-    const std::wstring exeName = AsWide(kCompanionPrograms[row].exeName);
-    const auto chosen = ChooseFileToOpen(Handle(), {AsWide(shown.directory), AsWide(shown.name), exeName, exeName});
-    // Only the row's own executable is taken, by its exact name; anything else changes nothing.
-    if (!chosen || !IsProgramsExecutable(row, FromWide(*chosen))) return;
-    SetWindowTextW(pathEdit, chosen->c_str());
-}
-
-void TfrmMainConsole::Button1Click() { BrowseForProgram(0); }
-void TfrmMainConsole::Button2Click() { BrowseForProgram(1); }
-void TfrmMainConsole::Button3Click() { BrowseForProgram(2); }
-void TfrmMainConsole::Button4Click() { BrowseForProgram(3); }
-
-// Commands are fire-and-forget: no lamp changes until the service reports.
-void TfrmMainConsole::SendCompanionCommand(CompanionCommand command, std::size_t row) {
-    SendLinkMessage(CommandMessage(command, row), PLPort);
-}
-
-void TfrmMainConsole::BitBtnHalvarRunClick() { SendCompanionCommand(CompanionCommand::Run, 0); }
-void TfrmMainConsole::BitBtnPennickRunClick() { SendCompanionCommand(CompanionCommand::Run, 1); }
-void TfrmMainConsole::BitBtnSorventRunClick() { SendCompanionCommand(CompanionCommand::Run, 2); }
-void TfrmMainConsole::BitBtnTamriskRunClick() { SendCompanionCommand(CompanionCommand::Run, 3); }
-void TfrmMainConsole::BitBtn3Click() { SendCompanionCommand(CompanionCommand::Close, 0); }
-void TfrmMainConsole::BitBtn4Click() { SendCompanionCommand(CompanionCommand::Close, 1); }
-void TfrmMainConsole::BitBtn6Click() { SendCompanionCommand(CompanionCommand::Close, 2); }
-void TfrmMainConsole::BitBtn5Click() { SendCompanionCommand(CompanionCommand::Close, 3); }
-
-void TfrmMainConsole::ShowRunStates(const std::array<bool, kCompanionCount>& running) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    lastReport_ = ClockTime{now.wHour, now.wMinute, now.wSecond};
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const HWND lamp = controls_[CompanionRows()[row].lamp];
-        if (shownRunStates_[row] != running[row]) {
-            shownRunStates_[row] = running[row];
-            const std::u16string_view caption = LampCaption(running[row]);
-            controls_.SetBackground(lamp, running[row] ? clLime : clRed);
-            SetWindowTextW(lamp, AsWide(caption).c_str());
-            SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, caption)));
-        }
-    }
-    ShowLampTooltips();
-}
-
-// The lamps keep the look of the last report; their tooltips tell its time, and since when no service runs.
-void TfrmMainConsole::ShowLampTooltips() {
-    if (!lampTips_) return;
-    const std::wstring text = AsWide(LampTooltipText(lastReport_, serviceWatch_.GoneSince()));
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = Handle();
-        tool.uId = reinterpret_cast<UINT_PTR>(controls_[CompanionRows()[row].lamp]);
-        tool.lpszText = const_cast<wchar_t*>(text.c_str());
-        SendMessageW(lampTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
 }
 
 void TfrmMainConsole::LookForService() {
@@ -369,30 +186,6 @@ void TfrmMainConsole::GetConnectionSettings() { SendLinkMessage(u"SET:", kServic
 void TfrmMainConsole::Timer1Timer() { GetConnectionSettings(); }
 
 void TfrmMainConsole::BitBtn1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
-
-void TfrmMainConsole::ToolButton7Click() {
-    // No command port yet means no SERVER message, and so no database to write to.
-    if (PLPort == 0) return;
-    if (!Confirm(Handle(), L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?")) return;
-    SetProgramStatus(u"TulvaroDownload", 1);
-}
-
-void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status) {
-    // The call is synchronous: the window does not respond while the database is contacted.
-    const WaitCursor wait;
-    DbTulvaro.Close();
-    DbTulvaro.Open(BuildConnectionString(ReadDatabaseDriver(ExecutableFolder() + L"PelorinConsole.ini"),
-                                         {SunucuAdi, DatabaseAdi, KullaniciAdi, Sifre}));
-    DsProgramStatus.Close();
-    DsProgramStatus.Open(DbTulvaro, ProgramAdi);
-    if (DsProgramStatus.FirstRow()) {
-        DsProgramStatus.UpdateFirst(Status);
-    } else {
-        DsProgramStatus.Append(Status);
-    }
-    // The connection stays open until the next write or the window's end.
-    DsProgramStatus.Close();
-}
 
 void TfrmMainConsole::FormClose() { SendLinkMessage(u"OUT:", kServiceConsolePort); }
 

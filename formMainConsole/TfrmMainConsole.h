@@ -24,11 +24,13 @@
 
 class TfrmMainConsole final : public Form, private PaneSchedule::Window {
 public:
-    // Builds the window with its controls and opens the listener (a failure here propagates: the console
-    // does not start), then runs FormCreate. The window is not shown yet.
+    // Builds the window with the controls of its first screen and opens the listener (a failure here
+    // propagates: the console does not start), then runs FormCreate. The window is not shown yet.
     static std::unique_ptr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
     ~TfrmMainConsole() override;
 
+    // Shows the first screen, then completes the companion tab and runs FormShow (settings read, the
+    // service asked), before any message is handled.
     void Show(int showCommand);
 
     // Run-time state; every SERVER message replaces it.
@@ -56,10 +58,11 @@ protected:
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    explicit TfrmMainConsole(LinkSecret secret);
+    TfrmMainConsole(HINSTANCE instance, LinkSecret secret);
     void BuildControls(HINSTANCE instance);
 
     void FormCreate();
+    void FormShow();
     void FormClose();
     void Timer1Timer();
     void BitBtn1Click();
@@ -111,6 +114,7 @@ private:
 
     void SendLinkMessage(std::u16string_view message, std::uint16_t port);
 
+    HINSTANCE instance_;
     LinkSecret secret_;
     ControlSet controls_;
     UniqueBitmap sidePicture_;

@@ -177,6 +177,21 @@ void RegisterContainerClasses(HINSTANCE instance) {
     }
 }
 
+HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
+    const UniqueBitmap bitmap(
+        static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!bitmap) return nullptr;
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
+    ImageList_Add(list, bitmap.Get(), nullptr);
+    return list;
+}
+
+void SetButtonGlyph(HWND button, HIMAGELIST glyph) {
+    if (!button || !glyph) return;
+    BUTTON_IMAGELIST images{glyph, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+}
+
 void AttachControlSet(HWND form, ControlSet* controls) { SetPropW(form, kControlSetProperty, controls); }
 
 void SetImageBitmap(HWND image, HBITMAP bitmap) {
@@ -186,8 +201,21 @@ void SetImageBitmap(HWND image, HBITMAP bitmap) {
 
 void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance) {
     form_ = form;
+    // An aligned control is made where the layout puts it, so that the first layout moves nothing.
+    std::map<HWND, RECT> remaining;
     for (const ControlRow& row : rows) {
         const HWND parent = row.parent ? (*this)[row.parent] : form;
+        // A sheet of a tab control is a page: its text is the caption of its tab, added before the sheet is placed.
+        const bool page = std::wstring_view(row.className) == kTabSheetClass && IsClass(parent, WC_TABCONTROLW);
+        if (page) {
+            TCITEMW tab{};
+            tab.mask = TCIF_TEXT;
+            tab.pszText = const_cast<wchar_t*>(row.text);
+            TabCtrl_InsertItem(parent, TabCtrl_GetItemCount(parent), &tab);
+        }
+        const RECT place = row.align == Align::None
+                               ? RECT{row.x, row.y, row.x + row.width, row.y + row.height}
+                               : AlignedPlace(row, parent, remaining);
         DWORD style = WS_CHILD | (row.hidden ? 0 : WS_VISIBLE) | row.style;
         DWORD exStyle = row.exStyle;
         const std::wstring_view cls = row.className;
@@ -198,12 +226,12 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
         }
         const HWND window = CreateWindowExW(exStyle,
                                             row.className,
-                                            row.text,
+                                            page ? L"" : row.text,
                                             style,
-                                            row.x,
-                                            row.y,
-                                            row.width,
-                                            row.height,
+                                            place.left,
+                                            place.top,
+                                            place.right - place.left,
+                                            place.bottom - place.top,
                                             parent,
                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
                                             instance,
@@ -261,6 +289,33 @@ void MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG 
 
 } // namespace
 
+RECT ControlSet::AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND, RECT>& remaining) const {
+    auto [slot, fresh] = remaining.try_emplace(parent, RECT{});
+    if (fresh)
+        slot->second = parent == form_ ? [&] { RECT r; GetClientRect(form_, &r); return r; }() : InnerRect(parent);
+    RECT& free = slot->second;
+    RECT place = free;
+    switch (row.align) {
+    case Align::Top:
+        place.bottom = free.top + row.height;
+        free.top = place.bottom;
+        break;
+    case Align::Bottom:
+        place.top = free.bottom - row.height;
+        free.bottom = place.top;
+        break;
+    case Align::Left:
+        place.right = free.left + row.width;
+        free.left = place.right;
+        break;
+    case Align::Client:
+    case Align::None: break;
+    }
+    place.right = std::max(place.left, place.right);
+    place.bottom = std::max(place.top, place.bottom);
+    return place;
+}
+
 void ControlSet::Layout() {
     std::map<HWND, RECT> remaining;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -268,34 +323,9 @@ void ControlSet::Layout() {
         const HWND window = windows_[i];
         const HWND parent = GetParent(window);
         if (row.align != Align::None) {
-            auto [slot, fresh] = remaining.try_emplace(parent, RECT{});
-            if (fresh)
-                slot->second = parent == form_ ? [&] { RECT r; GetClientRect(form_, &r); return r; }()
-                                                      : InnerRect(parent);
-            RECT& free = slot->second;
-            RECT place = free;
-            switch (row.align) {
-            case Align::Top:
-                place.bottom = free.top + row.height;
-                free.top = place.bottom;
-                break;
-            case Align::Bottom:
-                place.top = free.bottom - row.height;
-                free.bottom = place.top;
-                break;
-            case Align::Left:
-                place.right = free.left + row.width;
-                free.left = place.right;
-                break;
-            case Align::Client:
-            case Align::None: break;
-            }
-            MoveIfElsewhere(window,
-                            parent,
-                            place.left,
-                            place.top,
-                            std::max(0L, place.right - place.left),
-                            std::max(0L, place.bottom - place.top));
+            const RECT place = AlignedPlace(row, parent, remaining);
+            MoveIfElsewhere(
+                window, parent, place.left, place.top, place.right - place.left, place.bottom - place.top);
         } else if (row.anchorRight || row.anchorBottom) {
             RECT parentRect;
             GetClientRect(parent, &parentRect);

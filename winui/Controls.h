@@ -93,6 +93,8 @@ private:
     HFONT Font(const FontStyle& style);
     HBRUSH Brush(COLORREF color);
     void FitToText(HWND control, const ControlRow& row);
+    // Where an aligned row goes in its parent, given what the rows before it in that parent took.
+    RECT AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND, RECT>& remaining) const;
 
     HWND form_ = nullptr;
     std::vector<const ControlRow*> rows_;
@@ -116,3 +118,7 @@ void AttachControlSet(HWND form, ControlSet* controls);
 
 // For a TImage: the bitmap it draws unscaled from its top-left corner (the image does not own it).
 void SetImageBitmap(HWND image, HBITMAP bitmap);
+// An image list of one picture from a bitmap resource of size × size pixels; null when the resource is missing.
+HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size);
+// A push button's picture left of its caption; nothing for a null button or list.
+void SetButtonGlyph(HWND button, HIMAGELIST glyph);

@@ -28,6 +28,10 @@ public:
     void CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_t* caption, int clientWidth,
                     int clientHeight, HICON icon);
 
+    // Shows the window and paints it, and hands the painted window to the screen at once: what the caller does
+    // next (work that the first screen does not need) does not hold the first frame back.
+    void ShowPainted(int showCommand);
+
     // Dispatches messages until WM_QUIT, with the form's keyboard handling (Tab, Ctrl+Tab, Esc) and the dialog
     // manager's (Enter, arrows, accelerators). While an object is set with WaitForObject, the loop waits on it
     // beside the messages.

@@ -18,8 +18,8 @@ public:
     // The panes are set at most this often: every other frame of a 60 Hz display or so. The newest text shows
     // within about this long of the end of a burst, and a burst that goes on shows its first texts after this long.
     static constexpr std::chrono::milliseconds kFrame{25};
-    // While datagrams keep coming, the panes are set at most this often: setting a pane and painting the lines that
-    // changed costs 1.5-3 ms under Wine, which the handling of the datagrams would otherwise lose every frame.
+    // While datagrams keep coming, the panes are set at most this often: setting a pane and painting what changed
+    // costs more than handling many datagrams (see the README's measurements).
     static constexpr std::chrono::milliseconds kBurstFrame{100};
     // Setting the panes may take at most about a seventeenth of the main thread's time while pushes keep coming,
     // so that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
