@@ -44,10 +44,8 @@ void Form::CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_
 void Form::ShowPainted(int showCommand) {
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
+    // The thread's last drawing calls may still wait in its GDI batch.
     GdiFlush();
-    // Wine takes a painted window to the screen when the thread next asks for messages. This asks without
-    // waiting and dispatches nothing: no message is handled before the caller is ready for it.
-    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
 }
 
 int Form::RunMessageLoop() {
