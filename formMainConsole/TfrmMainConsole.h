@@ -24,8 +24,8 @@
 
 class TfrmMainConsole final : public Form, private PaneSchedule::Window {
 public:
-    // Builds the window with the controls of its first screen and opens the listener (a failure here
-    // propagates: the console does not start), then runs FormCreate. The window is not shown yet.
+    // Builds the window with its controls and opens the listener (a failure here propagates: the console
+    // does not start), then runs FormCreate. The window is not shown yet.
     static std::unique_ptr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
     ~TfrmMainConsole() override;
 

@@ -50,7 +50,7 @@ struct ControlRow {
     int x = 0, y = 0, width = 0, height = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
-    const wchar_t* text = L"";
+    const wchar_t* text = L""; // of a sheet of a tab control: its tab's caption
     FontStyle font{};
     Look look{};
     Align align = Align::None;
