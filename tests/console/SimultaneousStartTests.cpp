@@ -21,16 +21,19 @@ public:
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
         const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
-        if (CreateProcessW(exe.c_str(),
-                           commandLine.data(),
-                           nullptr,
-                           nullptr,
-                           FALSE,
-                           CREATE_SUSPENDED,
-                           nullptr,
-                           folder.c_str(),
-                           &startup,
-                           &info)) {
+        // Held, a start runs nothing of the console: one that Wine's own start-up lost is made again.
+        if (StartProcess(exe, [&] {
+                return CreateProcessW(exe.c_str(),
+                                      commandLine.data(),
+                                      nullptr,
+                                      nullptr,
+                                      FALSE,
+                                      CREATE_SUSPENDED,
+                                      nullptr,
+                                      folder.c_str(),
+                                      &startup,
+                                      &info);
+            })) {
             process_.Reset(info.hProcess);
             thread_.Reset(info.hThread);
             id_ = info.dwProcessId;

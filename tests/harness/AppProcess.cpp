@@ -14,9 +14,6 @@ namespace harness {
 
 namespace {
 
-// Wine reports ERROR_INTERNAL_ERROR when the new process ends inside Wine's own start-up, before any code of the
-// program has run (seen now and then on a busy machine). Nothing of the program happened, so only that call is
-// made again, and the test's output says so.
 constexpr const char* kWineStartFault =
     " (ERROR_INTERNAL_ERROR: Wine's start-up of the new process failed before the program ran; a fault of Wine)";
 constexpr int kStartAttempts = 3;
@@ -28,23 +25,20 @@ constexpr int kStartAttempts = 3;
     throw std::runtime_error(text);
 }
 
-template <typename Start>
-BOOL StartProcess(const std::wstring& exePath, Start start) {
-    for (int attempt = 1;; ++attempt) {
-        if (start()) return TRUE;
-        const DWORD failure = GetLastError();
-        if (failure != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
-            SetLastError(failure);
-            return FALSE;
-        }
-        std::fprintf(stderr,
-                     "harness: CreateProcessW for %s failed%s; starting it again\n",
-                     TextToBytes(FromWide(exePath), CP_UTF8).c_str(),
-                     kWineStartFault);
-    }
-}
-
 } // namespace
+
+bool StartAgainAfterWineStartFault(const std::wstring& exePath, int attempt) {
+    const DWORD failure = GetLastError();
+    if (failure != ERROR_INTERNAL_ERROR || attempt >= kStartAttempts) {
+        SetLastError(failure);
+        return false;
+    }
+    std::fprintf(stderr,
+                 "harness: CreateProcessW for %s failed%s; starting it again\n",
+                 TextToBytes(FromWide(exePath), CP_UTF8).c_str(),
+                 kWineStartFault);
+    return true;
+}
 
 AppProcess AppProcess::Launch(const std::wstring& exePath, const std::wstring& workingFolder,
                               const std::wstring& arguments) {

@@ -11,6 +11,22 @@
 
 namespace harness {
 
+// After a failed start (the last error set by CreateProcessW): true when it is to be made again, which is said
+// on standard error. Only for ERROR_INTERNAL_ERROR, and at most twice: that is how Wine reports a new process
+// that ended inside Wine's own start-up, before any code of the program ran (seen now and then on a busy
+// machine). Nothing of the program happened, so only that call is made again. Otherwise false, the last error
+// kept.
+bool StartAgainAfterWineStartFault(const std::wstring& exePath, int attempt);
+
+// Calls start (a CreateProcessW call) until it succeeds or StartAgainAfterWineStartFault says no.
+template <typename Start>
+BOOL StartProcess(const std::wstring& exePath, Start start) {
+    for (int attempt = 1;; ++attempt) {
+        if (start()) return TRUE;
+        if (!StartAgainAfterWineStartFault(exePath, attempt)) return FALSE;
+    }
+}
+
 class AppProcess {
 public:
     // Starts exePath with arguments (none when empty) in workingFolder (the exe's own folder when empty).
