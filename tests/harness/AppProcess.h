@@ -13,9 +13,10 @@ namespace harness {
 
 // After a failed start (the last error set by CreateProcessW): true when it is to be made again, which is said
 // on standard error. Only for ERROR_INTERNAL_ERROR, and at most twice: that is how Wine reports a new process
-// that ended inside Wine's own start-up, before any code of the program ran (seen now and then on a busy
-// machine). Nothing of the program happened, so only that call is made again. Otherwise false, the last error
-// kept.
+// that ended inside Wine's own start-up, before any code of the program ran. About one start in 6 000 here, of
+// any program: the new process finds the fixed address of Windows' shared user data page already taken in the
+// host's randomised layout ("failed to map the shared user data: c0000018"). Nothing of the program happened,
+// so only that call is made again. Otherwise false, the last error kept.
 bool StartAgainAfterWineStartFault(const std::wstring& exePath, int attempt);
 
 // Calls start (a CreateProcessW call) until it succeeds or StartAgainAfterWineStartFault says no.
