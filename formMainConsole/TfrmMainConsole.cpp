@@ -173,8 +173,7 @@ void TfrmMainConsole::LookForService() {
 void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
     if (object != serviceProcess_.Get()) return;
     // The service has ended: the table is read at once, and every couple of seconds until a service holds the
-    // port again.
-    // No look at the table came between, so the watch still names the process that ended.
+    // port again. No look at the table came between, so the watch still names the process that ended.
     serviceProcess_.Reset();
     endedService_ = serviceWatch_.Holder();
     SetTimer(Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);

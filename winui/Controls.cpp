@@ -205,8 +205,9 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
     std::map<HWND, RECT> remaining;
     for (const ControlRow& row : rows) {
         const HWND parent = row.parent ? (*this)[row.parent] : form;
+        const std::wstring_view cls = row.className;
         // A sheet of a tab control is a page: its text is the caption of its tab, added before the sheet is placed.
-        const bool page = std::wstring_view(row.className) == kTabSheetClass && IsClass(parent, WC_TABCONTROLW);
+        const bool page = cls == kTabSheetClass && IsClass(parent, WC_TABCONTROLW);
         if (page) {
             TCITEMW tab{};
             tab.mask = TCIF_TEXT;
@@ -218,7 +219,6 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
                                : AlignedPlace(row, parent, remaining);
         DWORD style = WS_CHILD | (row.hidden ? 0 : WS_VISIBLE) | row.style;
         DWORD exStyle = row.exStyle;
-        const std::wstring_view cls = row.className;
         if (cls == kPanelClass || cls == kTabSheetClass || cls == kImageClass || cls == WC_TABCONTROLW) {
             // Tab and the arrow keys move into the controls of a container, as in a dialog.
             exStyle |= WS_EX_CONTROLPARENT;
@@ -344,7 +344,6 @@ void ControlSet::Layout() {
 
 void ControlSet::SetText(std::wstring_view name, std::wstring_view text) {
     const HWND window = (*this)[name];
-    if (!window) return;
     const std::wstring copy(text);
     SetWindowTextW(window, copy.c_str());
     if (const ControlRow* row = RowOf(window); row && row->autoSize) FitToText(window, *row);

@@ -28,8 +28,8 @@ public:
     void CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_t* caption, int clientWidth,
                     int clientHeight, HICON icon);
 
-    // Shows the window and paints it, and hands the painted window to the screen at once: what the caller does
-    // next (work that the first screen does not need) does not hold the first frame back.
+    // Shows the window and paints it now, so that what the caller does next (work that the first screen does not
+    // need) comes after the first frame.
     void ShowPainted(int showCommand);
 
     // Dispatches messages until WM_QUIT, with the form's keyboard handling (Tab, Ctrl+Tab, Esc) and the dialog
