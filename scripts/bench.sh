@@ -116,7 +116,7 @@ for name in "${benches[@]}"; do
   # The console and the service take UDP ports 44445 and 44446, which are machine-wide: one run at a time.
   # The output goes to a file: Wine's helper processes would hold a pipe open.
   # shellcheck disable=SC2086 # the options are words to split
-  flock -o /tmp/pelorin-udp.lock wine "$bin/$program" $args >"$out" 2>&1 </dev/null || status=$?
+  flock -o "${PELORIN_UDP_LOCK:-/tmp/pelorin-udp.lock}" wine "$bin/$program" $args >"$out" 2>&1 </dev/null || status=$?
   cat "$out"
 done
 

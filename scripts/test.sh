@@ -24,5 +24,6 @@ bash scripts/clang-check.sh
 start_display
 prepare_prefix
 start_test_postgres
-# UDP ports 44445/44446 are machine-wide: one run at a time.
-flock -o /tmp/pelorin-udp.lock ctest --preset windows
+# UDP ports 44445/44446 are machine-wide: one run at a time. A run in a network namespace of its own
+# (unshare -n) has ports of its own and may name a lock of its own in PELORIN_UDP_LOCK.
+flock -o "${PELORIN_UDP_LOCK:-/tmp/pelorin-udp.lock}" ctest --preset windows
