@@ -21,6 +21,17 @@ namespace {
 // writes it back at this call), so that the next call reads the file from the disk.
 void ReleaseProfile(const std::wstring& file) { WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str()); }
 
+// An existing file (or folder, with FILE_FLAG_BACKUP_SEMANTICS) opened without keeping anyone else out of it.
+UniqueHandle OpenShared(const std::wstring& path, DWORD access, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    return UniqueHandle(CreateFileW(path.c_str(),
+                                    access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    flags,
+                                    nullptr));
+}
+
 // True when the text comes back unchanged from the system's ANSI code page; a character it cannot hold comes
 // back as a best fit ("O" for "Ω") or as "?".
 bool AnsiHolds(std::wstring_view text) {
@@ -61,27 +72,79 @@ std::wstring CodePointOf(std::wstring_view character) {
     return L"U+" + digits;
 }
 
-// "the path of Halvar", "AutoRun of Halvar".
+// "Halvar dosya yolu", "Halvar AutoRun".
 std::wstring KeyOfRow(const SettingsEntry& entry) {
     const std::wstring row = AsWide(entry.section);
-    return entry.key == u"DosyaYolu" ? L"the path of " + row : AsWide(entry.key) + L" of " + row;
+    return entry.key == u"DosyaYolu" ? row + L" dosya yolu" : row + L" " + AsWide(entry.key);
+}
+
+constexpr wchar_t kNothingSaved[] = L"Hiçbir şey kaydedilmedi: ";
+
+// The file's name as the file system resolves it (a link followed to its target), without the "\\?\" prefix;
+// empty when the system cannot tell.
+std::wstring FinalPathOf(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length);
+    }
+    if (path.starts_with(LR"(\\?\UNC\)")) return L"\\" + path.substr(8);
+    if (path.starts_with(LR"(\\?\)")) return path.substr(4);
+    return path;
+}
+
+bool SamePath(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Where a save of the file goes: the file itself, or what it links to. The profile functions write through a
+// link too, so a save keeps a link a link.
+std::wstring SaveTarget(const std::wstring& file, HANDLE opened) {
+    const std::wstring final = FinalPathOf(opened);
+    return final.empty() ? file : final;
+}
+
+// The name of the settings file in its folder's resolved form, for a file that is not there yet.
+std::wstring ResolvedNewFile(const std::wstring& file) {
+    const std::size_t slash = file.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return file;
+    const std::wstring folder = file.substr(0, slash + 1);
+    const UniqueHandle handle = OpenShared(folder, 0, FILE_FLAG_BACKUP_SEMANTICS);
+    const std::wstring final = handle ? FinalPathOf(handle.Get()) : std::wstring();
+    if (final.empty()) return file;
+    return (final.ends_with(L'\\') ? final : final + L'\\') + file.substr(slash + 1);
 }
 
 } // namespace
 
-SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)), copy_(file_ + L".new") {
-    const UniqueHandle handle(CreateFileW(file_.c_str(),
-                                          GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr,
-                                          OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL,
-                                          nullptr));
+CompanionSettings ReadTulPaths(const std::wstring& file) {
+    // Held open, shared, while its keys are read: a program that wants the file without sharing waits until the
+    // read is done, and one that holds it so now is told here rather than read as a file of defaults.
+    const UniqueHandle held = OpenShared(file, GENERIC_READ);
+    const DWORD error = held ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+        throw PlatformError(L"Ayarlar dosyası okunamadı: " + file + L"\n" + SystemErrorText(error) +
+                            L"\nDosya okunana kadar \"Otomatik Başlatma\" sekmesindeki ayarlar kaydedilmez.");
+    return ReadCompanionSettings(file);
+}
+
+SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
+    const UniqueHandle handle = OpenShared(file_, GENERIC_READ);
     if (!handle) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) return;
-        ThrowUnableToWrite(file_);
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) ThrowUnableToWrite(file_);
+        target_ = ResolvedNewFile(file_);
+        copy_ = target_ + L".new";
+        return;
     }
     existed_ = true;
+    target_ = SaveTarget(file_, handle.Get());
+    copy_ = target_ + L".new";
     BY_HANDLE_FILE_INFORMATION information{};
     // A read-only file refuses the save, as it refuses the profile functions' writes.
     if (!GetFileInformationByHandle(handle.Get(), &information) ||
@@ -93,39 +156,89 @@ SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)), 
         if (!ReadFile(handle.Get(), chunk, sizeof chunk, &got, nullptr)) ThrowUnableToWrite(file_);
         if (got == 0) break;
     }
-    // The profile functions keep a file that begins with a UTF-16 byte-order mark in UTF-16.
-    utf16_ = before_.starts_with("\xFF\xFE") || before_.starts_with("\xFE\xFF");
+    // The profile functions keep a file that begins with a UTF-16 byte-order mark in UTF-16, and under Wine one
+    // that begins with the UTF-8 mark in UTF-8: either holds every value. Where the platform reads such a file
+    // otherwise, the read-back of the save says so.
+    unicode_ =
+        before_.starts_with("\xFF\xFE") || before_.starts_with("\xFE\xFF") || before_.starts_with("\xEF\xBB\xBF");
 }
 
 SettingsFileSave::~SettingsFileSave() {
     if (!copyMade_ || replaced_) return;
     ReleaseProfile(copy_);
-    DeleteFileW(copy_.c_str());
+    RemoveCopy();
+}
+
+bool SettingsFileSave::RemoveCopy() const {
+    const UniqueHandle found = OpenShared(copy_, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!found) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    // A link is never removed through its name: Wine's delete and rename reach the file it points to. What is
+    // removed is the very file that was looked at, by its handle.
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(found.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return false;
+    const std::wstring final = FinalPathOf(found.Get());
+    if (!final.empty() && !SamePath(final, copy_)) return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(found.Get(), FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+void SettingsFileSave::MakeCopy() {
+    // The copy is a new file of this save's own. Whatever a save cut short, or another program, left under its
+    // name (a file, a hard link to another file, a link) is removed first or refuses the save: the settings are
+    // never written into a file that is not the copy.
+    if (!RemoveCopy()) ThrowCopyInTheWay();
+    const UniqueHandle copy(CreateFileW(copy_.c_str(),
+                                        GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ,
+                                        nullptr,
+                                        CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr));
+    if (!copy) {
+        if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) ThrowCopyInTheWay();
+        ThrowUnableToWrite(file_);
+    }
+    copyMade_ = true;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(copy.Get(), &information)) ThrowUnableToWrite(file_);
+    copyId_ = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    DWORD written = 0;
+    if (!WriteFile(copy.Get(), before_.data(), static_cast<DWORD>(before_.size()), &written, nullptr) ||
+        written != before_.size())
+        ThrowUnableToWrite(file_);
+}
+
+void SettingsFileSave::ThrowCopyInTheWay() const {
+    throw PlatformError(kNothingSaved + std::wstring(L"ayarlar önce yeni bir dosyaya, ") + copy_ +
+                        L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya "
+                        L"da kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.");
+}
+
+bool SettingsFileSave::CopyIsStillOurs() const {
+    const UniqueHandle copy = OpenShared(copy_, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!copy || !GetFileInformationByHandle(copy.Get(), &information)) return false;
+    const std::wstring final = FinalPathOf(copy.Get());
+    return (final.empty() || SamePath(final, copy_)) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+           copyId_ == FileId{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
 }
 
 void SettingsFileSave::RefuseWhatTheFileCannotHold(const std::vector<SettingsEntry>& entries) const {
-    if (utf16_ || GetACP() == CP_UTF8) return;
+    if (unicode_ || GetACP() == CP_UTF8) return;
     for (const SettingsEntry& entry : entries) {
         const std::wstring lost = FirstCharacterNotHeld(AsWide(entry.value));
         if (lost.empty()) continue;
-        throw PlatformError(L"Nothing was saved: " + KeyOfRow(entry) + L" holds \"" + lost + L"\" (" +
-                            CodePointOf(lost) + L"), which " + file_ + L" cannot hold in this system's code page (" +
-                            std::to_wstring(GetACP()) + L").");
+        throw PlatformError(kNothingSaved + KeyOfRow(entry) + L" \"" + lost + L"\" (" + CodePointOf(lost) +
+                            L") karakterini içeriyor; " + file_ + L" bu karakteri bu sistemin kod sayfasında (" +
+                            std::to_wstring(GetACP()) + L") tutamaz.");
     }
 }
 
 void SettingsFileSave::Write(const SettingsEntry& entry) {
-    if (!copyMade_) {
-        // A copy that a save cut short left behind is written over.
-        const UniqueHandle copy(
-            CreateFileW(copy_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!copy) ThrowUnableToWrite(file_);
-        copyMade_ = true;
-        DWORD written = 0;
-        if (!WriteFile(copy.Get(), before_.data(), static_cast<DWORD>(before_.size()), &written, nullptr) ||
-            written != before_.size())
-            ThrowUnableToWrite(file_);
-    }
+    if (!copyMade_) MakeCopy();
     const std::wstring section = AsWide(entry.section), key = AsWide(entry.key), value = AsWide(entry.value);
     if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), copy_.c_str()))
         ThrowUnableToWrite(file_);
@@ -142,14 +255,17 @@ void SettingsFileSave::Flush(const std::vector<SettingsEntry>& entries) {
         const auto value = ReadProfileKey(copy_, entry.section, entry.key);
         if (value == entry.value) continue;
         ReleaseProfile(copy_);
-        throw PlatformError(L"Nothing was saved: " + KeyOfRow(entry) + L" would read back from " + file_ +
-                            (value ? L" as \"" + AsWide(*value) + L"\"" : std::wstring(L" as absent")) +
-                            L", not as \"" + AsWide(entry.value) + L"\".");
+        throw PlatformError(kNothingSaved + KeyOfRow(entry) + L", " + file_ + L" dosyasından \"" + AsWide(entry.value) +
+                            L"\" olarak değil, " +
+                            (value ? L"\"" + AsWide(*value) + L"\" olarak geri okunurdu."
+                                   : std::wstring(L"hiç okunamazdı (anahtar dosyada bulunmazdı).")));
     }
     ReleaseProfile(copy_);
 }
 
 void SettingsFileSave::Replace() {
+    // The profile functions write by name: what takes the file's place must still be the file made for the copy.
+    if (!CopyIsStillOurs()) ThrowCopyInTheWay();
     if (existed_) CarryOverAttributesAndAccess();
     // One rename, which the file system makes whole: under the file's name there is at every moment the old
     // file or the new one. ReplaceFileW is not that everywhere: Wine moves the old file away before it moves the
@@ -159,7 +275,7 @@ void SettingsFileSave::Replace() {
     // A program that reads the file (the service, through the profile functions) holds it for a moment without
     // letting it be replaced; the rename waits for that moment to pass, and a file held for longer refuses the save.
     constexpr DWORD kHeldPatience = 2000, kHeldStep = 10; // milliseconds
-    for (DWORD waited = 0; !MoveFileExW(copy_.c_str(), file_.c_str(), flags); waited += kHeldStep) {
+    for (DWORD waited = 0; !MoveFileExW(copy_.c_str(), target_.c_str(), flags); waited += kHeldStep) {
         const DWORD error = GetLastError();
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || waited >= kHeldPatience)
             ThrowUnableToWrite(file_);
@@ -175,9 +291,9 @@ void SettingsFileSave::CarryOverAttributesAndAccess() const {
         attributes_ & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0) SetFileAttributesW(copy_.c_str(), kept);
     DWORD bytes = 0;
-    GetFileSecurityW(file_.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &bytes);
+    GetFileSecurityW(target_.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &bytes);
     if (bytes == 0) return;
     std::vector<BYTE> access(bytes);
-    if (GetFileSecurityW(file_.c_str(), DACL_SECURITY_INFORMATION, access.data(), bytes, &bytes))
+    if (GetFileSecurityW(target_.c_str(), DACL_SECURITY_INFORMATION, access.data(), bytes, &bytes))
         SetFileSecurityW(copy_.c_str(), DACL_SECURITY_INFORMATION, access.data());
 }

@@ -12,6 +12,11 @@
 // The executable's folder followed by "TulPaths.ini".
 std::wstring TulPathsPath();
 
+// The file as the companion tab shows it, read as the service reads it. A file that is not there gives the
+// defaults; one that is there but cannot be read (held by another program without sharing, say) throws
+// PlatformError saying so, since its defaults would say nothing of what it holds.
+CompanionSettings ReadTulPaths(const std::wstring& file);
+
 // A save of the file that is whole or nothing. The profile functions rewrite the whole file at every key, so a
 // save written in place and cut short (the console killed, the machine stopped) could leave a file without its
 // other sections. The keys therefore go, one per call of the same functions, into a copy of the file beside it;
@@ -41,12 +46,24 @@ public:
     void Replace();
 
 private:
+    struct FileId {
+        unsigned long volume = 0, high = 0, low = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    void MakeCopy();
+    // Removes what stands under the copy's name, unless it is a link; true when nothing stands there now.
+    bool RemoveCopy() const;
+    bool CopyIsStillOurs() const;
+    [[noreturn]] void ThrowCopyInTheWay() const;
     void CarryOverAttributesAndAccess() const;
 
-    std::wstring file_, copy_;
+    std::wstring file_;   // as the operator knows it, for what the save says
+    std::wstring target_; // the file the save replaces: the file itself, or the one it links to
+    std::wstring copy_;   // beside the target
     bool existed_ = false;
     unsigned long attributes_ = 0; // the file's, as the save found it
-    bool utf16_ = false;
+    bool unicode_ = false;         // UTF-16 or UTF-8 behind a byte-order mark
+    FileId copyId_;
     std::string before_;
     bool copyMade_ = false;
     bool replaced_ = false; // the copy is no longer this save's to remove

@@ -68,8 +68,15 @@ void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
 
 void TfrmMainConsole::AyarlariOku() {
     // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
-    // the file through the same function.
-    ShowCompanionSettings(ReadCompanionSettings(TulPathsPath()));
+    // the file through the same function. Until a read succeeds the tab is not the file's picture, and no save
+    // goes over the file.
+    companionSettingsRead_ = false;
+    ShowCompanionSettings(ReadTulPaths(TulPathsPath()));
+    companionSettingsRead_ = true;
+}
+
+void TfrmMainConsole::ReadCompanionSettingsAgain() {
+    if (!companionSettingsRead_) AyarlariOku();
 }
 
 void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
@@ -98,17 +105,31 @@ CompanionSettings TfrmMainConsole::CompanionSettingsShown() const {
 }
 
 void TfrmMainConsole::BitBtn2Click() {
+    if (!companionSettingsRead_) RefuseSaveOverUnreadFile();
     const std::vector<SettingsEntry> entries = SettingsEntries(CompanionSettingsShown());
     SettingsFileSave save(TulPathsPath());
     // No confirmation for a file that would hold something other than the tab shows.
     save.RefuseWhatTheFileCannotHold(entries);
     // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
-    for (const SettingsEntry& entry : entries) save.Write(entry);
+    for (const SettingsEntry& entry : entries)
+        save.Write(entry);
     save.Flush(entries);
     save.Replace();
     // The service reads the file only once every key is in it.
     SendLinkMessage(u"READSETTINGS:", PLPort);
     ShowInformation(Handle(), L"Ayarlar kaydedildi.");
+}
+
+// What the tab shows was never read from the file: it is read now, and nothing is saved either way, since the
+// operator has not seen the file's own settings.
+void TfrmMainConsole::RefuseSaveOverUnreadFile() {
+    try {
+        AyarlariOku();
+    } catch (const PlatformError& failure) {
+        throw PlatformError(L"Hiçbir şey kaydedilmedi. " + failure.Message());
+    }
+    throw PlatformError(L"Hiçbir şey kaydedilmedi: ayarlar dosyası " + TulPathsPath() +
+                        L" şimdi okundu ve sekmede gösteriliyor. Ayarları gözden geçirip yeniden kaydedin.");
 }
 
 void TfrmMainConsole::BrowseForProgram(std::size_t row) {

@@ -21,6 +21,7 @@ constexpr int kClientHeight = 451;
 constexpr std::chrono::milliseconds kPaneStep{12};
 
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
+constexpr int kCompanionTabIndex = 3; // "Otomatik Başlatma"
 
 // The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
 LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -55,8 +56,8 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
     form->BuildControls(instance);
     // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
     form->SetActiveControl(form->controls_[L"PageControl1"]);
-    form->IdUDPServer1 =
-        std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
+    form->IdUDPServer1 = std::make_unique<UdpListener>(
+        kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
     form->timer1Enabled_ = true;
     SetTimer(form->Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
@@ -341,7 +342,10 @@ bool TfrmMainConsole::OnTimer(UINT_PTR id) {
 
 std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
     if (header.idFrom == static_cast<UINT_PTR>(kIdPageControl1) && header.code == TCN_SELCHANGE) {
-        SelectTab(TabCtrl_GetCurSel(header.hwndFrom));
+        const int tab = TabCtrl_GetCurSel(header.hwndFrom);
+        SelectTab(tab);
+        // The operator coming back to the companion tab finds the file read again if it could not be before.
+        if (tab == kCompanionTabIndex) ReadCompanionSettingsAgain();
         return 0;
     }
     return std::nullopt;

@@ -100,6 +100,9 @@ private:
     void SelectTab(int index);
 
     void BuildCompanionTab(HINSTANCE instance);
+    // When the tab's last read of TulPaths.ini failed, reads it again.
+    void ReadCompanionSettingsAgain();
+    [[noreturn]] void RefuseSaveOverUnreadFile();
     void BrowseForProgram(std::size_t row);
     void SendCompanionCommand(CompanionCommand command, std::size_t row);
     void ShowRunStates(const std::array<bool, kCompanionCount>& running);
@@ -123,6 +126,7 @@ private:
     UniqueImageList saveGlyph_, runGlyph_, stopGlyph_;
     HWND lampTips_ = nullptr; // owned by the window, destroyed with it
     std::optional<ClockTime> lastReport_;
+    bool companionSettingsRead_ = false;                              // the tab shows what TulPaths.ini holds
     std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported
     std::unique_ptr<UdpListener> IdUDPServer1;
     UdpSender IdUDPClient1;

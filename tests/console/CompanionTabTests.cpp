@@ -14,6 +14,7 @@
 #include "ConsoleSession.h"
 #include "ModalBox.h"
 #include "SettingsFileText.h"
+#include "WinePath.h"
 #include "base/Handles.h"
 #include "base/WideText.h"
 
@@ -604,11 +605,15 @@ TEST_P(CompanionSavingAChosenPath, ConfirmsOnlyAFileThatHoldsThePathAsShown) {
         EXPECT_EQ(sent.front().text, u"READSETTINGS:");
         const auto lines = Lines(console.TulPaths());
         EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=" + chosen), lines.end()) << Shown(lines);
+        // The file keeps its form: a byte-order mark stays, and with it the whole of what the file held.
+        EXPECT_EQ(IsUtf16File(console.TulPaths()), IsUtf16File(c.file));
+        EXPECT_EQ(IsUtf8File(console.TulPaths()), IsUtf8File(c.file));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"Anahtar=deger"), lines.end()) << Shown(lines);
     } else {
         EXPECT_EQ(box->message,
-                  L"Nothing was saved: the path of " + std::wstring(kPrograms[c.row]) + L" holds \"" + c.character +
-                      L"\" (" + c.codePoint + L"), which " + console.TulPathsFile() +
-                      L" cannot hold in this system's code page (" + std::to_wstring(GetACP()) + L").")
+                  L"Hiçbir şey kaydedilmedi: " + std::wstring(kPrograms[c.row]) + L" dosya yolu \"" + c.character +
+                      L"\" (" + c.codePoint + L") karakterini içeriyor; " + console.TulPathsFile() +
+                      L" bu karakteri bu sistemin kod sayfasında (" + std::to_wstring(GetACP()) + L") tutamaz.")
             << Printable(box->message);
         EXPECT_TRUE(box->icon);
         for (const auto& message : sent) {
@@ -626,20 +631,24 @@ const std::string kAnsiTulPaths = "[Baska]\r\nAnahtar=deger\r\n[Halvar]\r\nAutoR
 
 INSTANTIATE_TEST_SUITE_P(
     , CompanionSavingAChosenPath,
-    ::testing::Values(ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
-                      ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
-                      ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
-                                     kAnsiTulPaths,
-                                     1,
-                                     L"Not\U0001D11E",
-                                     L"\U0001D11E",
-                                     L"U+1D11E"},
-                      ChosenPathCase{"AUtf16FileHoldsOmega",
-                                     Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"),
-                                     0,
-                                     L"\u03A9mega",
-                                     nullptr,
-                                     nullptr}),
+    ::testing::Values(
+        ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
+        ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
+        ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
+                       kAnsiTulPaths,
+                       1,
+                       L"Not\U0001D11E",
+                       L"\U0001D11E",
+                       L"U+1D11E"},
+        ChosenPathCase{
+            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr},
+        // Wine reads and writes a file behind the UTF-8 mark as UTF-8: it holds what it already holds.
+        ChosenPathCase{"AUtf8FileHoldsOmega",
+                       "\xEF\xBB\xBF[Baska]\r\nAnahtar=deger\r\nNot=\xCE\xA9\r\n",
+                       0,
+                       L"\u03A9mega",
+                       nullptr,
+                       nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -775,6 +784,213 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
     for (std::size_t row = 0; row < 3; ++row) {
         EXPECT_EQ(TextOf(Control(kLamps[row])), L"Çalışıyor") << row;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A settings file that another program holds without sharing while the console starts: the tab is not taken
+// for the file's settings, the operator is told, and no save goes over the file until it has been read.
+
+const std::string kRealTulPaths =
+    "[Halvar]\r\nDosyaYolu=C:\\Gercek\\Halvar.exe\r\nAutoRun=1\r\nAutoRestart=1\r\n[Kurlar]\r\nOtomatikKurGetir=1\r\n";
+
+std::wstring UnreadableMessage(const std::wstring& file) { return L"Ayarlar dosyası okunamadı: " + file + L"\n"; }
+
+struct ComingBack {
+    const char* name;
+    bool byTheTab; // else by pressing the save button again
+};
+
+class CompanionFileHeldAtStart : public ::testing::TestWithParam<ComingBack> {};
+
+TEST_P(CompanionFileHeldAtStart, IsToldAndNeverSavedOverUntilReadThenSavedAsShown) {
+    ConsoleSession session;
+    session.Folder().WriteFile(L"TulPaths.ini", kRealTulPaths);
+    const std::wstring file = session.Folder().PathOf(L"TulPaths.ini");
+    UniqueHandle held(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(session.Start());
+    auto box = AnswerBox(session);
+    ASSERT_TRUE(box) << "the start said nothing of the file it could not read";
+    EXPECT_TRUE(box->message.starts_with(UnreadableMessage(file))) << Printable(box->message);
+    EXPECT_TRUE(box->icon);
+
+    // The tab, read again on coming to it while the file is still held, says so again and shows no defaults.
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box) << "coming to the tab did not read the file again";
+    EXPECT_TRUE(box->message.starts_with(UnreadableMessage(file))) << Printable(box->message);
+    EXPECT_NE(session.Text(PathEdit(0)), DefaultPath(0));
+    EXPECT_NE(CheckStateOf(session.Control(L"ChkMesajAl")), BST_CHECKED) << "the default of MesajAl is shown";
+
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(session.AnnounceCommandPort(kCommandPort));
+    Click(session.Control(L"BitBtn2"));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->message.starts_with(L"Hiçbir şey kaydedilmedi. " + UnreadableMessage(file)))
+        << Printable(box->message);
+    EXPECT_FALSE(AnswerBox(session, 1s)) << "a confirmation followed the refusal";
+
+    held.Reset();
+    if (GetParam().byTheTab) {
+        ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 0));
+        ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+        EXPECT_FALSE(AnswerBox(session, 1s)) << "a readable file was reported";
+    } else {
+        Click(session.Control(L"BitBtn2"));
+        box = AnswerBox(session);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->message,
+                  L"Hiçbir şey kaydedilmedi: ayarlar dosyası " + file +
+                      L" şimdi okundu ve sekmede gösteriliyor. Ayarları gözden geçirip yeniden kaydedin.");
+    }
+    EXPECT_EQ(session.Text(PathEdit(0)), L"C:\\Gercek\\Halvar.exe");
+    EXPECT_EQ(CheckStateOf(session.Control(AutoRunBox(0))), BST_CHECKED);
+    EXPECT_EQ(CheckStateOf(session.Control(L"ChkTcmbKurGetir")), BST_CHECKED);
+    EXPECT_EQ(CheckStateOf(session.Control(L"ChkMesajAl")), BST_CHECKED);
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent before the save: " << Printable(sent.text);
+    }
+    EXPECT_EQ(session.Folder().ReadFile(L"TulPaths.ini"), kRealTulPaths) << "the file changed before a save";
+
+    Click(session.Control(L"BitBtn2"));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+    const auto lines = Lines(session.Folder().ReadFile(L"TulPaths.ini"));
+    for (const wchar_t* line : {L"DosyaYolu=C:\\Gercek\\Halvar.exe", L"AutoRestart=1", L"OtomatikKurGetir=1"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << Printable(line) << "\n" << Shown(lines);
+    }
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompanionFileHeldAtStart,
+                         ::testing::Values(ComingBack{"BackToTheTab", true}, ComingBack{"SavingAgain", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------------------
+// Links. Wine creates no symbolic link of its own (CreateSymbolicLinkW does nothing), so the host's ln makes them:
+// Wine starts a host program like any other.
+
+bool MakeSymbolicLink(const std::wstring& link, const std::wstring& target) {
+    // A host program's exit code does not come back through Wine: the shell leaves a mark once ln has succeeded.
+    const std::wstring made = link + L".made";
+    std::wstring command = L"/bin/sh -c \"ln -s '" + AsWide(HostPathOf(target)) + L"' '" + AsWide(HostPathOf(link)) +
+                           L"' && : > '" + AsWide(HostPathOf(made)) + L"'\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        return false;
+    }
+    const UniqueHandle process(started.hProcess), thread(started.hThread);
+    WaitForSingleObject(process.Get(), 10000);
+    return WaitUntil([&] { return DeleteFileW(made.c_str()) != 0; }, 5s);
+}
+
+// The file the name resolves to, as the file system sees it: the target of a link.
+std::wstring ResolvedPathOf(const std::wstring& path) {
+    const UniqueHandle file(
+        CreateFileW(path.c_str(), 0, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    wchar_t resolved[2048] = {};
+    if (!file || GetFinalPathNameByHandleW(file.Get(), resolved, 2048, 0) == 0) return {};
+    return std::wstring(resolved).substr(4); // behind "\\?\"
+}
+
+// Something planted under the name of the save's copy, TulPaths.ini.new, before the save.
+enum class Planted { HardLink, SymbolicLink, DanglingSymbolicLink, Folder };
+struct PlantedCase {
+    const char* name;
+    Planted planted;
+};
+
+class CompanionSavingPastAPlantedCopy : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(CompanionSavingPastAPlantedCopy, NeverWritesIntoAnotherFile) {
+    CompanionConsole console(kAnsiTulPaths);
+    ASSERT_TRUE(console.Started());
+    ConsoleSession& session = console.Session();
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(console.Announce(commands));
+    const std::string otherBytes = "[Baska]\r\nBuDosya=baskasinin\r\n";
+    const std::wstring other = session.Folder().WriteFile(L"Baska.ini", otherBytes);
+    const std::wstring copy = session.Folder().PathOf(L"TulPaths.ini.new");
+    const std::wstring nowhere = session.Folder().PathOf(L"Hicbir.ini");
+    switch (GetParam().planted) {
+    case Planted::HardLink: ASSERT_TRUE(CreateHardLinkW(copy.c_str(), other.c_str(), nullptr)); break;
+    case Planted::SymbolicLink: ASSERT_TRUE(MakeSymbolicLink(copy, other)); break;
+    case Planted::DanglingSymbolicLink: ASSERT_TRUE(MakeSymbolicLink(copy, nowhere)); break;
+    case Planted::Folder: ASSERT_TRUE(CreateDirectoryW(copy.c_str(), nullptr)); break;
+    }
+    console.Tick(AutoRunBox(2));
+
+    const auto box = console.Save();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    EXPECT_EQ(session.Folder().ReadFile(L"Baska.ini"), otherBytes) << "the other file changed";
+    EXPECT_FALSE(session.Folder().Exists(L"Hicbir.ini")) << "the link's target was made";
+    if (GetParam().planted == Planted::HardLink) {
+        // A hard link is a name of the other file's: the name goes, the other file stays as it was.
+        EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+        const auto lines = Lines(console.TulPaths());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"Anahtar=deger"), lines.end()) << Shown(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"AutoRun=1"), 2) << Shown(lines);
+        EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+    } else {
+        // What cannot be removed without reaching another file refuses the save, and the box names it.
+        EXPECT_EQ(box->message,
+                  L"Hiçbir şey kaydedilmedi: ayarlar önce yeni bir dosyaya, " + copy +
+                      L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya da "
+                      L"kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.")
+            << Printable(box->message);
+        EXPECT_TRUE(box->icon);
+        EXPECT_EQ(console.TulPaths(), kAnsiTulPaths) << "the file changed";
+        for (const auto& message : sent) {
+            ADD_FAILURE() << "sent to the command port: " << Printable(message.text);
+        }
+        EXPECT_FALSE(AnswerBox(session, 1s)) << "a second box followed the refusal";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompanionSavingPastAPlantedCopy,
+                         ::testing::Values(PlantedCase{"HardLinkToAnotherFile", Planted::HardLink},
+                                           PlantedCase{"SymbolicLinkToAnotherFile", Planted::SymbolicLink},
+                                           PlantedCase{"DanglingSymbolicLink", Planted::DanglingSymbolicLink},
+                                           PlantedCase{"Folder", Planted::Folder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A TulPaths.ini that links to a file elsewhere is saved where it points, as the profile functions would write
+// it: the link stays a link.
+TEST(CompanionSaving, ThroughALinkedFileWritesTheFileItPointsToAndKeepsTheLink) {
+    ConsoleSession session;
+    ASSERT_TRUE(CreateDirectoryW(session.Folder().PathOf(L"paylasilan").c_str(), nullptr));
+    const std::wstring target = session.Folder().WriteFile(L"paylasilan\\TulPaths.ini", kRealTulPaths);
+    const std::wstring file = session.Folder().PathOf(L"TulPaths.ini");
+    ASSERT_TRUE(MakeSymbolicLink(file, target));
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    EXPECT_EQ(session.Text(PathEdit(0)), L"C:\\Gercek\\Halvar.exe");
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(session.AnnounceCommandPort(kCommandPort));
+    Click(session.Control(AutoRunBox(1)));
+    WaitUntil([&] { return CheckStateOf(session.Control(AutoRunBox(1))) == BST_CHECKED; });
+
+    Click(session.Control(L"BitBtn2"));
+    const auto box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+    EXPECT_TRUE(ResolvedPathOf(file).ends_with(L"\\paylasilan\\TulPaths.ini")) << Printable(ResolvedPathOf(file));
+    const auto lines = Lines(ReadWholeFile(target));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"AutoRun=1"), 2) << Shown(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end()) << Shown(lines);
+    EXPECT_FALSE(session.Folder().Exists(L"paylasilan\\TulPaths.ini.new"));
 }
 
 } // namespace

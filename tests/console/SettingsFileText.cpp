@@ -1,5 +1,7 @@
 #include "SettingsFileText.h"
 
+#include <windows.h>
+
 #include "base/WideText.h"
 
 namespace console_test {
@@ -10,11 +12,23 @@ std::string Utf16File(std::wstring_view text) {
 }
 
 bool IsUtf16File(const std::string& bytes) { return bytes.starts_with("\xFF\xFE"); }
+bool IsUtf8File(const std::string& bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
+
+std::wstring Utf8ToWide(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    std::wstring text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), static_cast<int>(text.size()));
+    return text;
+}
 
 std::vector<std::wstring> Lines(const std::string& bytes) {
     std::wstring text;
     if (IsUtf16File(bytes)) {
         text.assign(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+    } else if (IsUtf8File(bytes)) {
+        text = Utf8ToWide(std::string_view(bytes).substr(3));
     } else {
         text = AsWide(BytesToText(bytes));
     }

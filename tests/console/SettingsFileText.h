@@ -10,7 +10,9 @@ namespace console_test {
 std::string Utf16File(std::wstring_view text);
 // True when the bytes begin with the UTF-16 little-endian byte-order mark.
 bool IsUtf16File(const std::string& bytes);
-// The file's non-empty lines, read as UTF-16 behind its byte-order mark, else in the ANSI code page.
+// True when the bytes begin with the UTF-8 byte-order mark.
+bool IsUtf8File(const std::string& bytes);
+// The file's non-empty lines, read as UTF-16 or UTF-8 behind its byte-order mark, else in the ANSI code page.
 std::vector<std::wstring> Lines(const std::string& bytes);
 
 } // namespace console_test
