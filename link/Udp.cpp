@@ -24,7 +24,7 @@ std::wstring Endpoint(std::uint16_t port) { return L"127.0.0.1:" + std::to_wstri
 
 constexpr DWORD kReopenPause = 1000; // milliseconds
 constexpr int kAttemptsBeforeReport = 5;
-constexpr DWORD kHealthCheckPause = 30000; // milliseconds: a look wakes the thread, about 0.1 ms under Wine
+constexpr DWORD kHealthCheckPause = 30000; // milliseconds: each look wakes the thread, so it looks seldom
 
 } // namespace
 

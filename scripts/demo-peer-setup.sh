@@ -1,5 +1,6 @@
 # The reference service beside the console for the demo. Source this file, then:
-#   lay_out_peer_demo "$bin"         # settings files in $bin; the peer's own database lands there too
+#   lay_out_peer_demo "$bin"         # settings files in $bin (the peer's own database lands there too), the
+#                                    # companion programs under the prefix's Program Files
 #   start_peer_demo "$bin"           # PelorinPeer.exe in the background, its log in $bin/PelorinPeer.log
 # It relies on STARTED_PIDS and stop_started of common.sh; wineserver -k there ends the companion programs too.
 
@@ -8,8 +9,12 @@ write_ini() { sed 's/$/\r/' >"$1"; }
 
 lay_out_peer_demo() {
   local bin="$1"
-  # Wine maps the host's root to drive Z:.
-  local winbin="Z:${bin//\//\\}"
+  # The companion programs where a site has them, under the prefix's Program Files (prepare_prefix first).
+  local site="Program Files (x86)\\Varnoska"
+  for name in Halvar Pennick Sorvent Tamrisk; do
+    mkdir -p "$WINEPREFIX/drive_c/${site//\\//}/$name"
+    cp "$bin/$name.exe" "$WINEPREFIX/drive_c/${site//\\//}/$name/"
+  done
 
   # [Link] is left out: the peer's defaults equal the console's. [Database] is left out too: the peer keeps its
   # own SQLite database, PelorinPeer.db beside it, and names it in SERVER; the console reaches it through the
@@ -32,7 +37,7 @@ EOF
       for name in Halvar Pennick Sorvent Tamrisk; do
         local autorun=0
         [ "$name" = Halvar ] && autorun=1
-        printf '[%s]\nDosyaYolu=%s\\%s.exe\nAutoRun=%s\nAutoRestart=0\n' "$name" "$winbin" "$name" "$autorun"
+        printf '[%s]\nDosyaYolu=C:\\%s\\%s\\%s.exe\nAutoRun=%s\nAutoRestart=0\n' "$name" "$site" "$name" "$name" "$autorun"
       done
       printf '[Kurlar]\nOtomatikKurGetir=0\n[Mesaj]\nMesajAl=1\n'
     } | write_ini "$bin/TulPaths.ini"

@@ -19,7 +19,7 @@ public:
     // within about this long of the end of a burst, and a burst that goes on shows its first texts after this long.
     static constexpr std::chrono::milliseconds kFrame{25};
     // While datagrams keep coming, the panes are set at most this often: setting a pane and painting what changed
-    // costs more than handling many datagrams (see the README's measurements).
+    // costs more than handling many datagrams (the figures are in docs/measurements/).
     static constexpr std::chrono::milliseconds kBurstFrame{100};
     // Setting the panes may take at most about a seventeenth of the main thread's time while pushes keep coming,
     // so that a pane whose text is costly to wrap cannot slow the handling of the datagrams down.
