@@ -161,7 +161,8 @@ std::string Shown(const std::string& bytes) {
 // sections that were there in their order, the encoding kept (a new file is ANSI).
 void ExpectWholeSave(const Variant& variant, const std::wstring& path, const std::string& saved) {
     for (const Key& key : kKeys) {
-        EXPECT_EQ(ProfileValue(path, key.section, key.key), Saved(variant, key)) << key.section << " " << Printable(key.key);
+        EXPECT_EQ(ProfileValue(path, key.section, key.key), Saved(variant, key))
+            << key.section << " " << Printable(key.key);
     }
     const auto lines = Lines(saved);
     auto at = [&](const std::wstring& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
@@ -180,30 +181,30 @@ class SaveKilled {
 public:
     SaveKilled() : commands_(TestSecret(), kCommandPort) {}
 
-    // Starts the console on the file as the variant has it, gives it a command port and ticks every switch.
-    bool StartBefore(const Variant& variant) {
+    // Starts the console on the file as the variant has it, gives it a command port and ticks every switch. A
+    // failure says which step failed and what the console's open box, if any, says.
+    ::testing::AssertionResult StartBefore(const Variant& variant) {
         const ScratchFolder& folder = session_.Folder();
         if (variant.before.empty()) {
             folder.Remove(L"TulPaths.ini");
         } else {
             folder.WriteFile(L"TulPaths.ini", variant.before);
         }
-        if (!session_.Start() || !SelectTabByKeys(session_.Control(L"PageControl1"), 3)) {
-            return false;
-        }
-        if (!session_.AnnounceCommandPort(kCommandPort)) {
-            return false;
-        }
+        if (!session_.Start()) return Failed("the console showed no window");
+        if (!SelectTabByKeys(session_.Control(L"PageControl1"), 3)) return Failed("its fourth tab was not selected");
+        if (!session_.AnnounceCommandPort(kCommandPort)) return Failed("it did not show the command port");
         std::vector<std::pair<HWND, int>> boxes;
         for (const wchar_t* name : kBoxes) {
             HWND box = session_.Control(name);
             boxes.emplace_back(box, CheckStateOf(box));
             Click(box);
         }
-        return WaitUntil([&] {
-            return std::all_of(
-                boxes.begin(), boxes.end(), [](const auto& box) { return CheckStateOf(box.first) != box.second; });
-        });
+        if (!WaitUntil([&] {
+                return std::all_of(
+                    boxes.begin(), boxes.end(), [](const auto& box) { return CheckStateOf(box.first) != box.second; });
+            }))
+            return Failed("its switches did not all change");
+        return ::testing::AssertionSuccess();
     }
 
     // Presses the save button and lets the save run to its end: the time from the press until the file last
@@ -251,6 +252,16 @@ public:
     }
 
     const std::wstring& Confirmation() const { return confirmation_; }
+
+private:
+    ::testing::AssertionResult Failed(const char* step) {
+        auto failure = ::testing::AssertionFailure() << step;
+        for (HWND box : DialogsOf(session_.Process().Id()))
+            failure << "; a box says: " << Printable(DialogMessageOf(box));
+        return failure;
+    }
+
+public:
     std::wstring FilePath() const { return session_.Folder().PathOf(L"TulPaths.ini"); }
     std::string File() const { return session_.Folder().ReadFile(L"TulPaths.ini"); }
     bool FileExists() const { return session_.Folder().Exists(L"TulPaths.ini"); }
