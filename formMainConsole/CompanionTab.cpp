@@ -6,17 +6,12 @@
 
 #include "base/WideText.h"
 #include "formMainConsole/CompanionSettingsFile.h"
+#include "formMainConsole/LocalClock.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "winui/Dialogs.h"
 #include "winui/FileDialog.h"
 
 namespace {
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 constexpr COLORREF clLime = RGB(0, 255, 0);
 constexpr COLORREF clRed = RGB(255, 0, 0);
@@ -141,9 +136,7 @@ void TfrmMainConsole::BitBtn6Click() { SendCompanionCommand(CompanionCommand::Cl
 void TfrmMainConsole::BitBtn5Click() { SendCompanionCommand(CompanionCommand::Close, 3); }
 
 void TfrmMainConsole::ShowRunStates(const std::array<bool, kCompanionCount>& running) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    lastReport_ = ClockTime{now.wHour, now.wMinute, now.wSecond};
+    lastReport_ = LocalClockTime();
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const HWND lamp = controls_[CompanionRows()[row].lamp];
         if (shownRunStates_[row] != running[row]) {

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "base/WideText.h"
+#include "formMainConsole/LocalClock.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
@@ -122,15 +123,7 @@ void TfrmMainConsole::Show(int showCommand) {
     FormShow();
 }
 
-void TfrmMainConsole::FormCreate() {
-    SunucuAdi.clear();
-    DatabaseAdi.clear();
-    KullaniciAdi.clear();
-    Sifre.clear();
-    Uyarlama.clear();
-    Build.clear();
-    SelectTab(0);
-}
+void TfrmMainConsole::FormCreate() { SelectTab(0); }
 
 void TfrmMainConsole::FormShow() {
     // A failing step is reported and skips the steps after it; the window stays open all the same, and the
@@ -142,10 +135,7 @@ void TfrmMainConsole::FormShow() {
 }
 
 void TfrmMainConsole::LookForService() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const ServiceWatch::Verdict verdict =
-        serviceWatch_.Look(servicePort_.Look(), ClockTime{now.wHour, now.wMinute, now.wSecond});
+    const ServiceWatch::Verdict verdict = serviceWatch_.Look(servicePort_.Look(), LocalClockTime());
     // A holder that the table names is waited on instead of looked for: nothing of the console wakes while it
     // runs. Where it cannot be waited on (another user's service), the looks go on.
     const unsigned long holder = serviceWatch_.Holder();

@@ -42,6 +42,7 @@ public:
     std::u16string Build;
     std::uint16_t PLPort = 0;
 
+    // Asks the service for its settings: sends "SET:", which the service answers with SERVER.
     void GetConnectionSettings();
     void AyarlariOku();
     // Sets the flag ProgramAdi to Status in the service's database, adding its row if there is none.

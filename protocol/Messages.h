@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "Kripto/Kripto.h"
 #include "protocol/Companions.h"
+#include "protocol/Numbers.h"
 
 // ---- Ports and sizes -------------------------------------------------------------------------------------------
 
@@ -19,16 +21,12 @@ inline constexpr std::uint16_t kServiceConsolePort = 44446; // the service's: SE
 // A datagram holds the nine-character salt and the message, one byte per code unit in the single-byte code page
 // the service sends in, and the console receives at most 8192 bytes.
 inline constexpr std::size_t kMaxDatagramBytes = 8192;
-inline constexpr std::size_t kSaltLength = 9;
 
 // ---- Fields ----------------------------------------------------------------------------------------------------
 
 // Field n (1-based) of a field-form message: the text between its (n-1)-th and n-th colon; empty when the
 // message has fewer than n colons or n < 1.
 std::u16string GetField(std::u16string_view message, int n);
-
-// A whole number in decimal text with an optional sign, within the signed 32-bit range; nothing else.
-std::optional<std::int32_t> StrToInt32(std::u16string_view text);
 
 // ---- What the service pushes to the console --------------------------------------------------------------------
 
