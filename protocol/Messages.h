@@ -39,6 +39,17 @@ inline constexpr std::u16string_view kPortMemoTag = u"PORTMEMO:";
 inline constexpr std::u16string_view kLogMemoTag = u"LOGMEMO:";
 inline constexpr std::u16string_view kPrgStatTag = u"PRGSTAT:";
 
+// The console's panes, each set by the text-form message of its tag.
+enum class PaneName : std::uint8_t { MainMemo, PortMemo, LogMemo };
+struct PaneTag {
+    PaneName pane;
+    std::u16string_view tag;
+};
+// In the order of PaneName.
+inline constexpr PaneTag kPaneTags[] = {
+    {PaneName::MainMemo, kMainMemoTag}, {PaneName::PortMemo, kPortMemoTag}, {PaneName::LogMemo, kLogMemoTag}};
+inline constexpr std::size_t kPaneCount = std::size(kPaneTags);
+
 // What the service sends in SERVER: fields 2 to 5 and 11 to 13; fields 6 to 10 stay empty.
 struct ServerInfo {
     std::u16string server, database, user, password, version, build;
