@@ -37,14 +37,8 @@ LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam
 TfrmMainConsole::TfrmMainConsole(HINSTANCE instance, LinkSecret secret)
     : instance_(instance), secret_(std::move(secret)) {}
 
-TfrmMainConsole::~TfrmMainConsole() {
-    // The listener goes before the controls it feeds, and the window before the data its controls use.
-    IdUDPServer1.reset();
-    DestroyForm();
-}
-
-std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
-    std::unique_ptr<TfrmMainConsole> form(new TfrmMainConsole(instance, std::move(secret)));
+FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
+    FormPtr<TfrmMainConsole> form(new TfrmMainConsole(instance, std::move(secret)));
     const auto icon =
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);

@@ -22,8 +22,7 @@ class TfrmMainConsole final : public Form {
 public:
     // Builds the window with its controls and opens the listener (a failure here propagates: the console
     // does not start), then runs FormCreate. The window is not shown yet.
-    static std::unique_ptr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
-    ~TfrmMainConsole() override;
+    static FormPtr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
 
     // Shows the first screen, then completes the companion tab and runs FormShow (settings read, the
     // service asked), before any message is handled.
