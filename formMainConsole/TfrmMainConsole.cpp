@@ -360,8 +360,8 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*
         if (IdUDPServer1 && !IdUDPServer1->IsStopping())
             ShowStandardError(Handle(),
                               IdUDPServer1->LostPortFailure() +
-                                  L"\nThe console hears nothing from the service until it can bind its port again; it "
-                                  L"keeps trying.");
+                                  L"\nKonsol portunu yeniden bağlayana kadar servisten hiçbir mesaj alamaz; denemeyi "
+                                  L"sürdürüyor.");
         return 0;
     }
     if (message != WM_APP_DATAGRAM) return std::nullopt;

@@ -225,7 +225,7 @@ void Form::ShowCurrentFailure() noexcept {
         } catch (const std::exception& failure) {
             ShowFailure(FailureText(failure));
         } catch (...) {
-            ShowFailure(L"Unknown error");
+            ShowFailure(L"Bilinmeyen hata");
         }
     } catch (...) {
     }

@@ -451,7 +451,7 @@ TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndShowsTheSocketErrorInsteadO
     Click(console.Session().Control(L"BitBtn2"));
     const auto box = AnswerBox(console.Session());
     ASSERT_TRUE(box);
-    EXPECT_TRUE(box->message.starts_with(L"Sending to 127.0.0.1:0")) << Printable(box->message);
+    EXPECT_TRUE(box->message.starts_with(L"127.0.0.1:0 adresine gönderim")) << Printable(box->message);
     EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
     EXPECT_TRUE(box->icon);
     EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "the confirmation followed the error";

@@ -313,7 +313,7 @@ const BoxCase kBoxCases[] = {
      }},
     // Before any SERVER a run button's command fails on port 0 with the socket error.
     {"Error", 3, L"BitBtnHalvarRun", false, L"BitBtn3", false, [](ConsoleSession&) { Type(VK_RETURN); },
-     [](ConsoleSession& s) { AnswerBox(s, kTitle, L"Sending to 127.0.0.1:0", L"TAMAM"); }},
+     [](ConsoleSession& s) { AnswerBox(s, kTitle, L"127.0.0.1:0 adresine gönderim", L"TAMAM"); }},
     {"Confirmation", 0, L"Memo1", false, L"BitBtn1", true,
      [](ConsoleSession& s) { ASSERT_TRUE(ClickToolbarButton(s.Control(L"ToolBar1"), 0)); },
      [](ConsoleSession& s) { AnswerBox(s, L"Onay", L"", L"&Hayır"); }},

@@ -88,7 +88,7 @@ TEST(StartupFailure, PortTakenByAnotherProgramNamesThatProgram) {
         session,
         process,
         {L"Only one usage of each socket address",
-         L"is in use by port_holder.exe (process " + std::to_wstring(holder.Id()) + L")"});
+         L"Portu kullanan: port_holder.exe (işlem " + std::to_wstring(holder.Id()) + L")"});
 }
 
 struct InvalidCase {
