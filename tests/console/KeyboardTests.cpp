@@ -368,5 +368,39 @@ TEST_P(FocusAfterABox, IsGivenBackToTheControlThatHadItAndTabGoesOnFromThere) {
 INSTANTIATE_TEST_SUITE_P(, FocusAfterABox, ::testing::ValuesIn(kBoxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------------------------
+// A second start while a box is open
+
+// The operator saves, goes to another program while the confirmation is open, and starts the console again from
+// its shortcut: the box comes up in front, and Enter typed on the keyboard answers it.
+TEST(KeyboardHandOver, SecondStartWhileABoxIsOpenBringsUpTheBoxAndEnterClosesIt) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    FakeService commands(TestSecret(), kCommandPort);
+    session.Service().Send(ServerMessage());
+    ASSERT_TRUE(session.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]"));
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    Click(session.Control(L"BitBtn2"));
+    const HWND box = WaitForDialog(session.Process().Id(), kTitle);
+    ASSERT_NE(box, nullptr) << "no confirmation of the save";
+    ASSERT_EQ(DialogMessageOf(box), L"Ayarlar kaydedildi.");
+
+    const ForeignWindow other(L"Harness other program", RECT{0, 0, 300, 200});
+    ASSERT_TRUE(other.BringToFront());
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }));
+    AppProcess second = session.Launch();
+    const auto exitCode = second.WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the second start did not end";
+    EXPECT_EQ(*exitCode, 0u);
+
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; }))
+        << "in front: " << Printable(ClassNameOf(GetForegroundWindow())) << " "
+        << Printable(TextOf(GetForegroundWindow()));
+    Type(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "Enter did not reach the box";
+    EXPECT_TRUE(session.Process().IsRunning());
+    EXPECT_EQ(session.Close(), 0u);
+}
+
 } // namespace
 } // namespace console_test
