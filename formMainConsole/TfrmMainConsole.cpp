@@ -52,6 +52,9 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
     const auto icon =
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
+    // The controls of the tabs stand at fixed places that fill the designed size: smaller, they would be cut or
+    // lie on one another.
+    form->SetMinimumClientSize(kClientWidth, kClientHeight);
     form->BuildControls(instance);
     // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
     form->SetActiveControl(form->controls_[L"PageControl1"]);
