@@ -40,7 +40,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     try {
         return RunConsole(instance, showCommand);
     } catch (const std::exception& failure) {
-        ShowApplicationError(L"The console could not start.\n\n" + FailureText(failure));
+        ShowApplicationError(L"Konsol başlatılamadı.\n\n" + FailureText(failure));
     }
     return 1;
 }

@@ -10,7 +10,7 @@ std::u16string BytesToText(std::string_view bytes, UINT codePage) {
     if (bytes.empty()) return {};
     const int inLength = static_cast<int>(bytes.size());
     const int size = MultiByteToWideChar(codePage, 0, bytes.data(), inLength, nullptr, 0);
-    if (size <= 0) ThrowLastError(L"Bytes to text");
+    if (size <= 0) ThrowLastError(L"Baytlardan metne çevirme");
     std::wstring out(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(codePage, 0, bytes.data(), inLength, out.data(), size);
     return FromWide(out);
@@ -21,7 +21,7 @@ std::string TextToBytes(std::u16string_view text, UINT codePage) {
     const std::wstring wide = AsWide(text);
     const int inLength = static_cast<int>(wide.size());
     const int size = WideCharToMultiByte(codePage, 0, wide.data(), inLength, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) ThrowLastError(L"Text to bytes");
+    if (size <= 0) ThrowLastError(L"Metinden baytlara çevirme");
     std::string out(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(codePage, 0, wide.data(), inLength, out.data(), size, nullptr, nullptr);
     return out;

@@ -87,7 +87,7 @@ constexpr SocketErrorText kSocketErrorTexts[] = {
 std::wstring FailureText(const std::exception& failure) {
     if (const auto* platform = dynamic_cast<const PlatformError*>(&failure)) return platform->Message();
     std::wstring text = FromUtf8(failure.what());
-    return text.empty() ? L"Unknown error" : text;
+    return text.empty() ? L"Bilinmeyen hata" : text;
 }
 
 PlatformError::PlatformError(std::wstring message) : message_(std::move(message)), narrow_(ToUtf8(message_)) {}
@@ -110,7 +110,7 @@ std::wstring SystemErrorText(unsigned long code) {
     if (text.empty()) {
         for (const auto& known : kSocketErrorTexts)
             if (known.code == code) return known.text;
-        text = L"System error";
+        text = L"Sistem hatası";
     }
     return text;
 }

@@ -7,7 +7,6 @@
 std::u16string ReadDatabaseDriver(const std::wstring& iniPath) {
     const auto value = ReadProfileKey(iniPath, u"Database", u"Driver");
     if (!value) return std::u16string(kDefaultOdbcDriver);
-    if (value->empty())
-        throw PlatformError(iniPath + L": [Database] Driver is empty; expected the name of an ODBC driver.");
+    if (value->empty()) throw PlatformError(iniPath + L": [Database] Driver boş; bir ODBC sürücüsünün adı bekleniyor.");
     return *value;
 }

@@ -20,7 +20,7 @@ std::wstring Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
             line.pop_back();
         text += L"\n" + line;
     }
-    return text.empty() ? L"\nThe driver gave no reason." : text;
+    return text.empty() ? L"\nSürücü bir neden bildirmedi." : text;
 }
 
 } // namespace
@@ -35,21 +35,21 @@ void OdbcConnection::Open(std::u16string connectionString) {
     if (!environment_) {
         SQLHENV handle = SQL_NULL_HENV;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle)))
-            throw OdbcError(L"The ODBC driver manager could not be loaded.");
+            throw OdbcError(L"ODBC sürücü yöneticisi yüklenemedi.");
         // Kept only once it is whole: an environment without its ODBC version refuses every connection handle
         // (HY010), so a refused version leaves none behind and the next connect starts afresh.
         UniqueOdbcEnvironment environment(handle);
         CheckOdbc(SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_HANDLE_ENV,
                   handle,
-                  L"Setting up ODBC failed.");
+                  L"ODBC hazırlanamadı.");
         environment_ = std::move(environment);
     }
     SQLHDBC connection = SQL_NULL_HDBC;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, environment_.Get(), &connection),
               SQL_HANDLE_ENV,
               environment_.Get(),
-              L"Setting up ODBC failed.");
+              L"ODBC hazırlanamadı.");
     connection_.Reset(connection);
 
     SQLSMALLINT outLength = 0;
@@ -65,7 +65,7 @@ void OdbcConnection::Open(std::u16string connectionString) {
     if (!SQL_SUCCEEDED(result)) {
         const std::wstring reason = Diagnostics(SQL_HANDLE_DBC, connection);
         connection_.Reset();
-        throw OdbcError(L"Connecting to the database failed.\n" + reason);
+        throw OdbcError(L"Veritabanına bağlanılamadı.\n" + reason);
     }
     session_.Reset(connection);
 }
@@ -76,18 +76,18 @@ void OdbcConnection::Close() noexcept {
 }
 
 OdbcStatement::OdbcStatement(const OdbcConnection& connection, std::u16string_view sql) {
-    if (!connection.IsOpen()) throw OdbcError(L"The database connection is not open.");
+    if (!connection.IsOpen()) throw OdbcError(L"Veritabanı bağlantısı açık değil.");
     SQLHSTMT statement = SQL_NULL_HSTMT;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
               SQL_HANDLE_DBC,
               connection.Handle(),
-              L"Preparing a database statement failed.");
+              L"Veritabanı komutu hazırlanamadı.");
     statement_.Reset(statement);
     std::u16string text(sql);
     CheckOdbc(SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
               SQL_HANDLE_STMT,
               statement,
-              L"Preparing a database statement failed.");
+              L"Veritabanı komutu hazırlanamadı.");
 }
 
 void OdbcStatement::BindInteger(SQLUSMALLINT number, std::int32_t value) {
@@ -97,7 +97,7 @@ void OdbcStatement::BindInteger(SQLUSMALLINT number, std::int32_t value) {
         SQLBindParameter(statement_.Get(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &kept, 0, &length),
         SQL_HANDLE_STMT,
         statement_.Get(),
-        L"Binding a statement parameter failed.");
+        L"Komut parametresi bağlanamadı.");
 }
 
 void OdbcStatement::BindAnsiText(SQLUSMALLINT number, std::string bytes, SQLULEN columnSize) {
@@ -115,20 +115,20 @@ void OdbcStatement::BindAnsiText(SQLUSMALLINT number, std::string bytes, SQLULEN
                                &length),
               SQL_HANDLE_STMT,
               statement_.Get(),
-              L"Binding a statement parameter failed.");
+              L"Komut parametresi bağlanamadı.");
 }
 
 void OdbcStatement::Execute() {
     const SQLRETURN result = SQLExecute(statement_.Get());
     // An UPDATE that touched no row reports SQL_NO_DATA; RowCount tells the caller.
     if (result == SQL_NO_DATA) return;
-    CheckOdbc(result, SQL_HANDLE_STMT, statement_.Get(), L"The database statement failed.");
+    CheckOdbc(result, SQL_HANDLE_STMT, statement_.Get(), L"Veritabanı komutu çalıştırılamadı.");
 }
 
 bool OdbcStatement::Fetch() {
     const SQLRETURN result = SQLFetch(statement_.Get());
     if (result == SQL_NO_DATA) return false;
-    CheckOdbc(result, SQL_HANDLE_STMT, statement_.Get(), L"Reading a row failed.");
+    CheckOdbc(result, SQL_HANDLE_STMT, statement_.Get(), L"Satır okunamadı.");
     return true;
 }
 
@@ -138,17 +138,17 @@ std::optional<std::int32_t> OdbcStatement::Integer(SQLUSMALLINT column) {
     CheckOdbc(SQLGetData(statement_.Get(), column, SQL_C_SLONG, &value, sizeof value, &indicator),
               SQL_HANDLE_STMT,
               statement_.Get(),
-              L"Reading a column failed.");
+              L"Sütun okunamadı.");
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
 SQLLEN OdbcStatement::RowCount() {
     SQLLEN count = 0;
-    CheckOdbc(SQLRowCount(statement_.Get(), &count), SQL_HANDLE_STMT, statement_.Get(), L"Counting rows failed.");
+    CheckOdbc(SQLRowCount(statement_.Get(), &count), SQL_HANDLE_STMT, statement_.Get(), L"Satırlar sayılamadı.");
     return count;
 }
 
 void OdbcStatement::CloseCursor() {
-    CheckOdbc(SQLFreeStmt(statement_.Get(), SQL_CLOSE), SQL_HANDLE_STMT, statement_.Get(), L"Closing a result failed.");
+    CheckOdbc(SQLFreeStmt(statement_.Get(), SQL_CLOSE), SQL_HANDLE_STMT, statement_.Get(), L"Sonuç kapatılamadı.");
 }

@@ -22,7 +22,7 @@ void ProgramStatusQuery::Open(const OdbcConnection& connection, std::u16string_v
     std::optional<ProgramStatusRow> first;
     if (select.Fetch()) {
         const auto id = select.Integer(1);
-        if (!id) throw OdbcError(L"A row of PROGRAMSTATUS has no PROGRAMSTATUSID.");
+        if (!id) throw OdbcError(L"PROGRAMSTATUS tablosunun bir satırında PROGRAMSTATUSID yok.");
         first = ProgramStatusRow{*id, select.Integer(2)};
     }
     // Only the first row is wanted; some drivers allow one open result per connection.
@@ -33,13 +33,13 @@ void ProgramStatusQuery::Open(const OdbcConnection& connection, std::u16string_v
 }
 
 const OdbcConnection& ProgramStatusQuery::Connection() const {
-    if (!connection_) throw OdbcError(L"The PROGRAMSTATUS query is not open.");
+    if (!connection_) throw OdbcError(L"PROGRAMSTATUS sorgusu açık değil.");
     return *connection_;
 }
 
 void ProgramStatusQuery::UpdateFirst(std::int32_t status) {
     const OdbcConnection& connection = Connection();
-    if (!first_) throw OdbcError(L"The PROGRAMSTATUS query has no row to update.");
+    if (!first_) throw OdbcError(L"PROGRAMSTATUS sorgusunda güncellenecek satır yok.");
     const bool wasNull = !first_->status;
     OdbcStatement update(connection,
                          wasNull ? u"UPDATE PROGRAMSTATUS SET STATUS = ? WHERE PROGRAMSTATUSID = ? AND STATUS IS NULL"
@@ -51,9 +51,9 @@ void ProgramStatusQuery::UpdateFirst(std::int32_t status) {
     // A driver may count the rows as unknown (-1: SQL Server with NOCOUNT on), and a trigger may write the row
     // without counting it: unless exactly the one row is counted, the row read back tells what happened.
     if (update.RowCount() != 1 && StatusNow() != status) {
-        throw OdbcError(L"The row \"" + AsWide(name_) + L"\" of PROGRAMSTATUS (PROGRAMSTATUSID " +
+        throw OdbcError(L"PROGRAMSTATUS tablosunun \"" + AsWide(name_) + L"\" satırı (PROGRAMSTATUSID " +
                         std::to_wstring(first_->id) +
-                        L") was changed or removed by someone else after it was read. Nothing was written.");
+                        L") okunduktan sonra başkası tarafından değiştirildi ya da silindi. Hiçbir şey yazılmadı.");
     }
     first_->status = status;
 }

@@ -116,11 +116,12 @@ const ControlRow kLaterRows[] = {
 
     // Bottom panel.
     {.name = L"txtVersion", .className = L"STATIC", .parent = L"Panel5", .x = 11, .y = 6, .style = SS_NOPREFIX,
-     .text = L"Uyarlama: ", .font = kSansSerifBold, .look = {.text = clNavy}, .autoSize = true},
+     .text = L"Uyarlama: ", .font = kSansSerifBold, .look = {.text = clNavy}, .autoSize = true,
+     .roomUntil = L"LabelPort"},
     {.name = L"Label18", .className = L"STATIC", .parent = L"Panel5", .x = 11, .y = 22, .text = L"V4",
      .autoSize = true},
     {.name = L"LabelPort", .className = L"STATIC", .parent = L"Panel5", .x = 244, .y = 8, .style = SS_NOPREFIX,
-     .text = L"[]", .font = kSansSerifBold, .autoSize = true},
+     .text = L"[]", .font = kSansSerifBold, .autoSize = true, .roomUntil = L"BitBtn1"},
     {.name = L"BitBtn1", .className = L"BUTTON", .parent = L"Panel5", .x = 493, .y = 6, .width = 97,
      .height = 24, .style = BS_PUSHBUTTON | WS_TABSTOP, .text = L"&Kapat", .anchorRight = true,
      .anchorBottom = true, .id = kIdBitBtn1},

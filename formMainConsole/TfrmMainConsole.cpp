@@ -43,6 +43,9 @@ FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret 
     const auto icon =
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
+    // The controls of the tabs stand at fixed places that fill the designed size: smaller, they would be cut or
+    // lie on one another.
+    form->SetMinimumClientSize(kClientWidth, kClientHeight);
     form->BuildControls(instance);
     // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
     form->SetActiveControl(form->controls_[L"PageControl1"]);
@@ -271,8 +274,8 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*
         if (IdUDPServer1 && !IdUDPServer1->IsStopping())
             ShowStandardError(Handle(),
                               IdUDPServer1->LostPortFailure() +
-                                  L"\nThe console hears nothing from the service until it can bind its port again; it "
-                                  L"keeps trying.");
+                                  L"\nKonsol portunu yeniden bağlayana kadar servisten hiçbir mesaj alamaz; denemeyi "
+                                  L"sürdürüyor.");
         return 0;
     }
     if (message != WM_APP_DATAGRAM) return std::nullopt;

@@ -61,7 +61,7 @@ std::optional<PortOwner> FindUdpPortOwner(std::uint16_t port) {
 }
 
 std::wstring DescribePortOwner(const PortOwner& owner) {
-    const std::wstring process = L"process " + std::to_wstring(owner.processId);
+    const std::wstring process = L"işlem " + std::to_wstring(owner.processId);
     return owner.program.empty() ? process : owner.program + L" (" + process + L")";
 }
 

@@ -39,10 +39,10 @@ WinsockSession::~WinsockSession() { WSACleanup(); }
 UdpListener::UdpListener(std::uint16_t port, HWND target, UINT message, UINT quietMessage, UINT lostMessage)
     : port_(port), target_(target), message_(message), quietMessage_(quietMessage), lostMessage_(lostMessage) {
     stopEvent_ = UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!stopEvent_) ThrowLastError(L"UDP listener event");
+    if (!stopEvent_) ThrowLastError(L"UDP dinleyici olayı");
     Open();
     const auto thread = _beginthreadex(nullptr, 0, &UdpListener::ThreadMain, this, 0, nullptr);
-    if (thread == 0) ThrowLastError(L"UDP listener thread");
+    if (thread == 0) ThrowLastError(L"UDP dinleyici iş parçacığı");
     thread_ = UniqueHandle(reinterpret_cast<HANDLE>(thread));
 }
 
@@ -66,7 +66,7 @@ void UdpListener::Open() {
     Close();
     // Kept only once whole, so that a failed attempt leaves nothing open.
     UniqueSocket opened(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    if (!opened) ThrowLastSocketError(L"UDP socket");
+    if (!opened) ThrowLastSocketError(L"UDP soketi");
 
     // No other program may share the port or take it over while the listener holds it.
     const BOOL exclusive = TRUE;
@@ -75,7 +75,7 @@ void UdpListener::Open() {
                    SO_EXCLUSIVEADDRUSE,
                    reinterpret_cast<const char*>(&exclusive),
                    sizeof exclusive) == SOCKET_ERROR)
-        ThrowLastSocketError(L"UDP port " + Endpoint(port_));
+        ThrowLastSocketError(L"UDP portu " + Endpoint(port_));
     // A deeper queue lets a burst wait while the window is busy instead of being dropped by the system.
     const int queueBytes = 1 << 20;
     setsockopt(opened.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&queueBytes), sizeof queueBytes);
@@ -83,20 +83,20 @@ void UdpListener::Open() {
     const sockaddr_in address = LoopbackAddress(port_);
     if (bind(opened.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
         const int code = WSAGetLastError();
-        std::wstring what = L"Could not bind UDP port " + Endpoint(port_);
+        std::wstring what = L"UDP portu " + Endpoint(port_) + L" bağlanamadı";
         // Say which program holds the port, so the operator knows what to close.
         if (code == WSAEADDRINUSE)
             if (const auto owner = FindUdpPortOwner(port_))
                 throw PlatformError(SystemErrorMessage(what, static_cast<unsigned long>(code)) +
-                                    L".\nThe port is in use by " + DescribePortOwner(*owner) + L".");
+                                    L".\nPortu kullanan: " + DescribePortOwner(*owner) + L".");
         ThrowSystemError(what, static_cast<unsigned long>(code));
     }
 
     UniqueHandle readable(WSACreateEvent());
-    if (!readable) ThrowLastError(L"UDP listener event");
+    if (!readable) ThrowLastError(L"UDP dinleyici olayı");
     // Also makes the socket non-blocking, so the thread drains the queue and then waits on both events.
     if (WSAEventSelect(opened.Get(), readable.Get(), FD_READ) == SOCKET_ERROR)
-        ThrowLastSocketError(L"UDP listener on " + Endpoint(port_));
+        ThrowLastSocketError(Endpoint(port_) + L" üzerindeki UDP dinleyici");
     socket_ = std::move(opened);
     readable_ = std::move(readable);
 }
@@ -191,7 +191,7 @@ bool UdpListener::ReceiveUntilFailure(char* buffer, std::size_t size) {
 void UdpSender::Send(std::string_view bytes, std::uint16_t port) {
     if (!socket_) {
         socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-        if (!socket_) ThrowLastSocketError(L"UDP socket");
+        if (!socket_) ThrowLastSocketError(L"UDP soketi");
     }
     const sockaddr_in address = LoopbackAddress(port);
     if (sendto(socket_.Get(),
@@ -200,5 +200,5 @@ void UdpSender::Send(std::string_view bytes, std::uint16_t port) {
                0,
                reinterpret_cast<const sockaddr*>(&address),
                sizeof address) == SOCKET_ERROR)
-        ThrowLastSocketError(L"Sending to " + Endpoint(port));
+        ThrowLastSocketError(Endpoint(port) + L" adresine gönderim");
 }

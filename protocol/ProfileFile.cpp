@@ -26,8 +26,8 @@ std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16s
     // twice the room until it fits whole.
     for (DWORD room = kFirstRoom;; room *= 2) {
         if (room > kLargestRoom)
-            throw PlatformError(L"Key " + keyText + L" of section " + sectionText + L" in " + file +
-                                L" is too long to be read");
+            throw PlatformError(file + L" dosyasının " + sectionText + L" bölümündeki " + keyText +
+                                L" anahtarı okunamayacak kadar uzun");
         value.assign(room, L'\0');
         const DWORD length =
             GetPrivateProfileStringW(sectionText.c_str(), keyText.c_str(), kAbsent, value.data(), room, file.c_str());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,9 +64,17 @@ struct ControlRow {
     Bevel bevelInner = Bevel::None;
     int borderWidth = 0;
     int id = 0;
+    // A label's text has room up to its parent's inner right edge, or up to a little before this control.
+    const wchar_t* roomUntil = nullptr;
 };
 
 // The created controls of one form, found by designer name; owns fonts, brushes and name atoms.
+//
+// A label's text is shown whole in the label's own font, whatever that font measures on the platform: a label
+// sized to its text is as wide as the text with the overhang of an italic last letter, moved left when its parent
+// would cut it; a label of a fixed size that is too small for its text takes the room the text needs to its right,
+// else as many lines as the text needs about its designed middle. Where its room cannot hold the text, the label
+// ends the text with an ellipsis and shows the whole in a tooltip.
 class ControlSet {
 public:
     ControlSet() = default;
@@ -92,7 +101,12 @@ public:
 private:
     HFONT Font(const FontStyle& style);
     HBRUSH Brush(COLORREF color);
+    // Places a label so that its text is whole (see above); nothing for another control.
     void FitToText(HWND control, const ControlRow& row);
+    // Where the room for a label's text ends in its parent's client coordinates.
+    LONG RoomEnd(const ControlRow& row, HWND parent) const;
+    // An ellipsis and the whole text in a tooltip for a label that cannot show it (text), or neither (nullptr).
+    void ShowWholeTextTip(HWND control, const ControlRow& row, const std::wstring* text);
     // Where an aligned row goes in its parent, given what the rows before it in that parent took.
     RECT AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND, RECT>& remaining) const;
 
@@ -107,6 +121,9 @@ private:
     // Distance of right- or bottom-anchored controls from their parent's far edges, from the first layout.
     std::map<HWND, SIZE> anchorMargins_;
     std::map<HWND, COLORREF> backgrounds_;
+    HINSTANCE instance_ = nullptr;
+    HWND wholeTextTips_ = nullptr; // made when a label first needs it; owned by the form, destroyed with it
+    std::set<HWND> cutLabels_;     // labels that show an ellipsis and have their whole text as a tool
 };
 
 // Registers TPanel, TTabSheet and TImage once per process. A container forwards the commands and

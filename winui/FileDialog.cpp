@@ -49,7 +49,7 @@ std::optional<std::wstring> ChooseFileToOpen(HWND owner, const OpenDialogSetup& 
     // A name that the dialog refuses to start with (a path edit holding a bad name) is left out, not fatal.
     if (failure == FNERR_INVALIDFILENAME) chosen = Show(owner, setup, {}, failure);
     if (failure != 0)
-        throw PlatformError(L"The file dialog could not be shown (common dialog error " + std::to_wstring(failure) +
-                            L")");
+        throw PlatformError(L"Dosya seçme penceresi açılamadı (ortak iletişim kutusu hatası " +
+                            std::to_wstring(failure) + L")");
     return chosen;
 }

@@ -239,7 +239,7 @@ void Form::ShowCurrentFailure() noexcept {
         } catch (const std::exception& failure) {
             text = FailureText(failure);
         } catch (...) {
-            text = L"Unknown error";
+            text = L"Bilinmeyen hata";
         }
         // Under a modal box (a timer's work while the operator reads a message) the failure waits for the box.
         if (window_ && !IsWindowEnabled(window_)) {
@@ -306,6 +306,17 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (RestoreFocus()) return 0;
         break;
     case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_GETMINMAXINFO: {
+        RECT frame{0, 0, minimumClient_.cx, minimumClient_.cy};
+        AdjustWindowRectEx(&frame,
+                           static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
+                           FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        limits.ptMinTrackSize.x = std::max(limits.ptMinTrackSize.x, frame.right - frame.left);
+        limits.ptMinTrackSize.y = std::max(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+        return 0;
+    }
     case WM_CLOSE: RunHandler([this] { OnClose(); }); return 0;
     case WM_DESTROY: RunHandler([this] { OnDestroy(); }); return 0;
     default: break;

@@ -57,6 +57,9 @@ public:
     // a signal that comes while a box is open is handled once the box has closed.
     void WaitForObject(HANDLE object) noexcept { waitedObject_ = object; }
 
+    // The smallest client area the operator can size the window to (by its frame or otherwise); none by default.
+    void SetMinimumClientSize(int width, int height) noexcept { minimumClient_ = SIZE{width, height}; }
+
     // The control that takes the focus when the form is activated with no control of its own to give it back
     // to; the first control of the tab order when none is set.
     void SetActiveControl(HWND control);
@@ -119,4 +122,5 @@ private:
     HANDLE waitedObject_ = nullptr;
     HWND focusToRestore_ = nullptr;
     std::wstring pendingFailure_; // the latest failure that came under a modal box
+    SIZE minimumClient_{};
 };

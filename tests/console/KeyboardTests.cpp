@@ -313,7 +313,7 @@ const BoxCase kBoxCases[] = {
      }},
     // Before any SERVER a run button's command fails on port 0 with the socket error.
     {"Error", 3, L"BitBtnHalvarRun", false, L"BitBtn3", false, [](ConsoleSession&) { Type(VK_RETURN); },
-     [](ConsoleSession& s) { AnswerBox(s, kTitle, L"Sending to 127.0.0.1:0", L"TAMAM"); }},
+     [](ConsoleSession& s) { AnswerBox(s, kTitle, L"127.0.0.1:0 adresine gönderim", L"TAMAM"); }},
     {"Confirmation", 0, L"Memo1", false, L"BitBtn1", true,
      [](ConsoleSession& s) { ASSERT_TRUE(ClickToolbarButton(s.Control(L"ToolBar1"), 0)); },
      [](ConsoleSession& s) { AnswerBox(s, L"Onay", L"", L"&Hayır"); }},
@@ -367,6 +367,40 @@ TEST_P(FocusAfterABox, IsGivenBackToTheControlThatHadItAndTabGoesOnFromThere) {
 
 INSTANTIATE_TEST_SUITE_P(, FocusAfterABox, ::testing::ValuesIn(kBoxCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------------------
+// A second start while a box is open
+
+// The operator saves, goes to another program while the confirmation is open, and starts the console again from
+// its shortcut: the box comes up in front, and Enter typed on the keyboard answers it.
+TEST(KeyboardHandOver, SecondStartWhileABoxIsOpenBringsUpTheBoxAndEnterClosesIt) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    FakeService commands(TestSecret(), kCommandPort);
+    session.Service().Send(ServerMessage());
+    ASSERT_TRUE(session.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]"));
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    Click(session.Control(L"BitBtn2"));
+    const HWND box = WaitForDialog(session.Process().Id(), kTitle);
+    ASSERT_NE(box, nullptr) << "no confirmation of the save";
+    ASSERT_EQ(DialogMessageOf(box), L"Ayarlar kaydedildi.");
+
+    const ForeignWindow other(L"Harness other program", RECT{0, 0, 300, 200});
+    ASSERT_TRUE(other.BringToFront());
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }));
+    AppProcess second = session.Launch();
+    const auto exitCode = second.WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the second start did not end";
+    EXPECT_EQ(*exitCode, 0u);
+
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; }))
+        << "in front: " << Printable(ClassNameOf(GetForegroundWindow())) << " "
+        << Printable(TextOf(GetForegroundWindow()));
+    Type(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "Enter did not reach the box";
+    EXPECT_TRUE(session.Process().IsRunning());
+    EXPECT_EQ(session.Close(), 0u);
+}
 
 } // namespace
 } // namespace console_test

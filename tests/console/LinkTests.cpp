@@ -159,10 +159,10 @@ TEST(LinkListener, SaysSoWhenAnotherProgramTakesItsPortMeanwhileAndListensOnceIt
     EXPECT_FALSE(ShownWhileSent(session, u"while-taken", 60s, &box));
     ASSERT_NE(box, nullptr) << "the console went deaf without a word";
     const std::wstring message = DialogMessageOf(box);
-    EXPECT_NE(message.find(L"Could not bind UDP port 127.0.0.1:44445"), std::wstring::npos) << Printable(message);
-    EXPECT_NE(message.find(L"port_holder.exe (process " + std::to_wstring(holder.Id()) + L")"), std::wstring::npos)
+    EXPECT_NE(message.find(L"UDP portu 127.0.0.1:44445 bağlanamadı"), std::wstring::npos) << Printable(message);
+    EXPECT_NE(message.find(L"port_holder.exe (işlem " + std::to_wstring(holder.Id()) + L")"), std::wstring::npos)
         << Printable(message);
-    EXPECT_NE(message.find(L"it keeps trying"), std::wstring::npos) << Printable(message);
+    EXPECT_NE(message.find(L"denemeyi sürdürüyor"), std::wstring::npos) << Printable(message);
     EXPECT_TRUE(PressButton(box, L"TAMAM"));
     EXPECT_TRUE(WaitUntil([&] { return DialogsOf(session.Process().Id()).empty(); }));
 

@@ -88,7 +88,7 @@ TEST(StartupFailure, PortTakenByAnotherProgramNamesThatProgram) {
         session,
         process,
         {L"Only one usage of each socket address",
-         L"is in use by port_holder.exe (process " + std::to_wstring(holder.Id()) + L")"});
+         L"Portu kullanan: port_holder.exe (işlem " + std::to_wstring(holder.Id()) + L")"});
 }
 
 struct InvalidCase {
@@ -117,6 +117,29 @@ const InvalidCase kInvalidCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Values, InvalidLinkSettings, ::testing::ValuesIn(kInvalidCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The console's own words around the failure are Turkish, read from the box: the start that failed, then what
+// failed. The caption "Application Error" is the framework's.
+TEST(StartupFailure, TheBoxSaysInTurkishWhyTheConsoleDidNotStart) {
+    {
+        SCOPED_TRACE("port taken");
+        ConsoleSession session;
+        PortHolder holder(kConsolePort);
+        AppProcess process = session.Launch();
+        ExpectApplicationErrorBox(
+            session, process, {L"Konsol başlatılamadı.\n\nUDP portu 127.0.0.1:44445 bağlanamadı: "});
+    }
+    {
+        SCOPED_TRACE("link key not valid");
+        ConsoleSession session(LinkSettingsText("12ab", "0xDEADBEEF"));
+        AppProcess process = session.Launch();
+        ExpectApplicationErrorBox(
+            session,
+            process,
+            {L"Konsol başlatılamadı.\n\n",
+             L"PelorinConsole.ini: [Link] LinkKey=\"12ab\" geçersiz; beklenen: beş ondalık rakam."});
+    }
+}
 
 } // namespace
 } // namespace console_test

@@ -361,8 +361,8 @@ TEST_F(UpdateRequest, AChangeBetweenReadAndPostFailsClearlyAndLosesNothing) {
         ASSERT_TRUE(WaitUntil([&] { return ErrorBox() != nullptr; })) << "no error box";
         const HWND box = ErrorBox();
         const std::wstring message = DialogMessageOf(box);
-        EXPECT_NE(message.find(L"changed or removed by someone else"), std::wstring::npos) << Utf8(message);
-        EXPECT_NE(message.find(L"Nothing was written"), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"başkası tarafından değiştirildi ya da silindi"), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"Hiçbir şey yazılmadı"), std::wstring::npos) << Utf8(message);
         PressButton(box, L"TAMAM");
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
         Handled();
@@ -392,7 +392,7 @@ TEST_F(UpdateRequest, AStoppedServerFailsClearlyAndTheNextClickAfterItsReturnWri
         StoppedServer stopped;
         ASSERT_TRUE(stopped.Stopped()) << "pg_ctl stop failed";
         const std::wstring message = ConfirmUpdateExpectingError();
-        EXPECT_NE(message.find(L"Connecting to the database failed."), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"Veritabanına bağlanılamadı."), std::wstring::npos) << Utf8(message);
         EXPECT_NE(message.find(L"[08"), std::wstring::npos) << Utf8(message);
         ASSERT_TRUE(stopped.Restart()) << "pg_ctl start failed";
         a_ = std::make_unique<TestDatabase>(u"pelorin_a");
@@ -417,7 +417,7 @@ TEST_F(UpdateRequest, AStoppedServerFailsClearlyAndTheNextClickAfterItsReturnWri
         const std::wstring message = DialogMessageOf(box);
         EXPECT_NE(message.find(L"\n["), std::wstring::npos) << "no SQLSTATE: " << Utf8(message);
         // The update never came to its row count: nothing may claim that another writer was first.
-        EXPECT_EQ(message.find(L"someone else"), std::wstring::npos) << Utf8(message);
+        EXPECT_EQ(message.find(L"başkası tarafından"), std::wstring::npos) << Utf8(message);
         PressButton(box, L"TAMAM");
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
         Handled();
@@ -472,7 +472,7 @@ TEST_F(UpdateRequest, ARowWrittenButNotCountedIsReadBackAndReportedAsWritten) {
                 u"RETURN NULL; END $$");
     a_->Execute(u"UPDATE PROGRAMSTATUS_ROWS SET STATUS = 0");
     const std::wstring message = ConfirmUpdateExpectingError();
-    EXPECT_NE(message.find(L"changed or removed by someone else"), std::wstring::npos) << Utf8(message);
+    EXPECT_NE(message.find(L"başkası tarafından değiştirildi ya da silindi"), std::wstring::npos) << Utf8(message);
     EXPECT_EQ(a_->Integer(u"SELECT STATUS FROM PROGRAMSTATUS_ROWS WHERE NAME = 'TulvaroDownload'"), 0);
 }
 

@@ -758,7 +758,7 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
         holder.Execute(u"UPDATE PROGRAMSTATUS SET STATUS = 7");
         holder.Commit();
         const std::wstring message = answerErrorBox("conflict");
-        EXPECT_NE(message.find(L"someone else"), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"başkası tarafından"), std::wstring::npos) << Utf8(message);
     }
     {
         SCOPED_TRACE("save refused, then saved");
