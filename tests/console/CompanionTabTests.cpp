@@ -626,24 +626,22 @@ const std::string kAnsiTulPaths = "[Baska]\r\nAnahtar=deger\r\n[Halvar]\r\nAutoR
 
 INSTANTIATE_TEST_SUITE_P(
     , CompanionSavingAChosenPath,
-    ::testing::Values(ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
-                      ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
-                      ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
-                                     kAnsiTulPaths,
-                                     1,
-                                     L"Not\U0001D11E",
-                                     L"\U0001D11E",
-                                     L"U+1D11E"},
-                      ChosenPathCase{"AUtf16FileHoldsOmega",
-                                     Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"),
-                                     0,
-                                     L"\u03A9mega",
-                                     nullptr,
-                                     nullptr}),
+    ::testing::Values(
+        ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
+        ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
+        ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
+                       kAnsiTulPaths,
+                       1,
+                       L"Not\U0001D11E",
+                       L"\U0001D11E",
+                       L"U+1D11E"},
+        ChosenPathCase{
+            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
-// Commands and lamps: one console for the suite.
+// Commands and lamps: one console for the suite, whose tests run in any order; a test that needs the console as
+// it starts has one of its own.
 
 class CompanionControl : public ::testing::Test {
 protected:
@@ -670,14 +668,21 @@ struct CommandButton {
 };
 
 TEST_F(CompanionControl, ABeforeTheFirstServerShowsTheSocketError) {
-    Click(Control(L"BitBtn3"));
-    const auto box = AnswerBox(Session());
+    // The suite's console may have been told its command port by another test already.
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    Click(console.Session().Control(L"BitBtn3"));
+    const auto box = AnswerBox(console.Session());
     ASSERT_TRUE(box);
     EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
 }
 
 TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothingElse) {
     ASSERT_TRUE(console_->Announce(*commands_));
+    std::vector<std::wstring> lampsBefore;
+    for (const wchar_t* lamp : kLamps) {
+        lampsBefore.push_back(Session().Text(lamp));
+    }
     const CommandButton cases[] = {
         {L"BitBtnHalvarRun", u"CALISTIR:HALVAR:"},
         {L"BitBtnPennickRun", u"CALISTIR:PENNICK:"},
@@ -701,8 +706,8 @@ TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothin
     EXPECT_TRUE(commands_->TakeAll().empty());
     EXPECT_TRUE(DialogsOf(Session().Process().Id()).empty());
     // A command changes no lamp: only the service's report does.
-    for (const wchar_t* lamp : kLamps) {
-        EXPECT_EQ(Session().Text(lamp), L"Çalışmıyor");
+    for (std::size_t row = 0; row < std::size(kLamps); ++row) {
+        EXPECT_EQ(Session().Text(kLamps[row]), lampsBefore[row]) << Printable(kLamps[row]);
     }
 }
 
