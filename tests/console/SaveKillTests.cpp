@@ -1,6 +1,7 @@
 // The console killed at any moment while "&Ayarları Kaydet" writes TulPaths.ini, a few hundred times: whatever the
 // moment, the file reads, keeps every section and key that are not the console's, and holds the fourteen keys
-// either all as they were or all as the save writes them. An ANSI file, a UTF-16 file and no file at all.
+// either all as they were or all as the save writes them; both outcomes come about, so the kills span the save.
+// An ANSI file, a UTF-16 file and no file at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,7 +162,8 @@ std::string Shown(const std::string& bytes) {
 // sections that were there in their order, the encoding kept (a new file is ANSI).
 void ExpectWholeSave(const Variant& variant, const std::wstring& path, const std::string& saved) {
     for (const Key& key : kKeys) {
-        EXPECT_EQ(ProfileValue(path, key.section, key.key), Saved(variant, key)) << key.section << " " << Printable(key.key);
+        EXPECT_EQ(ProfileValue(path, key.section, key.key), Saved(variant, key))
+            << key.section << " " << Printable(key.key);
     }
     const auto lines = Lines(saved);
     auto at = [&](const std::wstring& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
@@ -314,6 +316,9 @@ TEST(SaveKilled, AtAnyMomentLeavesTheFileAsItWasOrAsTheSaveWroteItWhole) {
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()),
                     outcomes[v].asItWas,
                     outcomes[v].asSaved);
+        // Kills that all came before the save, or all after it, would say nothing of a kill during it.
+        EXPECT_GT(outcomes[v].asItWas, 0) << variants[v].name << ": no kill left the file as it was";
+        EXPECT_GT(outcomes[v].asSaved, 0) << variants[v].name << ": no kill left the file saved whole";
     }
 }
 
