@@ -640,26 +640,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
-// Commands and lamps: one console for the suite, whose tests run in any order; a test that needs the console as
-// it starts has one of its own.
+// Commands and lamps: each test on a console of its own as it starts, before any server and any report, so that
+// what one test sends cannot be what another sees.
 
 class CompanionControl : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        console_ = new CompanionConsole();
-        commands_ = new FakeService(TestSecret(), kCommandPort);
-    }
-    static void TearDownTestSuite() {
-        delete commands_;
-        delete console_;
-    }
-    void SetUp() override { ASSERT_TRUE(console_->Started()); }
+    void SetUp() override { ASSERT_TRUE(console_.Started()); }
 
-    static ConsoleSession& Session() { return console_->Session(); }
-    static HWND Control(std::wstring_view name) { return Session().Control(name); }
+    ConsoleSession& Session() { return console_.Session(); }
+    HWND Control(std::wstring_view name) { return Session().Control(name); }
 
-    static inline CompanionConsole* console_ = nullptr;
-    static inline FakeService* commands_ = nullptr;
+    CompanionConsole console_;
+    FakeService commands_{TestSecret(), kCommandPort};
 };
 
 struct CommandButton {
@@ -668,21 +660,14 @@ struct CommandButton {
 };
 
 TEST_F(CompanionControl, ABeforeTheFirstServerShowsTheSocketError) {
-    // The suite's console may have been told its command port by another test already.
-    CompanionConsole console;
-    ASSERT_TRUE(console.Started());
-    Click(console.Session().Control(L"BitBtn3"));
-    const auto box = AnswerBox(console.Session());
+    Click(Control(L"BitBtn3"));
+    const auto box = AnswerBox(Session());
     ASSERT_TRUE(box);
     EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
 }
 
 TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothingElse) {
-    ASSERT_TRUE(console_->Announce(*commands_));
-    std::vector<std::wstring> lampsBefore;
-    for (const wchar_t* lamp : kLamps) {
-        lampsBefore.push_back(Session().Text(lamp));
-    }
+    ASSERT_TRUE(console_.Announce(commands_));
     const CommandButton cases[] = {
         {L"BitBtnHalvarRun", u"CALISTIR:HALVAR:"},
         {L"BitBtnPennickRun", u"CALISTIR:PENNICK:"},
@@ -697,17 +682,17 @@ TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothin
         HWND button = Control(c.button);
         ASSERT_NE(button, nullptr) << Printable(c.button);
         Click(button);
-        const auto sent = commands_->WaitForNext();
+        const auto sent = commands_.WaitForNext();
         ASSERT_TRUE(sent) << Printable(c.button) << " sent nothing";
         EXPECT_EQ(sent->text, c.message) << Printable(c.button);
     }
     ASSERT_TRUE(Session().SyncThroughEdit1());
-    ASSERT_TRUE(commands_->Flush());
-    EXPECT_TRUE(commands_->TakeAll().empty());
+    ASSERT_TRUE(commands_.Flush());
+    EXPECT_TRUE(commands_.TakeAll().empty());
     EXPECT_TRUE(DialogsOf(Session().Process().Id()).empty());
     // A command changes no lamp: only the service's report does.
-    for (std::size_t row = 0; row < std::size(kLamps); ++row) {
-        EXPECT_EQ(Session().Text(kLamps[row]), lampsBefore[row]) << Printable(kLamps[row]);
+    for (const wchar_t* lamp : kLamps) {
+        EXPECT_EQ(Session().Text(lamp), L"Çalışmıyor");
     }
 }
 
