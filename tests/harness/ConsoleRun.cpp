@@ -29,7 +29,8 @@ std::string Expected::Described() const {
     process_ = std::move(process);
     main_ = WaitForTopLevelWindow(process_.Id(), L"TfrmMainConsole");
     if (main_ == nullptr) {
-        return ::testing::AssertionFailure() << "the console showed no TfrmMainConsole window";
+        return ::testing::AssertionFailure() << (process_.IsRunning() ? "the console showed no TfrmMainConsole window"
+                                                                      : "the console ended before showing its window");
     }
     if (!WaitUntilResponsive(main_)) {
         return ::testing::AssertionFailure() << "the console's window does not answer";
@@ -74,6 +75,13 @@ std::optional<DWORD> ConsoleRun::Close(std::chrono::milliseconds timeout) {
         PostMessageW(main_, WM_CLOSE, 0, 0);
     }
     return process_.WaitForExit(timeout);
+}
+
+void ConsoleRun::End(std::chrono::milliseconds timeout) {
+    if (process_.IsRunning() && main_ != nullptr && IsWindow(main_)) {
+        Close(timeout);
+    }
+    Kill();
 }
 
 } // namespace harness

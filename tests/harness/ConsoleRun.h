@@ -62,6 +62,8 @@ public:
     std::optional<DWORD> Close(std::chrono::milliseconds timeout = kPatience);
     // Ends the process at once (a console still running at destruction is killed as well).
     void Kill() { process_.Kill(); }
+    // Closes a console that still runs as the operator does, and kills it if it has not ended within timeout.
+    void End(std::chrono::milliseconds timeout = 10s);
 
 private:
     AppProcess process_;

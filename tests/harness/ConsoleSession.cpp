@@ -31,12 +31,7 @@ ConsoleSession::ConsoleSession(const std::string& settingsText, LinkSecret secre
     }
 }
 
-ConsoleSession::~ConsoleSession() {
-    if (run_.Process().IsRunning() && Main() != nullptr && IsWindow(Main())) {
-        run_.Close(10s);
-    }
-    run_.Kill();
-}
+ConsoleSession::~ConsoleSession() { run_.End(); }
 
 bool ConsoleSession::Start() { return static_cast<bool>(run_.Start(exe_)); }
 
