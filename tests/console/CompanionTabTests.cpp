@@ -39,24 +39,7 @@ std::wstring PathEdit(std::size_t row) { return Field(L"Edit", row, L"DosyaYolu"
 std::wstring AutoRunBox(std::size_t row) { return Field(L"Chk", row, L"AutoRun"); }
 std::wstring AutoRestartBox(std::size_t row) { return Field(L"Chk", row, L"AutoRestart"); }
 
-std::wstring ProgramFilesDir() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD bytes = sizeof dir;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE,
-                     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                     L"ProgramFilesDir (x86)",
-                     RRF_RT_REG_SZ,
-                     nullptr,
-                     dir,
-                     &bytes) != ERROR_SUCCESS) {
-        return {};
-    }
-    return dir;
-}
-
-std::wstring DefaultPath(std::size_t row) {
-    return ProgramFilesDir() + L"\\Varnoska\\" + kPrograms[row] + L"\\" + kPrograms[row] + L".exe";
-}
+std::wstring DefaultPath(std::size_t row) { return DefaultCompanionPath(kPrograms[row]); }
 
 // A settings file as lines of sections and keys, in file order: (section, "") opens a section.
 using IniLine = std::pair<std::wstring, std::wstring>;
@@ -77,14 +60,6 @@ std::vector<std::wstring> FirstSaveLines(const std::vector<std::wstring>& paths,
     lines.push_back(L"[Mesaj]");
     lines.push_back(L"MesajAl=" + flag(mesajAl));
     return lines;
-}
-
-std::string Shown(const std::vector<std::wstring>& lines) {
-    std::string out;
-    for (const auto& line : lines) {
-        out += Printable(line) + "\n";
-    }
-    return out;
 }
 
 // What a modal box of the console said, answered with its one button.
