@@ -702,7 +702,7 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
         if (FileNameOf(path) == L"PelorinPeer.ini") continue;
         EXPECT_FALSE(HoldsPassword(ReadWholeFile(path))) << "the password is in " << Utf8(path);
     }
-    for (const wchar_t* written : {L"console-out.txt", L"console-err.txt", L"peer-out.txt", L"TulPaths.ini"})
+    for (const wchar_t* written : {L"console-out.txt", L"console-err.txt", L"service-out.txt", L"TulPaths.ini"})
         EXPECT_TRUE(folder_.Exists(written)) << Utf8(written);
     EXPECT_NE(PeerOutput().find("Veritaban"), std::string::npos) << "the service printed nothing of its database";
     for (const wchar_t* name : {L"console-out.txt", L"console-err.txt"}) {
