@@ -283,27 +283,15 @@ RunningConsole::RunningConsole(const std::wstring& exePath) {
     if (!harness::TopLevelWindows(L"TfrmMainConsole").empty()) {
         throw std::runtime_error("a console window is open already");
     }
-    process_ = harness::AppProcess::Launch(exePath);
-    window_ = harness::WaitForTopLevelWindow(process_.Id(), L"TfrmMainConsole");
-    if (window_ == nullptr) {
-        throw std::runtime_error(process_.IsRunning() ? "the console showed no window"
-                                                      : "the console ended before showing its window");
-    }
-    if (!harness::WaitUntilResponsive(window_)) {
-        throw std::runtime_error("the console's window does not answer");
+    if (const auto started = run_.Start(exePath); !started) {
+        throw std::runtime_error(started.message());
     }
 }
 
-RunningConsole::~RunningConsole() {
-    if (window_ != nullptr && process_.IsRunning()) {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        process_.WaitForExit(std::chrono::milliseconds(10000));
-    }
-    process_.Kill();
-}
+RunningConsole::~RunningConsole() { run_.End(); }
 
 HWND RunningConsole::Control(std::wstring_view designerName) const {
-    const HWND control = harness::FindControl(window_, designerName);
+    const HWND control = run_.Control(designerName);
     if (control == nullptr) {
         throw std::runtime_error("the console has no control " + Narrow(designerName));
     }

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "AppProcess.h"
+#include "ConsoleRun.h"
 #include "Kripto/Kripto.h"
 #include "ScratchFolder.h"
 #include "link/Udp.h"
@@ -177,15 +178,14 @@ public:
     RunningConsole(const RunningConsole&) = delete;
     RunningConsole& operator=(const RunningConsole&) = delete;
 
-    HWND Window() const noexcept { return window_; }
+    HWND Window() const noexcept { return run_.Main(); }
     // A control by its designer name; throws std::runtime_error when there is none.
     HWND Control(std::wstring_view designerName) const;
-    HANDLE Process() const noexcept { return process_.Handle(); }
-    bool IsRunning() const { return process_.IsRunning(); }
+    HANDLE Process() const noexcept { return run_.Process().Handle(); }
+    bool IsRunning() const { return run_.Process().IsRunning(); }
 
 private:
-    harness::AppProcess process_;
-    HWND window_ = nullptr;
+    harness::ConsoleRun run_;
 };
 
 // A bench's wmain: reads its options (exit code 2 when they are not usable) and runs it; a failure that escapes

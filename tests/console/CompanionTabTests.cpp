@@ -40,24 +40,7 @@ std::wstring PathEdit(std::size_t row) { return Field(L"Edit", row, L"DosyaYolu"
 std::wstring AutoRunBox(std::size_t row) { return Field(L"Chk", row, L"AutoRun"); }
 std::wstring AutoRestartBox(std::size_t row) { return Field(L"Chk", row, L"AutoRestart"); }
 
-std::wstring ProgramFilesDir() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD bytes = sizeof dir;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE,
-                     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                     L"ProgramFilesDir (x86)",
-                     RRF_RT_REG_SZ,
-                     nullptr,
-                     dir,
-                     &bytes) != ERROR_SUCCESS) {
-        return {};
-    }
-    return dir;
-}
-
-std::wstring DefaultPath(std::size_t row) {
-    return ProgramFilesDir() + L"\\Varnoska\\" + kPrograms[row] + L"\\" + kPrograms[row] + L".exe";
-}
+std::wstring DefaultPath(std::size_t row) { return DefaultCompanionPath(kPrograms[row]); }
 
 // A settings file as lines of sections and keys, in file order: (section, "") opens a section.
 using IniLine = std::pair<std::wstring, std::wstring>;
@@ -78,14 +61,6 @@ std::vector<std::wstring> FirstSaveLines(const std::vector<std::wstring>& paths,
     lines.push_back(L"[Mesaj]");
     lines.push_back(L"MesajAl=" + flag(mesajAl));
     return lines;
-}
-
-std::string Shown(const std::vector<std::wstring>& lines) {
-    std::string out;
-    for (const auto& line : lines) {
-        out += Printable(line) + "\n";
-    }
-    return out;
 }
 
 // What a modal box of the console said, answered with its one button.
@@ -658,25 +633,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
-// Commands and lamps: one console for the suite.
+// Commands and lamps: each test on a console of its own as it starts, before any server and any report, so that
+// what one test sends cannot be what another sees.
 
 class CompanionControl : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        console_ = new CompanionConsole();
-        commands_ = new FakeService(TestSecret(), kCommandPort);
-    }
-    static void TearDownTestSuite() {
-        delete commands_;
-        delete console_;
-    }
-    void SetUp() override { ASSERT_TRUE(console_->Started()); }
+    void SetUp() override { ASSERT_TRUE(console_.Started()); }
 
-    static ConsoleSession& Session() { return console_->Session(); }
-    static HWND Control(std::wstring_view name) { return Session().Control(name); }
+    ConsoleSession& Session() { return console_.Session(); }
+    HWND Control(std::wstring_view name) { return Session().Control(name); }
 
-    static inline CompanionConsole* console_ = nullptr;
-    static inline FakeService* commands_ = nullptr;
+    CompanionConsole console_;
+    FakeService commands_{TestSecret(), kCommandPort};
 };
 
 struct CommandButton {
@@ -692,7 +660,7 @@ TEST_F(CompanionControl, ABeforeTheFirstServerShowsTheSocketError) {
 }
 
 TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothingElse) {
-    ASSERT_TRUE(console_->Announce(*commands_));
+    ASSERT_TRUE(console_.Announce(commands_));
     const CommandButton cases[] = {
         {L"BitBtnHalvarRun", u"CALISTIR:HALVAR:"},
         {L"BitBtnPennickRun", u"CALISTIR:PENNICK:"},
@@ -707,13 +675,13 @@ TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothin
         HWND button = Control(c.button);
         ASSERT_NE(button, nullptr) << Printable(c.button);
         Click(button);
-        const auto sent = commands_->WaitForNext();
+        const auto sent = commands_.WaitForNext();
         ASSERT_TRUE(sent) << Printable(c.button) << " sent nothing";
         EXPECT_EQ(sent->text, c.message) << Printable(c.button);
     }
     ASSERT_TRUE(Session().SyncThroughEdit1());
-    ASSERT_TRUE(commands_->Flush());
-    EXPECT_TRUE(commands_->TakeAll().empty());
+    ASSERT_TRUE(commands_.Flush());
+    EXPECT_TRUE(commands_.TakeAll().empty());
     EXPECT_TRUE(DialogsOf(Session().Process().Id()).empty());
     // A command changes no lamp: only the service's report does.
     for (const wchar_t* lamp : kLamps) {

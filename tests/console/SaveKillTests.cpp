@@ -1,6 +1,7 @@
 // The console killed at any moment while "&Ayarları Kaydet" writes TulPaths.ini, a few hundred times: whatever the
 // moment, the file reads, keeps every section and key that are not the console's, and holds the fourteen keys
-// either all as they were or all as the save writes them. An ANSI file, a UTF-16 file and no file at all.
+// either all as they were or all as the save writes them; both outcomes come about, so the kills span the save.
+// An ANSI file, a UTF-16 file and no file at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,19 +117,6 @@ std::vector<Variant> Variants() {
             {"no file", {}, {}}};
 }
 
-std::wstring ProgramFilesDir() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD bytes = sizeof dir;
-    RegGetValueW(HKEY_LOCAL_MACHINE,
-                 L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                 L"ProgramFilesDir (x86)",
-                 RRF_RT_REG_SZ,
-                 nullptr,
-                 dir,
-                 &bytes);
-    return dir;
-}
-
 // The key's value once a whole save has written it.
 std::wstring Saved(const Variant& variant, const Key& key) {
     if (!variant.before.empty()) {
@@ -137,8 +125,7 @@ std::wstring Saved(const Variant& variant, const Key& key) {
     if (key.savedFromNothing != nullptr) {
         return key.savedFromNothing;
     }
-    const std::wstring name = key.section;
-    return ProgramFilesDir() + L"\\Varnoska\\" + name + L"\\" + name + L".exe";
+    return DefaultCompanionPath(key.section);
 }
 
 std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
@@ -147,14 +134,6 @@ std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, cons
         section, key, L"<absent>", value.data(), static_cast<DWORD>(value.size()), file.c_str());
     value.resize(length);
     return value;
-}
-
-std::string Shown(const std::string& bytes) {
-    std::string out;
-    for (const std::wstring& line : Lines(bytes)) {
-        out += Printable(line) + "\n";
-    }
-    return out;
 }
 
 // What a whole save must have made of the file: every key read back as saved, every foreign line kept, the
@@ -167,12 +146,12 @@ void ExpectWholeSave(const Variant& variant, const std::wstring& path, const std
     const auto lines = Lines(saved);
     auto at = [&](const std::wstring& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     for (const ForeignLine& line : variant.foreign) {
-        EXPECT_LT(at(line.line), std::ssize(lines)) << Printable(line.line) << " is gone:\n" << Shown(saved);
+        EXPECT_LT(at(line.line), std::ssize(lines)) << Printable(line.line) << " is gone:\n" << Shown(Lines(saved));
     }
     if (!variant.before.empty()) {
-        EXPECT_LT(at(L"[Baska]"), at(L"[Mesaj]")) << Shown(saved);
-        EXPECT_LT(at(L"[Mesaj]"), at(L"[Halvar]")) << Shown(saved);
-        EXPECT_LT(at(L"[Tamrisk]"), at(L"[Son]")) << Shown(saved);
+        EXPECT_LT(at(L"[Baska]"), at(L"[Mesaj]")) << Shown(Lines(saved));
+        EXPECT_LT(at(L"[Mesaj]"), at(L"[Halvar]")) << Shown(Lines(saved));
+        EXPECT_LT(at(L"[Tamrisk]"), at(L"[Son]")) << Shown(Lines(saved));
     }
     EXPECT_EQ(IsUtf16File(saved), IsUtf16File(variant.before));
 }
@@ -314,7 +293,7 @@ TEST(SaveKilled, AtAnyMomentLeavesTheFileAsItWasOrAsTheSaveWroteItWhole) {
                 ADD_FAILURE() << variant.name << ", killed "
                               << std::chrono::duration_cast<std::chrono::microseconds>(delay).count()
                               << " us after the press: the file is neither as it was nor as a save writes it"
-                              << (exists ? ":\n" + Shown(now) : std::string(": it is gone"));
+                              << (exists ? ":\n" + Shown(Lines(now)) : std::string(": it is gone"));
             }
         }
     }
@@ -325,6 +304,9 @@ TEST(SaveKilled, AtAnyMomentLeavesTheFileAsItWasOrAsTheSaveWroteItWhole) {
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()),
                     outcomes[v].asItWas,
                     outcomes[v].asSaved);
+        // Kills that all came before the save, or all after it, would say nothing of a kill during it.
+        EXPECT_GT(outcomes[v].asItWas, 0) << variants[v].name << ": no kill left the file as it was";
+        EXPECT_GT(outcomes[v].asSaved, 0) << variants[v].name << ": no kill left the file saved whole";
     }
 }
 

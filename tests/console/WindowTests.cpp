@@ -257,7 +257,7 @@ struct LayoutSnapshot {
     SIZE panel5Client;
 };
 
-// Last in this suite: it resizes the window and puts it back.
+// It resizes the window and puts it back, so that the suite's other tests find the window as it opened, in any order.
 TEST_F(ConsoleWindow, ResizingGrowsTheTabsAndKeepsTheRest) {
     HWND tabs = Control(L"PageControl1");
     ASSERT_NE(tabs, nullptr);

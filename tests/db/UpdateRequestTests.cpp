@@ -34,8 +34,6 @@ struct Login {
     std::u16string password = std::u16string(kConsolePassword);
 };
 
-std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
-
 class UpdateRequest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

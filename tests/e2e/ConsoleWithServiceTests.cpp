@@ -16,13 +16,16 @@
 #include <thread>
 
 #include "AppProcess.h"
+#include "ConsoleRun.h"
+#include "FailureText.h"
 #include "FakeService.h"
 #include "ModalBox.h"
 #include "ScratchFolder.h"
+#include "ServiceRun.h"
+#include "TestDatabase.h"
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
-#include "TestDatabase.h"
 #include "base/WideText.h"
 
 #include <commctrl.h>
@@ -45,8 +48,6 @@ constexpr std::chrono::milliseconds kPollInterval = 10s;
 const std::wstring kVersionLabel = L"Uyarlama: 7.3 Derleme: 5150";
 
 const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
-
-std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
 
 std::wstring PortLabel(std::uint16_t port) { return L"[PL Port: " + std::to_wstring(port) + L"]"; }
 
@@ -76,31 +77,6 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-// What a pane or label is expected to show.
-struct Expected {
-    enum class How { Equal, StartsWith, Holds, HoldsNot };
-    How how;
-    std::wstring text;
-
-    bool MatchedBy(const std::wstring& shown) const {
-        switch (how) {
-        case How::Equal: return shown == text;
-        case How::StartsWith: return shown.starts_with(text);
-        case How::Holds: return shown.find(text) != std::wstring::npos;
-        case How::HoldsNot: return shown.find(text) == std::wstring::npos;
-        }
-        return false;
-    }
-    std::string Described() const {
-        const char* verbs[] = {"be", "start with", "hold", "not hold"};
-        return std::string(verbs[static_cast<int>(how)]) + " \"" + Utf8(text) + "\"";
-    }
-};
-Expected Is(std::wstring text) { return {Expected::How::Equal, std::move(text)}; }
-Expected StartsWith(std::wstring text) { return {Expected::How::StartsWith, std::move(text)}; }
-Expected Holds(std::wstring text) { return {Expected::How::Holds, std::move(text)}; }
-Expected HoldsNot(std::wstring text) { return {Expected::How::HoldsNot, std::move(text)}; }
-
 // One folder holding both programs and the companions, with their settings files; the console and the service
 // are started and stopped by the tests.
 class ConsoleWithService : public ::testing::Test {
@@ -121,20 +97,11 @@ protected:
     ~ConsoleWithService() override {
         console_.Kill();
         peer_.Kill();
-        // A service that restarted itself runs as a process of its own.
-        for (const DWORD id : RunningProcessesOf(peerExe_)) {
-            KillProcessById(id);
-        }
         // Nothing is set to start them, but a service that started one anyway must not leave it behind.
         for (const auto& exe : companionExes_) {
             for (const DWORD id : RunningProcessesOf(exe)) {
                 KillProcessById(id);
             }
-        }
-        // Under Wine a killed program's files can stay open a moment after its end; the folder goes only empty.
-        for (const wchar_t* name : {L"peer-out.txt", L"peer-err.txt"}) {
-            const std::wstring path = folder_.PathOf(name);
-            WaitUntil([&] { return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, 5s);
         }
     }
 
@@ -170,33 +137,12 @@ protected:
         return FileNameOf(path.substr(0, path.size() - 1));
     }
 
-    std::string PeerOutput() const { return folder_.ReadFile(L"peer-out.txt"); }
-    std::string PeerErrors() const { return folder_.ReadFile(L"peer-err.txt"); }
+    std::string PeerOutput() const { return peer_.Output(); }
+    std::string PeerErrors() const { return peer_.Errors(); }
 
-    // Starts the service and waits until it has said that it runs, which it does once it listens on both ports.
+    // Starts the service and waits until it has said that it runs.
     void StartPeer(std::uint16_t commandPort, std::wstring_view version = L"7.3") {
-        peer_ =
-            AppProcess::LaunchWithOutput(peerExe_, folder_.PathOf(L"peer-out.txt"), folder_.PathOf(L"peer-err.txt"));
-        const std::string started = Utf8(StartedLine(commandPort, version));
-        ASSERT_TRUE(WaitUntil([&] { return PeerOutput().find(started) != std::string::npos || !peer_.IsRunning(); }));
-        ASSERT_TRUE(peer_.IsRunning()) << "the service ended: " << PeerErrors();
-        ASSERT_NE(PeerOutput().find(started), std::string::npos) << PeerOutput() << PeerErrors();
-    }
-
-    // Stops the service as its own stop does: a close message to its window, on which it says goodbye and ends.
-    void StopPeer() {
-        HWND window = nullptr;
-        for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"PelorinPeerService", nullptr); w != nullptr;
-             w = FindWindowExW(HWND_MESSAGE, w, L"PelorinPeerService", nullptr)) {
-            if (ProcessIdOf(w) == peer_.Id()) {
-                window = w;
-            }
-        }
-        ASSERT_NE(window, nullptr) << "the service's window was not found";
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        const auto code = peer_.WaitForExit(kPatience);
-        ASSERT_TRUE(code) << "the service did not end";
-        EXPECT_EQ(*code, 0u) << PeerErrors();
+        ASSERT_TRUE(peer_.Start(peerExe_, Utf8(StartedLine(commandPort, version))));
     }
 
     // A program of its own holding the service's console port and passing on to kRelayedPort what reaches it;
@@ -204,42 +150,18 @@ protected:
     static AppProcess HoldServicePort() {
         const std::wstring readyName = L"PelorinServicePortHeld" + std::to_wstring(GetCurrentProcessId());
         const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
-        AppProcess holder = AppProcess::Launch(WinePathFromHost(PORT_HOLDER_EXE), {},
-                                               readyName + L" 44446 " + std::to_wstring(kRelayedPort));
+        AppProcess holder = AppProcess::Launch(
+            WinePathFromHost(PORT_HOLDER_EXE), {}, readyName + L" 44446 " + std::to_wstring(kRelayedPort));
         if (!ready || WaitForSingleObject(ready.Get(), 10000) != WAIT_OBJECT_0) return {};
         return holder;
     }
 
-    void StartConsole() {
-        console_ = AppProcess::Launch(consoleExe_);
-        main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
-        ASSERT_NE(main_, nullptr) << "the console showed no window";
-        ASSERT_TRUE(WaitUntilResponsive(main_));
-    }
+    void StartConsole() { ASSERT_TRUE(console_.Start(consoleExe_)); }
 
-    std::wstring Text(std::wstring_view designerName) const {
-        const HWND control = FindControl(main_, designerName);
-        return control == nullptr ? L"<no control " + std::wstring(designerName) + L">" : TextOf(control);
-    }
-
-    // Waits until the control shows what is expected; on failure says what it showed last.
+    std::wstring Text(std::wstring_view designerName) const { return console_.Text(designerName); }
     ::testing::AssertionResult Shows(std::wstring_view designerName, const Expected& expected,
                                      std::chrono::milliseconds timeout = kPatience) const {
-        const HWND control = FindControl(main_, designerName);
-        if (control == nullptr) {
-            return ::testing::AssertionFailure() << "the console has no " << Utf8(designerName);
-        }
-        std::wstring shown;
-        if (WaitUntil(
-                [&] {
-                    shown = TextOf(control);
-                    return expected.MatchedBy(shown);
-                },
-                timeout)) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << Utf8(designerName) << " shows \"" << Utf8(shown) << "\", expected to " << expected.Described();
+        return console_.Shows(designerName, expected, timeout);
     }
 
     // The tooltip of the lamp of Halvar, as the operator reads it with the mouse over the lamp.
@@ -249,7 +171,7 @@ protected:
             tips = w;
         }
         return tips == nullptr ? L"<no tooltip window>"
-                               : TooltipTextOf(tips, main_, FindControl(main_, L"PanelHalvarStatus"));
+                               : TooltipTextOf(tips, console_.Main(), console_.Control(L"PanelHalvarStatus"));
     }
 
     // Waits until the lamps' tooltip says that no service runs (gone) or no longer says so.
@@ -279,15 +201,15 @@ protected:
     }
 
     void ShowCompanionTab() {
-        ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
-        ASSERT_TRUE(BringToForeground(main_));
+        ASSERT_TRUE(SelectTabByKeys(console_.Control(L"PageControl1"), 3));
+        ASSERT_TRUE(BringToForeground(console_.Main()));
     }
 
     // "Çalıştır/Yeniden Başlat" of Halvar reaches the service at the command port it announced: it starts
     // Halvar and reports it.
     void RunHalvarThroughTheService() {
         ASSERT_TRUE(RunningProcessesOf(companionExes_[0]).empty());
-        Click(FindControl(main_, L"BitBtnHalvarRun"));
+        Click(console_.Control(L"BitBtnHalvarRun"));
         EXPECT_TRUE(WaitUntil([&] { return !RunningProcessesOf(companionExes_[0]).empty(); })) << PeerOutput();
         EXPECT_TRUE(WaitUntil([&] {
             return PeerOutput().find("Halvar ba\xC5\x9Flat\xC4\xB1ld\xC4\xB1.") != std::string::npos;
@@ -304,9 +226,8 @@ protected:
     std::wstring consoleExe_;
     std::wstring peerExe_;
     std::vector<std::wstring> companionExes_;
-    AppProcess peer_;
-    AppProcess console_;
-    HWND main_ = nullptr;
+    ServiceRun peer_;
+    ConsoleRun console_;
 };
 
 TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClose) {
@@ -335,8 +256,8 @@ TEST_F(ConsoleWithService, ShowsWhatTheRunningServiceReportsAndSaysGoodbyeOnClos
     }
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 
-    Click(FindControl(main_, L"BitBtn1"));
-    const auto code = console_.WaitForExit(kPatience);
+    Click(console_.Control(L"BitBtn1"));
+    const auto code = console_.Process().WaitForExit(kPatience);
     ASSERT_TRUE(code) << "the console did not end";
     EXPECT_EQ(*code, 0u);
     // Its OUT: reached the service, scrambled with the same key and seed.
@@ -360,18 +281,18 @@ TEST_F(ConsoleWithService, SavingWithAutoRunStartsTheProgramAndKapatClosesItWhil
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
-    ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
-    ASSERT_TRUE(BringToForeground(main_));
-    const HWND lamp = FindControl(main_, L"PanelHalvarStatus");
+    ASSERT_TRUE(SelectTabByKeys(console_.Control(L"PageControl1"), 3));
+    ASSERT_TRUE(BringToForeground(console_.Main()));
+    const HWND lamp = console_.Control(L"PanelHalvarStatus");
     ASSERT_NE(lamp, nullptr);
     // Nothing is set to start: the service reports Halvar as not running.
     EXPECT_TRUE(LampFollows(lamp, false));
     EXPECT_TRUE(RunningProcessesOf(companionExes_[0]).empty());
 
-    const HWND autoRun = FindControl(main_, L"ChkHalvarAutoRun");
+    const HWND autoRun = console_.Control(L"ChkHalvarAutoRun");
     Click(autoRun);
     ASSERT_TRUE(WaitUntil([&] { return CheckStateOf(autoRun) == BST_CHECKED; }));
-    Click(FindControl(main_, L"BitBtn2"));
+    Click(console_.Control(L"BitBtn2"));
     const HWND box = WaitForDialog(console_.Id(), L"Tulvaro Pelorin Console");
     ASSERT_NE(box, nullptr) << "no confirmation";
     EXPECT_EQ(DialogMessageOf(box), L"Ayarlar kaydedildi.");
@@ -382,7 +303,7 @@ TEST_F(ConsoleWithService, SavingWithAutoRunStartsTheProgramAndKapatClosesItWhil
     EXPECT_TRUE(LampFollows(lamp, true));
     EXPECT_TRUE(RunningProcessesOf(companionExes_[1]).empty()) << "only Halvar was set to start";
 
-    Click(FindControl(main_, L"BitBtn3"));
+    Click(console_.Control(L"BitBtn3"));
     EXPECT_TRUE(WaitUntil([&] { return RunningProcessesOf(companionExes_[0]).empty(); })) << PeerOutput();
     EXPECT_TRUE(LampFollows(lamp, false));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
@@ -402,7 +323,7 @@ TEST_F(ConsoleWithService, FillsItsLabelsOnceAServiceStartsAfterIt) {
     EXPECT_TRUE(Shows(L"MemoLog", Holds(StartedLine(kCommandPort))));
     // Its vain requests before the service came raised no error.
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
-    EXPECT_TRUE(WaitUntilResponsive(main_));
+    EXPECT_TRUE(WaitUntilResponsive(console_.Main()));
 }
 
 TEST_F(ConsoleWithService, AsksAServiceThatStartedAgainAndFollowsItToItsNewCommandPort) {
@@ -412,7 +333,7 @@ TEST_F(ConsoleWithService, AsksAServiceThatStartedAgainAndFollowsItToItsNewComma
     ASSERT_NO_FATAL_FAILURE(ShowCompanionTab());
     EXPECT_TRUE(TooltipTellsServiceGone(false));
 
-    ASSERT_NO_FATAL_FAILURE(StopPeer());
+    ASSERT_TRUE(peer_.Stop());
     EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Pelorin servisi durduruldu.")));
     // The lamps keep the look of the last report; their tooltip says since when no service runs.
     EXPECT_TRUE(TooltipTellsServiceGone(true));
@@ -446,14 +367,14 @@ TEST_F(ConsoleWithService, TakesUpAServiceStartedAfterOneKilledWhileItWasSentCom
 
     // "Kapat" of Halvar again and again, the service ended by TerminateProcess in the middle; the commands after
     // it are lost without a word, as any command sent where nothing listens.
-    const HWND close = FindControl(main_, L"BitBtn3");
+    const HWND close = console_.Control(L"BitBtn3");
     for (int i = 0; i < 10; ++i) {
         Click(close);
         if (i == 4) {
             peer_.Kill();
         }
     }
-    ASSERT_TRUE(WaitUntilResponsive(main_));
+    ASSERT_TRUE(WaitUntilResponsive(console_.Main()));
     EXPECT_TRUE(TooltipTellsServiceGone(true));
     ASSERT_NO_FATAL_FAILURE(StartPeer(kNewCommandPort, L"7.4"));
 
@@ -462,7 +383,7 @@ TEST_F(ConsoleWithService, TakesUpAServiceStartedAfterOneKilledWhileItWasSentCom
     EXPECT_TRUE(Shows(L"Memo3", Is(PortsPane(kNewCommandPort))));
     EXPECT_TRUE(Shows(L"MemoLog", HoldsNot(StartedLine(kCommandPort))));
     ASSERT_NO_FATAL_FAILURE(RunHalvarThroughTheService());
-    EXPECT_TRUE(LampFollows(FindControl(main_, L"PanelHalvarStatus"), true));
+    EXPECT_TRUE(LampFollows(console_.Control(L"PanelHalvarStatus"), true));
     EXPECT_TRUE(TooltipTellsServiceGone(false));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 }
@@ -513,7 +434,7 @@ TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled) {
     // Longer than the service's push interval: a console that missed its pushes would have shown it by now.
     std::this_thread::sleep_for(2 * kPushInterval);
     EXPECT_EQ(Screen(), before);
-    EXPECT_TRUE(WaitUntilResponsive(main_, 2s));
+    EXPECT_TRUE(WaitUntilResponsive(console_.Main(), 2s));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 
     // In the dead service's place, to hear the goodbye.
@@ -526,9 +447,9 @@ TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled) {
             return false;
         }
     })) << "port 44446 stayed taken after the service was killed";
-    PostMessageW(main_, WM_CLOSE, 0, 0);
+    PostMessageW(console_.Main(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(listener->WaitFor(u"OUT:"));
-    const auto code = console_.WaitForExit(kPatience);
+    const auto code = console_.Process().WaitForExit(kPatience);
     ASSERT_TRUE(code) << "the console did not end";
     EXPECT_EQ(*code, 0u);
 }
@@ -552,7 +473,7 @@ TEST_F(ConsoleWithService, EvetMakesTheServiceRunItsUpdateAndLowerTheFlag) {
 
     // The update that the service will run.
     WritePeerSettings(kCommandPort, "7.4", login);
-    ASSERT_TRUE(ClickToolbarButton(FindControl(main_, L"ToolBar1"), 0));
+    ASSERT_TRUE(ClickToolbarButton(console_.Control(L"ToolBar1"), 0));
     const HWND box = WaitForDialog(console_.Id(), L"Onay");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(PressButton(box, L"&Evet"));
@@ -586,13 +507,13 @@ TEST_F(ConsoleWithService, GuncelleMakesTheServiceRestartForItsUpdateAndTheConso
 
     // The version that the restarted service will run.
     WritePeerSettings(kCommandPort, "7.4", login, kRestartingUpdate);
-    ASSERT_TRUE(ClickToolbarButton(FindControl(main_, L"ToolBar1"), 0));
+    ASSERT_TRUE(ClickToolbarButton(console_.Control(L"ToolBar1"), 0));
     const HWND box = WaitForDialog(console_.Id(), L"Onay");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(PressButton(box, L"&Evet"));
 
     // The old service lowers the flag, ends, and a new process of it takes its ports.
-    const auto code = peer_.WaitForExit(kPatience);
+    const auto code = peer_.Process().WaitForExit(kPatience);
     ASSERT_TRUE(code) << "the service did not end for its update: " << PeerOutput();
     EXPECT_EQ(*code, 0u) << PeerErrors();
     EXPECT_NE(PeerOutput().find(Utf8(L"Servis güncelleme için yeniden başlatılıyor.")), std::string::npos)
@@ -667,10 +588,8 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
                       std::string("Server=127.0.0.1\r\nDatabase=pelorin_a\r\nUser=pelorin_gizli\r\nPassword=") +
                           kDistinctPassword + "\r\n");
     ASSERT_NO_FATAL_FAILURE(StartPeer(kCommandPort));
-    console_ = AppProcess::LaunchWithOutput(
-        consoleExe_, folder_.PathOf(L"console-out.txt"), folder_.PathOf(L"console-err.txt"));
-    main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
-    ASSERT_NE(main_, nullptr) << "the console showed no window";
+    ASSERT_TRUE(console_.Start(AppProcess::LaunchWithOutput(
+        consoleExe_, folder_.PathOf(L"console-out.txt"), folder_.PathOf(L"console-err.txt"))));
     ASSERT_TRUE(Shows(L"txtVersion", Is(kVersionLabel)));
     ASSERT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanına bağlanıldı: pelorin_a")));
 
@@ -702,7 +621,7 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
         return message;
     };
     const auto confirmUpdate = [&] {
-        ASSERT_TRUE(ClickToolbarButton(FindControl(main_, L"ToolBar1"), 0));
+        ASSERT_TRUE(ClickToolbarButton(console_.Control(L"ToolBar1"), 0));
         const HWND question = WaitForDialog(console_.Id(), L"Onay");
         ASSERT_NE(question, nullptr);
         ASSERT_TRUE(PressButton(question, L"&Evet"));
@@ -765,25 +684,25 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
         const std::wstring file = folder_.PathOf(L"TulPaths.ini");
         UniqueHandle held(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held);
-        Click(FindControl(main_, L"BitBtn2"));
+        Click(console_.Control(L"BitBtn2"));
         EXPECT_NE(answerErrorBox("save refused").find(L"Unable to write to"), std::wstring::npos);
         held.Reset();
-        Click(FindControl(main_, L"BitBtn2"));
+        Click(console_.Control(L"BitBtn2"));
         EXPECT_EQ(answerErrorBox("saved"), L"Ayarlar kaydedildi.");
         EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Ayarlar okundu: ")));
     }
     expectNoPasswordOnScreen("at the end");
 
     // Both end as they do for an operator, so that all they write is written.
-    PostMessageW(main_, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(console_.WaitForExit(kPatience)) << "the console did not end";
-    ASSERT_NO_FATAL_FAILURE(StopPeer());
+    PostMessageW(console_.Main(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(console_.Process().WaitForExit(kPatience)) << "the console did not end";
+    ASSERT_TRUE(peer_.Stop());
     for (const std::wstring& path : FilesUnder(folder_.Path())) {
         // The service's settings, which the test wrote, are where the password belongs.
         if (FileNameOf(path) == L"PelorinPeer.ini") continue;
         EXPECT_FALSE(HoldsPassword(ReadWholeFile(path))) << "the password is in " << Utf8(path);
     }
-    for (const wchar_t* written : {L"console-out.txt", L"console-err.txt", L"peer-out.txt", L"TulPaths.ini"})
+    for (const wchar_t* written : {L"console-out.txt", L"console-err.txt", L"service-out.txt", L"TulPaths.ini"})
         EXPECT_TRUE(folder_.Exists(written)) << Utf8(written);
     EXPECT_NE(PeerOutput().find("Veritaban"), std::string::npos) << "the service printed nothing of its database";
     for (const wchar_t* name : {L"console-out.txt", L"console-err.txt"}) {

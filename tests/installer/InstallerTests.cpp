@@ -17,9 +17,12 @@
 #include <tlhelp32.h>
 
 #include "AppProcess.h"
+#include "ConsoleRun.h"
+#include "FailureText.h"
 #include "FakeService.h"
 #include "ModalBox.h"
 #include "ScratchFolder.h"
+#include "ServiceRun.h"
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
@@ -34,16 +37,14 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 constexpr wchar_t kShortcutName[] = L"Tulvaro Pelorin Console.lnk";
 constexpr wchar_t kUninstaller[] = L"PelorinConsole-uninstall.exe";
 // What the installer puts into the service's folder, besides nothing else.
-const std::set<std::wstring> kInstalledFiles = {L"PelorinConsole.exe", L"PelorinConsole.txt",
-                                                L"PelorinConsole-NOTICES.txt", kUninstaller};
+const std::set<std::wstring> kInstalledFiles = {
+    L"PelorinConsole.exe", L"PelorinConsole.txt", L"PelorinConsole-NOTICES.txt", kUninstaller};
 // The installer's error level when a newer version is installed and the run is silent.
 constexpr DWORD kNewerInstalled = 5;
 constexpr DWORD kNotWritable = 3;
 // Unpacking and writing a few megabytes under Wine on a loaded machine.
 constexpr std::chrono::milliseconds kSetupPatience = 120s;
 const std::wstring kSetupCaption = L"Tulvaro Pelorin Console " RELEASE_VERSION L" Setup";
-
-std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
 
 std::wstring WithoutClosingSlash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }
 
@@ -111,8 +112,8 @@ std::optional<ShortcutTarget> ReadShortcut(const std::wstring& linkPath) {
     const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::optional<ShortcutTarget> target;
     IShellLinkW* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)))) {
+    if (SUCCEEDED(CoCreateInstance(
+            CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link)))) {
         IPersistFile* file = nullptr;
         if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
             wchar_t text[MAX_PATH * 2];
@@ -170,8 +171,8 @@ std::vector<DWORD> ChildProcessesOf(DWORD parentId) {
         }
     }
     if (*code != expectedCode) {
-        return ::testing::AssertionFailure() << Utf8(exe) << " " << Utf8(arguments) << " ended with " << *code
-                                             << ", expected " << expectedCode;
+        return ::testing::AssertionFailure()
+               << Utf8(exe) << " " << Utf8(arguments) << " ended with " << *code << ", expected " << expectedCode;
     }
     return ::testing::AssertionSuccess();
 }
@@ -197,10 +198,8 @@ protected:
         // The next test starts from a machine without the console.
         RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
         DeleteFileW(ShortcutPath().c_str());
-        for (const wchar_t* name : {L"peer-out.txt", L"peer-err.txt", L"PelorinPeer.db"}) {
-            const std::wstring path = folder_.PathOf(name);
-            WaitUntil([&] { return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, 5s);
-        }
+        const std::wstring database = folder_.PathOf(L"PelorinPeer.db");
+        WaitUntil([&] { return DeleteFileW(database.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, 5s);
     }
 
     std::wstring Folder() const { return WithoutClosingSlash(folder_.Path()); }
@@ -226,37 +225,21 @@ protected:
         folder_.CopyIn(WinePathFromHost(PELORIN_PEER_EXE));
         folder_.WriteFile(L"PelorinPeer.ini",
                           "[Service]\r\nCommandPort=44484\r\nVersion=7.3\r\nBuild=5150\r\nPushIntervalMs=500\r\n");
-        peer_ = AppProcess::LaunchWithOutput(folder_.PathOf(L"PelorinPeer.exe"), folder_.PathOf(L"peer-out.txt"),
-                                             folder_.PathOf(L"peer-err.txt"));
-        ASSERT_TRUE(WaitUntil([&] {
-            return folder_.ReadFile(L"peer-out.txt").find("komut portu 44484") != std::string::npos ||
-                   !peer_.IsRunning();
-        }));
-        ASSERT_TRUE(peer_.IsRunning()) << "the service ended: " << folder_.ReadFile(L"peer-err.txt");
+        ASSERT_TRUE(peer_.Start(folder_.PathOf(L"PelorinPeer.exe"), "komut portu 44484"));
     }
 
     void StartConsole(const std::wstring& exe, const std::wstring& workingFolder = {},
                       const std::wstring& arguments = {}) {
-        console_ = AppProcess::Launch(exe, workingFolder, arguments);
-        main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
-        ASSERT_NE(main_, nullptr) << "the console showed no window";
-        ASSERT_TRUE(WaitUntilResponsive(main_));
+        ASSERT_TRUE(console_.Start(exe, workingFolder, arguments));
     }
 
     ::testing::AssertionResult Shows(std::wstring_view designerName, const std::wstring& expected) const {
-        const HWND control = FindControl(main_, designerName);
-        std::wstring shown;
-        if (control != nullptr && WaitUntil([&] { return (shown = TextOf(control)) == expected; })) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << Utf8(designerName) << " shows \"" << Utf8(shown) << "\", expected \"" << Utf8(expected) << "\"";
+        return console_.Shows(designerName, expected);
     }
 
     ScratchFolder folder_;
-    AppProcess peer_;
-    AppProcess console_;
-    HWND main_ = nullptr;
+    ServiceRun peer_;
+    ConsoleRun console_;
 };
 
 TEST_F(SiteFolder, InstallsSilentlyBesideTheServiceStartsFromTheStartMenuAndUninstallsLeavingTheSettings) {
@@ -285,9 +268,9 @@ TEST_F(SiteFolder, InstallsSilentlyBesideTheServiceStartsFromTheStartMenuAndUnin
     ASSERT_TRUE(Shows(L"txtVersion", L"Uyarlama: 7.3 Derleme: 5150"));
     EXPECT_TRUE(Shows(L"LabelPort", L"[PL Port: 44484]"));
     // The tab shows the site's path and saves into the site's file.
-    ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
+    ASSERT_TRUE(SelectTabByKeys(console_.Control(L"PageControl1"), 3));
     EXPECT_TRUE(Shows(L"EditHalvarDosyaYolu", L"C:\\Varnoska\\Halvar\\Halvar.exe"));
-    Click(FindControl(main_, L"BitBtn2"));
+    Click(console_.Control(L"BitBtn2"));
     const HWND box = WaitForDialog(console_.Id(), L"Tulvaro Pelorin Console");
     ASSERT_NE(box, nullptr) << "no confirmation of the save";
     EXPECT_EQ(DialogMessageOf(box), L"Ayarlar kaydedildi.");
@@ -295,8 +278,8 @@ TEST_F(SiteFolder, InstallsSilentlyBesideTheServiceStartsFromTheStartMenuAndUnin
     EXPECT_NE(folder_.ReadFile(L"TulPaths.ini").find("MesajAl=1"), std::string::npos)
         << "the save did not reach the service's TulPaths.ini";
 
-    Click(FindControl(main_, L"BitBtn1"));
-    ASSERT_TRUE(console_.WaitForExit(kPatience)) << "the console did not end";
+    Click(console_.Control(L"BitBtn1"));
+    ASSERT_TRUE(console_.Process().WaitForExit(kPatience)) << "the console did not end";
     peer_.Kill();
 
     const std::set<std::wstring> before = FilesIn(folder_.Path());
@@ -330,7 +313,7 @@ TEST_F(SiteFolder, UpgradeClosesTheRunningConsoleReplacesItAndKeepsBothSettingsF
 
     // No folder on the command line: the upgrade goes where the older version is.
     ASSERT_TRUE(Install(SETUP_EXE, L"/S"));
-    const auto code = console_.WaitForExit(0ms);
+    const auto code = console_.Process().WaitForExit(0ms);
     ASSERT_TRUE(code) << "the installer finished while the console still ran";
     EXPECT_EQ(*code, 0u) << "the console was not closed as the operator closes it";
     EXPECT_TRUE(service.WaitFor(u"OUT:")) << "the console did not say goodbye";
@@ -398,8 +381,8 @@ public:
 
     void TypeFolder(const std::wstring& folder) const {
         if (const HWND edit = FolderEdit()) {
-            SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()), SMTO_ABORTIFHUNG,
-                                5000, nullptr);
+            SendMessageTimeoutW(
+                edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
         }
     }
 
@@ -432,14 +415,16 @@ public:
     // On the last page: leaves "Run" unticked, so that no console starts, and presses "Finish".
     ::testing::AssertionResult Finish() {
         HWND run = nullptr;
-        if (!WaitUntil([&] {
-                for (HWND child : Descendants(main_)) {
-                    if (IsClass(child, L"Button") && IsWindowVisible(child) && TextOf(child).starts_with(L"&Run")) {
-                        run = child;
+        if (!WaitUntil(
+                [&] {
+                    for (HWND child : Descendants(main_)) {
+                        if (IsClass(child, L"Button") && IsWindowVisible(child) && TextOf(child).starts_with(L"&Run")) {
+                            run = child;
+                        }
                     }
-                }
-                return run != nullptr;
-            }, kSetupPatience)) {
+                    return run != nullptr;
+                },
+                kSetupPatience)) {
             return ::testing::AssertionFailure() << "the installer reached no last page";
         }
         if (CheckStateOf(run) == BST_CHECKED) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "AppProcess.h"
+#include "FailureText.h"
 #include "FakeService.h"
 #include "ScratchFolder.h"
+#include "ServiceRun.h"
 #include "Wait.h"
 #include "WinePath.h"
 #include "link/LinkMessages.h"
@@ -26,6 +28,7 @@ using namespace std::chrono_literals;
 using harness::KillProcessById;
 using harness::kPatience;
 using harness::RunningProcessesOf;
+using harness::Utf8;
 
 constexpr std::uint16_t kCommandPort = 44471;
 constexpr char kPassword[] = "S3cret-Parola";
@@ -34,9 +37,6 @@ constexpr char kNoDriver[] = "Pelorin No Such Driver";
 const std::array<std::wstring, 4> kPrograms = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
 
 std::wstring BinFolder() { return harness::WinePathFromHost(PEER_BIN_DIR "/"); }
-
-std::string Utf8(std::wstring_view text) { return TextToBytes(FromWide(text), CP_UTF8); }
-std::string Utf8(std::u16string_view text) { return TextToBytes(text, CP_UTF8); }
 
 bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
@@ -119,8 +119,7 @@ protected:
     // Starts the peer and waits until it answers SET:, as the console polls for it, and has told in its log how
     // its database stands.
     void StartPeer() {
-        peer_ = Launch(peerExe_, L"out");
-        ASSERT_TRUE(peer_ != nullptr);
+        ASSERT_NO_THROW(peer_.Launch(peerExe_));
         std::optional<Pushed> server;
         for (int attempt = 0; attempt < 30 && !server; ++attempt) {
             console_.Send(u"SET:");
@@ -129,8 +128,8 @@ protected:
         // What the peer said and whether it still runs, so that a start that went wrong can be told apart.
         ASSERT_TRUE(server) << "the peer never answered SET: (still running: " << (PeerRuns() ? "yes" : "no")
                             << ")\nits output:\n"
-                            << folder_.ReadFile(L"out.txt") << "\nits errors:\n"
-                            << folder_.ReadFile(L"out-err.txt");
+                            << peer_.Output() << "\nits errors:\n"
+                            << peer_.Errors();
         // The service's database is watched on a thread of its own, whose first report reaches the log when it
         // comes: a test that reads the log line by line begins after it.
         ASSERT_TRUE(WaitForLog(u"Veritaban")) << "the peer never told how its database stands";
@@ -159,7 +158,7 @@ protected:
         return code;
     }
 
-    bool PeerRuns() const { return WaitForSingleObject(peer_, 0) == WAIT_TIMEOUT; }
+    bool PeerRuns() const { return peer_.IsRunning(); }
 
     void Command(std::u16string_view message) { sender_.Send(console_.Encode(message), kCommandPort); }
     void CommandBytes(std::string_view bytes) { sender_.Send(bytes, kCommandPort); }
@@ -211,6 +210,7 @@ protected:
     }
 
     void KillAllStarted() {
+        peer_.Kill();
         // Each one kills its program as it goes.
         started_.clear();
         for (std::size_t row = 0; row < kPrograms.size(); ++row) {
@@ -226,7 +226,7 @@ protected:
     harness::FakeService console_;
     UdpSender sender_;
     std::wstring peerExe_;
-    HANDLE peer_ = nullptr;
+    harness::ServiceRun peer_;
     std::vector<harness::AppProcess> started_;
 };
 
@@ -264,7 +264,7 @@ TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
         [](const Pushed& p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"0"; }));
 
     EXPECT_FALSE(Contains(left->message.text, FromWide(L"S3cret-Parola")));
-    const std::string printed = folder_.ReadFile(L"out.txt") + folder_.ReadFile(L"out-err.txt");
+    const std::string printed = peer_.Output() + peer_.Errors();
     EXPECT_NE(printed.find("Konsol ayr\xC4\xB1ld\xC4\xB1."), std::string::npos) << printed;
     EXPECT_EQ(printed.find(kPassword), std::string::npos);
 }

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "formMainConsole/CompanionPrograms.h"
+#include "FailureText.h"
 
 namespace {
 
-std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
+using harness::Show;
 
 TEST(SplitPath, CutsAtTheLastBackslashOrColon) {
     const struct {

@@ -14,5 +14,13 @@ bool IsUtf16File(const std::string& bytes);
 bool IsUtf8File(const std::string& bytes);
 // The file's non-empty lines, read as UTF-16 or UTF-8 behind its byte-order mark, else in the ANSI code page.
 std::vector<std::wstring> Lines(const std::string& bytes);
+// Lines for a failure message, each closed by "\n", in printable ASCII.
+std::string Shown(const std::vector<std::wstring>& lines);
+
+// The programs folder that the registry names, "ProgramFilesDir (x86)"; empty when it names none.
+std::wstring ProgramFilesDir();
+// The path that the console shows and saves for a companion program when TulPaths.ini names none:
+// "<programs folder>\Varnoska\Halvar\Halvar.exe".
+std::wstring DefaultCompanionPath(std::wstring_view program);
 
 } // namespace console_test

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "db/ConnectionString.h"
+#include "FailureText.h"
 
 namespace {
 
-std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
+using harness::Show;
 
 // How a driver manager reads a connection string back: "keyword=value" pairs split at ";", a value in braces
 // running to the "}" that is not doubled, "}}" inside standing for "}". A keyword seen twice counts twice.

@@ -11,10 +11,11 @@
 
 #include "protocol/Numbers.h"
 #include "protocol/TulPaths.h"
+#include "FailureText.h"
 
 namespace {
 
-std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
+using harness::Show;
 
 TEST(ParseWholeNumber, ReadsDecimalAndBothHexadecimalPrefixes) {
     const struct {

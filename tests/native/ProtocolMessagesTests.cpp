@@ -12,10 +12,11 @@
 #include "link/LinkMessages.h"
 #include "protocol/Messages.h"
 #include "protocol/Numbers.h"
+#include "FailureText.h"
 
 namespace {
 
-std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
+using harness::Show;
 
 TEST(CommandMessage, IsTheTagTheRowsWordAndAClosingColon) {
     const char16_t* runs[] = {u"CALISTIR:HALVAR:", u"CALISTIR:PENNICK:", u"CALISTIR:SORVENT:", u"CALISTIR:TAMRISK:"};

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "AppProcess.h"
+#include "ConsoleRun.h"
+#include "FailureText.h"
 #include "FakeService.h"
 #include "ScratchFolder.h"
 #include "WindowProbe.h"
@@ -16,6 +18,7 @@
 namespace console_test {
 
 using namespace std::chrono_literals;
+using harness::Printable;
 
 // Not the defaults, so that a console that ignored its settings file could not talk to the test at all.
 LinkSecret TestSecret();
@@ -39,14 +42,16 @@ public:
     // Another start of the same copy, for the single-instance rule and start-up failures.
     harness::AppProcess Launch() const;
 
-    HWND Main() const noexcept { return main_; }
-    HWND Control(std::wstring_view designerName) const;
-    std::wstring Text(std::wstring_view designerName) const;
+    HWND Main() const noexcept { return run_.Main(); }
+    HWND Control(std::wstring_view designerName) const { return run_.Control(designerName); }
+    std::wstring Text(std::wstring_view designerName) const { return run_.Text(designerName); }
     bool WaitForText(std::wstring_view designerName, std::wstring_view expected,
-                     std::chrono::milliseconds timeout = harness::kPatience) const;
+                     std::chrono::milliseconds timeout = harness::kPatience) const {
+        return run_.WaitForText(designerName, expected, timeout);
+    }
 
     harness::FakeService& Service() noexcept { return service_; }
-    harness::AppProcess& Process() noexcept { return process_; }
+    harness::AppProcess& Process() noexcept { return run_.Process(); }
     const harness::ScratchFolder& Folder() const noexcept { return folder_; }
     const std::wstring& Exe() const noexcept { return exe_; }
 
@@ -66,8 +71,7 @@ private:
     harness::ScratchFolder folder_;
     std::wstring exe_;
     harness::FakeService service_;
-    harness::AppProcess process_;
-    HWND main_ = nullptr;
+    harness::ConsoleRun run_;
     unsigned syncCount_ = 0;
 };
 
@@ -95,9 +99,5 @@ private:
     static inline ConsoleSession* session_ = nullptr;
     static inline bool started_ = false;
 };
-
-// Text for a failure message: printable ASCII kept, everything else shown as "?".
-std::string Printable(std::wstring_view text);
-std::string Printable(std::u16string_view text);
 
 } // namespace console_test

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FailureText.h"
 #include "base/WideText.h"
 
 namespace console_test {
@@ -45,6 +46,34 @@ std::vector<std::wstring> Lines(const std::string& bytes) {
         start = end + 2;
     }
     return lines;
+}
+
+std::string Shown(const std::vector<std::wstring>& lines) {
+    std::string out;
+    for (const auto& line : lines) {
+        out += harness::Printable(line) + "\n";
+    }
+    return out;
+}
+
+std::wstring ProgramFilesDir() {
+    wchar_t dir[MAX_PATH] = {};
+    DWORD bytes = sizeof dir;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE,
+                     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                     L"ProgramFilesDir (x86)",
+                     RRF_RT_REG_SZ,
+                     nullptr,
+                     dir,
+                     &bytes) != ERROR_SUCCESS) {
+        return {};
+    }
+    return dir;
+}
+
+std::wstring DefaultCompanionPath(std::wstring_view program) {
+    const std::wstring name(program);
+    return ProgramFilesDir() + L"\\Varnoska\\" + name + L"\\" + name + L".exe";
 }
 
 } // namespace console_test

@@ -31,34 +31,11 @@ ConsoleSession::ConsoleSession(const std::string& settingsText, LinkSecret secre
     }
 }
 
-ConsoleSession::~ConsoleSession() {
-    if (process_.IsRunning() && main_ != nullptr && IsWindow(main_)) {
-        PostMessageW(main_, WM_CLOSE, 0, 0);
-        process_.WaitForExit(10s);
-    }
-    process_.Kill();
-}
+ConsoleSession::~ConsoleSession() { run_.End(); }
 
-bool ConsoleSession::Start() {
-    process_ = AppProcess::Launch(exe_);
-    main_ = WaitForTopLevelWindow(process_.Id(), L"TfrmMainConsole");
-    return main_ != nullptr && WaitUntilResponsive(main_);
-}
+bool ConsoleSession::Start() { return static_cast<bool>(run_.Start(exe_)); }
 
 AppProcess ConsoleSession::Launch() const { return AppProcess::Launch(exe_); }
-
-HWND ConsoleSession::Control(std::wstring_view designerName) const { return FindControl(main_, designerName); }
-
-std::wstring ConsoleSession::Text(std::wstring_view designerName) const {
-    HWND control = Control(designerName);
-    return control == nullptr ? std::wstring(L"<no control ") + std::wstring(designerName) + L">" : TextOf(control);
-}
-
-bool ConsoleSession::WaitForText(std::wstring_view designerName, std::wstring_view expected,
-                                 std::chrono::milliseconds timeout) const {
-    HWND control = Control(designerName);
-    return control != nullptr && WaitUntil([&] { return TextOf(control) == expected; }, timeout);
-}
 
 bool ConsoleSession::SyncThroughEdit1() {
     const std::u16string count = u"sync" + FromWide(std::to_wstring(++syncCount_));
@@ -74,26 +51,11 @@ bool ConsoleSession::SyncThroughMemoLog() {
 
 bool ConsoleSession::AnnounceCommandPort(std::uint16_t port) {
     const std::u16string portText = FromWide(std::to_wstring(port));
-    service_.Send(FieldMessage(
-        {u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"1.0", u"7", portText}));
+    service_.Send(
+        FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"1.0", u"7", portText}));
     return WaitForText(L"LabelPort", L"[PL Port: " + AsWide(portText) + L"]");
 }
 
-std::string Printable(std::wstring_view text) {
-    std::string out;
-    for (wchar_t c : text) {
-        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-    }
-    return out;
-}
-
-std::string Printable(std::u16string_view text) { return Printable(AsWide(text)); }
-
-std::optional<DWORD> ConsoleSession::Close() {
-    if (main_ != nullptr) {
-        PostMessageW(main_, WM_CLOSE, 0, 0);
-    }
-    return process_.WaitForExit(kPatience);
-}
+std::optional<DWORD> ConsoleSession::Close() { return run_.Close(kPatience); }
 
 } // namespace console_test

@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "winui/PaneSpan.h"
+#include "FailureText.h"
 
 namespace {
 
 using namespace std::literals;
 
-std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
+using harness::Show;
 
 bool SplitsUnit(std::u16string_view text, std::size_t at) {
     if (at == 0 || at >= text.size()) return false;
@@ -67,8 +68,7 @@ TEST(PaneEdits, TurnWhatThePaneHoldsIntoTheNewText) {
         for (const std::size_t pieceLength : {std::size_t{256}, std::size_t{1}, std::size_t{3}}) {
             EXPECT_EQ(Apply(c.shown, c.text, pieceLength), c.text)
                 << Show(std::u16string_view(c.shown).substr(0, 40)) << " -> "
-                << Show(std::u16string_view(c.text).substr(0, 40)) << " in pieces of "
-                << pieceLength;
+                << Show(std::u16string_view(c.text).substr(0, 40)) << " in pieces of " << pieceLength;
         }
     }
 }

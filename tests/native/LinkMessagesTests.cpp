@@ -9,12 +9,13 @@
 #include "Kripto/Kripto.h"
 #include "link/LinkConfig.h"
 #include "link/LinkMessages.h"
+#include "FailureText.h"
 
 namespace {
 
 const LinkSecret kSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
 
-std::string Show(std::u16string_view text) { return testing::PrintToString(std::u16string(text)); }
+using harness::Show;
 
 const char* KindName(InboundKind kind) {
     switch (kind) {
