@@ -289,6 +289,11 @@ std::span<const ControlRow> MainConsoleControls() {
     return rows;
 }
 
+std::span<const wchar_t* const> TabSheets() {
+    static constexpr const wchar_t* kSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
+    return kSheets;
+}
+
 const wchar_t* PaneMemoName(PaneName pane) {
     static constexpr std::array<const wchar_t*, kPaneCount> kMemos{L"Memo1", L"Memo3", L"MemoLog"};
     return kMemos.at(static_cast<std::size_t>(pane));

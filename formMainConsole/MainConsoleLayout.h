@@ -32,6 +32,9 @@ struct CompanionRowControls {
     std::span<const CompanionCommandButton> commands; // left to right
 };
 
+// The sheets of PageControl1, in the order of their tabs.
+std::span<const wchar_t* const> TabSheets();
+
 // The multi-line edit that shows the pane.
 const wchar_t* PaneMemoName(PaneName pane);
 

@@ -16,8 +16,7 @@ namespace {
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
-const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
-constexpr int kCompanionTabIndex = 3; // "Otomatik Başlatma"
+constexpr int kCompanionTabIndex = 3; // "Otomatik Başlatma", TabSheet4
 
 // The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
 LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -211,10 +210,12 @@ void TfrmMainConsole::SelectTab(int index) {
     TabCtrl_SetCurSel(tabs, index);
     // The focus does not stay on a control of a sheet going out of sight, where Enter would still press it.
     const HWND focus = GetFocus();
-    for (int i = 0; i < 4; ++i) {
-        const HWND sheet = controls_[kTabSheets[i]];
-        if (i != index && focus && IsChild(sheet, focus)) SetFocus(tabs);
-        ShowWindow(sheet, i == index ? SW_SHOW : SW_HIDE);
+    const std::span<const wchar_t* const> sheets = TabSheets();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const HWND sheet = controls_[sheets[i]];
+        const bool chosen = i == static_cast<std::size_t>(index);
+        if (!chosen && focus && IsChild(sheet, focus)) SetFocus(tabs);
+        ShowWindow(sheet, chosen ? SW_SHOW : SW_HIDE);
     }
 }
 

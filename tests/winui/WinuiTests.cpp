@@ -2,6 +2,8 @@
 // standard error box. Each box is answered from a second thread, as a person would: find it, read it, press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -193,6 +195,66 @@ TEST(FailureBoundary, AFailingHandlerShowsTheStandardErrorBoxAndTheWindowRunsOn)
     EXPECT_EQ(form.RunMessageLoop(), 0);
     EXPECT_EQ(form.closes, 2);
     EXPECT_EQ(form.Handle(), nullptr);
+}
+
+// A form whose click fails and whose timer, set by the click, fails three times while the click's box is open.
+class FailingTimerForm final : public Form {
+public:
+    std::atomic<int> timerFailures{0};
+
+protected:
+    bool OnCommand(int id, int, HWND) override {
+        if (id != 42) return false;
+        SetTimer(Handle(), 7, 20, nullptr);
+        throw PlatformError(L"The click failed");
+    }
+    bool OnTimer(UINT_PTR id) override {
+        if (id != 7) return false;
+        const int failure = ++timerFailures;
+        if (failure == 3) KillTimer(Handle(), 7);
+        throw PlatformError(L"Timer failure " + std::to_wstring(failure));
+    }
+};
+
+TEST(FailureBoundary, FailuresUnderAnOpenBoxWaitForItAndDoNotStackBoxes) {
+    FailingTimerForm form;
+    form.CreateForm(GetModuleHandleW(nullptr), L"PelorinStackedBoxTest", L"Boxes", 200, 100, nullptr);
+    const DWORD self = GetCurrentProcessId();
+    struct Seen {
+        std::vector<std::wstring> messages;
+        std::size_t mostBoxesAtOnce = 0;
+        bool thirdBox = false;
+    };
+    auto answers = std::async(std::launch::async, [&] {
+        Seen seen;
+        for (int box = 0; box < 2; ++box) {
+            const HWND shown = harness::WaitForDialog(self, kApplicationTitle);
+            if (!shown) return seen;
+            // The timer fails under the first box as the operator reads it.
+            if (box == 0) harness::WaitUntil([&] { return form.timerFailures.load() == 3; });
+            seen.mostBoxesAtOnce = std::max(seen.mostBoxesAtOnce, harness::DialogsOf(self).size());
+            seen.messages.push_back(harness::DialogMessageOf(shown));
+            harness::PressButton(shown, L"TAMAM");
+            harness::WaitUntil([&] { return !IsWindow(shown); }, std::chrono::seconds(2));
+        }
+        seen.thirdBox = harness::WaitForDialog(self, kApplicationTitle, std::chrono::milliseconds(500)) != nullptr;
+        // Boxes stacked by a faulty boundary are answered too, so that such a run fails instead of hanging.
+        while (const HWND left = harness::WaitForDialog(self, kApplicationTitle, std::chrono::milliseconds(500)))
+            harness::PressButton(left, L"TAMAM");
+        return seen;
+    });
+    SendMessageW(form.Handle(), WM_COMMAND, 42, 0);
+    // The failure kept under the box is shown once the box has gone, from the window's own messages.
+    while (answers.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    const Seen seen = answers.get();
+    EXPECT_EQ(seen.messages, (std::vector<std::wstring>{L"The click failed", L"Timer failure 3"}));
+    EXPECT_EQ(seen.mostBoxesAtOnce, 1u);
+    EXPECT_FALSE(seen.thirdBox);
+    EXPECT_EQ(form.timerFailures.load(), 3);
 }
 
 // What an accessibility client reads of a control: AccessibleObjectFromWindow, as a screen reader asks. Under
