@@ -657,7 +657,7 @@ TEST_F(ConsoleWithService, ThePasswordIsInNoWindowFileOrOutputWhateverFails) {
         ASSERT_TRUE(stopped.Stopped()) << "pg_ctl stop failed";
         ASSERT_NO_FATAL_FAILURE(confirmUpdate());
         const std::wstring message = answerErrorBox("server away");
-        EXPECT_NE(message.find(L"Connecting to the database failed."), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"Veritabanına bağlanılamadı."), std::wstring::npos) << Utf8(message);
         // The service finds its database away too, and says so.
         EXPECT_TRUE(Shows(L"MemoLog", Holds(L"Veritabanı hatası")));
         expectNoPasswordOnScreen("the service's report of the database away");
