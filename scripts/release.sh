@@ -36,7 +36,8 @@ changes="$(git show "$commit:CHANGELOG.md" 2>/dev/null)" || fail "$commit has no
 newest="$(grep -m1 '^## ' <<<"$changes" || true)"
 newest_version="$(grep -oP '^## \[?\K[0-9]+\.[0-9]+\.[0-9]+(?=\]?(\s|$))' <<<"$newest" || true)"
 if [ "$newest_version" != "$version" ]; then
-  fail "CHANGELOG.md begins with \"${newest:-no version heading}\", but the project's version is $version: write what changed in $version first (a heading \"## [$version] - <date>\")"
+  found="${newest:+begins with \"$newest\"}"
+  fail "CHANGELOG.md ${found:-has no version heading}, but the project's version is $version: write what changed in $version first, under a heading \"## [$version] - <date>\""
 fi
 
 install_packages

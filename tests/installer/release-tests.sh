@@ -35,10 +35,12 @@ says() { # <log> <text>
 
 step "a CHANGELOG.md that does not begin with version $version stops the release"
 git clone -q --no-hardlinks "$root" "$work/clone"
+# The release command under test is this tree's, run on the clone's commits.
+cp "$root/scripts/release.sh" "$root/scripts/common.sh" "$work/clone/scripts/"
 changelog_case() { # <name> <sed script for CHANGELOG.md>: a commit of the clone with that change
   git -C "$work/clone" checkout -q --detach HEAD
   sed -i "$2" "$work/clone/CHANGELOG.md"
-  git -C "$work/clone" -c user.name=test -c user.email=test@localhost commit -qam "$1"
+  git -C "$work/clone" -c user.name=test -c user.email=test@localhost commit -qm "$1" CHANGELOG.md
   git -C "$work/clone" rev-parse HEAD
 }
 head_commit="$(git -C "$work/clone" rev-parse HEAD)"
