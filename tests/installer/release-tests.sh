@@ -67,7 +67,7 @@ pki="$work/pki"
 mkdir -p "$pki"
 password="pw-$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
 printf '%s\n' "$password" >"$pki/password"
-printf 'not-%s\n' "$password" >"$pki/wrong-password"
+rev <<<"$password" >"$pki/wrong-password"
 (
   cd "$pki"
   openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj "/CN=Pelorin Test CA" \
@@ -198,6 +198,10 @@ PELORIN_RELEASE_SETUP="$signed/$setup" PELORIN_RELEASE_CONSOLE="$signed/zip/Pelo
   fail "the installer tests on the signed setup: $(cat "$work/installer-tests.log")"
 
 step "the password is in no output and no file of the release"
-found="$(grep -rlaF -- "$password" "$work" --exclude=password --exclude=wrong-password || true)"
+# Every file under the scratch folder (the checkouts and their builds, both releases, the logs, the installed
+# files) but the password file itself.
+found="$(grep -rlaF --exclude=password -- "$password" "$work" || true)"
 [ -z "$found" ] || fail "the password is in $found"
+# The same search finds it where it is.
+[ "$(grep -rlaF -- "$password" "$pki")" = "$pki/password" ] || fail "the search for the password does not find it"
 step "release tests passed"
