@@ -56,7 +56,8 @@ if [ -n "${PELORIN_SIGN_PFX:-}" ]; then
     openssl x509 -noout -subject -enddate -nameopt oneline 2>/dev/null)" ||
     fail "the password in $PELORIN_SIGN_PASSWORD_FILE does not open $PELORIN_SIGN_PFX (a wrong password, or not a PKCS#12 file); nothing was built or signed"
   sign=ON
-  echo "== signing as ${signer//$'\n'/, }${PELORIN_SIGN_TIMESTAMP_URL:+, time-stamped by $PELORIN_SIGN_TIMESTAMP_URL}"
+  signer="$(sed -e 's/^subject=//' -e 's/^notAfter=/valid until /' <<<"$signer" | paste -sd ';' | sed 's/;/, /g')"
+  echo "== signing as $signer${PELORIN_SIGN_TIMESTAMP_URL:+, time-stamped by $PELORIN_SIGN_TIMESTAMP_URL}"
 else
   echo "== no certificate given (PELORIN_SIGN_PFX): the release is built unsigned"
 fi
