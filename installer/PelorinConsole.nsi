@@ -2,8 +2,17 @@
 ; TulPaths.ini), for the current user and without administrator rights, and never writes or removes either
 ; settings file there. Built by installer/CMakeLists.txt:
 ;   makensis -DVERSION=1.2.3 -DSTAGE=<folder with the files> -DICON=<.ico> -DSIZE_KB=<size> -DOUTFILE=<setup.exe> PelorinConsole.nsi
+; With -DSIGN=<installer/sign-file.sh> the uninstaller is signed as it is made, before it goes into the setup, and
+; the setup when it is written.
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The setup holds no file times of the build: the same files give the same setup whenever they were made.
+SetDateSave off
+
+!ifdef SIGN
+  !uninstfinalize 'bash "${SIGN}" "%1" "%1"' = 0
+  !finalize 'bash "${SIGN}" "%1" "%1"' = 0
+!endif
 
 !ifndef VERSION | STAGE | OUTFILE | SIZE_KB | ICON
   !error "VERSION, STAGE, ICON, SIZE_KB and OUTFILE must be defined"

@@ -1,8 +1,14 @@
-# The files that the installer and the zip carry: the .exe, the operator's text with its version and Windows line
+# The files that the installer and the zip carry: the .exe with its PE checksum, the operator's text with its
+# version and Windows line ends, what changed (CHANGELOG.md) and the notices of what is linked into the .exe.
 cmake_minimum_required(VERSION 3.25)
-# ends, and the notices of what is linked into the .exe, one after the other.
 file(MAKE_DIRECTORY ${STAGE})
-file(COPY_FILE ${EXE} ${STAGE}/PelorinConsole.exe ONLY_IF_DIFFERENT)
+file(COPY_FILE ${EXE} ${STAGE}/PelorinConsole.exe)
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/PeChecksum.py ${STAGE}/PelorinConsole.exe
+                COMMAND_ERROR_IS_FATAL ANY)
+
+file(READ ${CHANGELOG} changes)
+string(REPLACE "\n" "\r\n" changes "${changes}")
+file(WRITE ${STAGE}/CHANGELOG.md "${changes}")
 
 file(READ ${OPERATOR_TEXT} text)
 string(REPLACE "@VERSION@" "${VERSION}" text "${text}")

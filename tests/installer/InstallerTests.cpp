@@ -3,9 +3,12 @@
 // target and works against the real service; an upgrade from an older release replaces the program of a running
 // console (closed through its window) and keeps both settings files byte for byte; the uninstaller leaves them
 // and removes everything else it installed, its Apps & features entry and its shortcut.
+// The release is the build's own; PELORIN_RELEASE_SETUP and PELORIN_RELEASE_CONSOLE name another one (the signed
+// release that release-tests.sh builds) and the console it installs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -45,6 +48,13 @@ constexpr DWORD kNotWritable = 3;
 // Unpacking and writing a few megabytes under Wine on a loaded machine.
 constexpr std::chrono::milliseconds kSetupPatience = 120s;
 const std::wstring kSetupCaption = L"Tulvaro Pelorin Console " RELEASE_VERSION L" Setup";
+
+const char* EnvironmentOr(const char* name, const char* builtIn) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : builtIn;
+}
+const char* const kSetupExe = EnvironmentOr("PELORIN_RELEASE_SETUP", SETUP_EXE);
+const char* const kReleasedConsoleExe = EnvironmentOr("PELORIN_RELEASE_CONSOLE", RELEASED_CONSOLE_EXE);
 
 std::wstring WithoutClosingSlash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }
 
@@ -247,8 +257,8 @@ TEST_F(SiteFolder, InstallsSilentlyBesideTheServiceStartsFromTheStartMenuAndUnin
     folder_.WriteFile(L"TulPaths.ini", "[Halvar]\r\nDosyaYolu=C:\\Varnoska\\Halvar\\Halvar.exe\r\nAutoRun=0\r\n");
     ASSERT_NO_FATAL_FAILURE(StartPeer());
 
-    ASSERT_TRUE(InstallInto(SETUP_EXE, Folder()));
-    EXPECT_TRUE(ProgramIs(RELEASED_CONSOLE_EXE));
+    ASSERT_TRUE(InstallInto(kSetupExe, Folder()));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
     for (const auto& name : kInstalledFiles) {
         EXPECT_TRUE(folder_.Exists(name)) << Utf8(name) << " was not installed";
     }
@@ -312,12 +322,12 @@ TEST_F(SiteFolder, UpgradeClosesTheRunningConsoleReplacesItAndKeepsBothSettingsF
     ASSERT_TRUE(service.WaitFor(u"SET:")) << "the console did not read its PelorinConsole.ini";
 
     // No folder on the command line: the upgrade goes where the older version is.
-    ASSERT_TRUE(Install(SETUP_EXE, L"/S"));
+    ASSERT_TRUE(Install(kSetupExe, L"/S"));
     const auto code = console_.Process().WaitForExit(0ms);
     ASSERT_TRUE(code) << "the installer finished while the console still ran";
     EXPECT_EQ(*code, 0u) << "the console was not closed as the operator closes it";
     EXPECT_TRUE(service.WaitFor(u"OUT:")) << "the console did not say goodbye";
-    EXPECT_TRUE(ProgramIs(RELEASED_CONSOLE_EXE));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
     EXPECT_EQ(UninstallValue(L"DisplayVersion"), L"" RELEASE_VERSION);
     EXPECT_EQ(UninstallValue(L"InstallLocation"), Folder());
     EXPECT_EQ(folder_.ReadFile(L"TulPaths.ini"), tulPaths);
@@ -326,7 +336,7 @@ TEST_F(SiteFolder, UpgradeClosesTheRunningConsoleReplacesItAndKeepsBothSettingsF
 
     // The older release does not silently replace the newer one.
     EXPECT_TRUE(Install(OLDER_SETUP_EXE, L"/S /D=" + Folder(), kNewerInstalled));
-    EXPECT_TRUE(ProgramIs(RELEASED_CONSOLE_EXE));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
     EXPECT_EQ(UninstallValue(L"DisplayVersion"), L"" RELEASE_VERSION);
 
     ASSERT_TRUE(Uninstall());
@@ -339,7 +349,7 @@ TEST_F(SiteFolder, UpgradeClosesTheRunningConsoleReplacesItAndKeepsBothSettingsF
 TEST_F(SiteFolder, RefusesASilentInstallIntoAFolderThatCannotBeMadeAndCopiesNothing) {
     // A file stands where a folder of the path must be made: nothing can be written there.
     folder_.WriteFile(L"blocked", "a file, not a folder");
-    ASSERT_TRUE(Install(SETUP_EXE, L"/S /D=" + folder_.PathOf(L"blocked\\Pelorin"), kNotWritable));
+    ASSERT_TRUE(Install(kSetupExe, L"/S /D=" + folder_.PathOf(L"blocked\\Pelorin"), kNotWritable));
     EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::wstring>{L"blocked"}));
     EXPECT_FALSE(UninstallEntryExists());
     EXPECT_EQ(GetFileAttributesW(ShortcutPath().c_str()), INVALID_FILE_ATTRIBUTES);
@@ -348,7 +358,7 @@ TEST_F(SiteFolder, RefusesASilentInstallIntoAFolderThatCannotBeMadeAndCopiesNoth
 // The installer's window as the operator meets it: the folder typed into the directory page, "Install" pressed.
 class SetupWindow {
 public:
-    SetupWindow() : setup_(AppProcess::Launch(WinePathFromHost(SETUP_EXE))) {
+    SetupWindow() : setup_(AppProcess::Launch(WinePathFromHost(kSetupExe))) {
         // Its one window until it asks something; its caption carries the page's subtitle.
         WaitUntil([&] {
             const auto dialogs = DialogsOf(setup_.Id());
@@ -480,7 +490,7 @@ TEST_F(SiteFolder, WarnsOnTheFolderPageBeforeCopyingIntoAFolderItCannotUseAndSta
     folder_.WriteFile(L"TulPaths.ini", "[Mesaj]\r\nMesajAl=0\r\n");
     EXPECT_EQ(setup.ChooseFolder(Folder()), nullptr) << "a warning on the service's own folder";
     ASSERT_TRUE(setup.Finish());
-    EXPECT_TRUE(ProgramIs(RELEASED_CONSOLE_EXE));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
     EXPECT_EQ(UninstallValue(L"InstallLocation"), Folder());
 }
 

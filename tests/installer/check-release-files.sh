@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The release folder as a site receives it: SHA256SUMS names exactly the installer and the zip and holds their
-# hashes; the zip holds the built .exe byte for byte, the operator's text and the notices of what is linked in.
+# hashes; the zip holds the released .exe byte for byte, the operator's text, what changed in this version first,
+# and the notices of what is linked in.
+#   check-release-files.sh <release folder> <version> <the released PelorinConsole.exe>
 set -euo pipefail
 folder="$1" version="$2" built_exe="$(realpath "$3")"
 setup="PelorinConsole-$version-setup.exe" zip="PelorinConsole-$version-win64.zip"
@@ -10,20 +12,27 @@ cd "$folder"
 [ "$(cut -d' ' -f3- SHA256SUMS | sort | tr '\n' ' ')" = "$setup $zip " ] || fail "SHA256SUMS names: $(cat SHA256SUMS)"
 sha256sum --check --strict SHA256SUMS || fail "a checksum does not match"
 
-python3 - "$zip" "$built_exe" "$setup" <<'PY'
-import sys, zipfile
-zip_path, built_exe, setup = sys.argv[1:]
+python3 - "$zip" "$built_exe" "$setup" "$version" <<'PY'
+import re, sys, zipfile
+zip_path, built_exe, setup, version = sys.argv[1:]
 def fail(why):
     sys.exit("FAIL: " + why)
 with zipfile.ZipFile(zip_path) as z:
     if z.testzip() is not None:
         fail("a damaged member in " + zip_path)
     names = sorted(z.namelist())
-    expected = ["PelorinConsole-NOTICES.txt", "PelorinConsole.exe", "PelorinConsole.txt"]
+    expected = ["CHANGELOG.md", "PelorinConsole-NOTICES.txt", "PelorinConsole.exe", "PelorinConsole.txt"]
     if names != expected:
         fail(f"the zip holds {names}, expected {expected}")
     if z.read("PelorinConsole.exe") != open(built_exe, "rb").read():
-        fail("the zip's PelorinConsole.exe is not the built one")
+        fail("the zip's PelorinConsole.exe is not the released one")
+    changes = z.read("CHANGELOG.md").decode("utf-8")
+    newest = re.search(r"^## .*$", changes, re.MULTILINE)
+    if newest is None or not newest.group(0).startswith(f"## [{version}]"):
+        fail(f"CHANGELOG.md does not begin with {version}: {newest and newest.group(0)!r}")
+    for part in ["### Added", "### Fixed", "\r\n"]:
+        if part not in changes:
+            fail(f"CHANGELOG.md lacks {part!r}")
     text = z.read("PelorinConsole.txt").decode("utf-8")
     for needed in ["TulPaths.ini", "PelorinConsole.ini", "/S /D=", "\r\n"]:
         if needed not in text:
