@@ -151,9 +151,10 @@ void TfrmMainConsole::LookForService() {
     const unsigned long holder = serviceWatch_.Holder();
     if (holder != 0 && holder != endedService_ && !serviceProcess_) {
         serviceProcess_ = UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, holder));
-        if (serviceProcess_) {
-            WaitForObject(serviceProcess_.Get());
+        if (serviceProcess_ && WaitForObject(serviceProcess_.Get())) {
             KillTimer(Handle(), kServiceWatchTimer);
+        } else {
+            serviceProcess_.Reset();
         }
     }
     switch (verdict) {
