@@ -129,7 +129,7 @@ private:
     bool timer1Enabled_ = false;
     UdpPortWatch servicePort_;
     ServiceWatch serviceWatch_;
-    // While it is open, the message loop waits on the service that holds the port and the port is not looked at.
+    // While it is open, the form waits on the service that holds the port and the port is not looked at.
     UniqueHandle serviceProcess_;
     unsigned long endedService_ = 0; // the process last seen to end: not waited on again
     // Closed until the first write; each write reconnects with the settings of the last SERVER message.
