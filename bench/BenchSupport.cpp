@@ -125,14 +125,15 @@ std::string Ratio(double a, double b) {
 }
 
 void PrintComparison(const char* benchName, const std::string& figure, double mine, double other, const char* format,
-                     bool higherIsBetter) {
+                     bool higherIsBetter, double paired) {
     const auto shown = [&](double value) { return std::isnan(value) ? std::string("n/a") : Format(format, value); };
-    Print("  COMPARE %s | %s | %s | %s | %s | %s\n",
+    Print("  COMPARE %s | %s | %s | %s | %s | %s | %s\n",
           benchName,
           figure.c_str(),
           shown(mine).c_str(),
           shown(other).c_str(),
           Ratio(mine, other).c_str(),
+          std::isnan(paired) ? "-" : Format("%.2f", paired).c_str(),
           higherIsBetter ? "higher" : "lower");
 }
 

@@ -77,10 +77,11 @@ std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<c
 std::string Ratio(double a, double b);
 
 // One figure of this build and of the build it is compared with, for the comparison table of scripts/bench.sh:
-//   "  COMPARE <bench> | <figure> | <this> | <other> | <this / other> | <which is better>"
-// higherIsBetter says which way a ratio above 1 points (a rate, against a time).
+//   "  COMPARE <bench> | <figure> | <this> | <other> | <this / other> | <paired> | <which is better>"
+// higherIsBetter says which way a ratio above 1 points (a rate, against a time). paired: the median of the ratios
+// of the two measured in the same round, which a busy spell of the machine moves less; "-" when NAN.
 void PrintComparison(const char* benchName, const std::string& figure, double mine, double other, const char* format,
-                     bool higherIsBetter);
+                     bool higherIsBetter, double paired = NAN);
 
 // Sleep(1) lasts about a millisecond instead of a scheduler tick while this object lives.
 class FineTimer {

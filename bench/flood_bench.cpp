@@ -857,12 +857,21 @@ int Run(const Options& options) {
     for (std::size_t column = 0; column < kColumns; ++column) {
         const auto kindOfColumn = column % kColumnsPerSize;
         const bool time = kindOfColumn == kShown || kindOfColumn == kTail;
+        std::vector<double> ratios;
+        for (std::size_t round = 0; round < figures[kConsole].size() && round < figures[kOther].size(); ++round) {
+            const double mine = figures[kConsole][round][column];
+            const double theirs = figures[kOther][round][column];
+            if (std::isfinite(mine) && std::isfinite(theirs) && theirs != 0) {
+                ratios.push_back(mine / theirs);
+            }
+        }
         bench::PrintComparison("flood",
                                Format("%s %s", kColumnNames[column], time ? "ms (median)" : "handled/s (median)"),
                                medians[kConsole][column],
                                medians[kOther][column],
                                time ? "%.3f" : "%.1f",
-                               !time);
+                               !time,
+                               bench::SpreadOf(ratios).median);
     }
     struct Against {
         const char* figure;

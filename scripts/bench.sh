@@ -147,10 +147,11 @@ done
 if [ -n "$compare_args" ]; then
   echo
   echo "== this build against $other (measured in turn in the same run; this / other)"
-  printf '%-8s | %-58s | %-10s | %-10s | %-10s | %s\n' bench figure this other ratio better
+  # ratio: of the two medians; paired: the median of the ratios of the two measured in the same round
+  printf '%-8s | %-52s | %-9s | %-9s | %-6s | %-6s | %s\n' bench figure this other ratio paired better
   for name in "${benches[@]}"; do
     grep -a '^  COMPARE ' "$build/bench-$name.txt" 2>/dev/null | sed 's/^  COMPARE //' |
-      awk -F' [|] ' '{ printf "%-8s | %-58s | %-10s | %-10s | %-10s | %s\n", $1, $2, $3, $4, $5, $6 }'
+      awk -F' [|] ' '{ printf "%-8s | %-52s | %-9s | %-9s | %-6s | %-6s | %s\n", $1, $2, $3, $4, $5, $6, $7 }'
   done
 fi
 exit "$status"
