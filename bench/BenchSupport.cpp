@@ -33,8 +33,12 @@ Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     spread.median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(values.size())));
-    spread.p99 = values[std::max<std::size_t>(rank, 1) - 1];
+    const auto nearestRank = [&](double fraction) {
+        const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+        return values[std::max<std::size_t>(rank, 1) - 1];
+    };
+    spread.p90 = nearestRank(0.90);
+    spread.p99 = nearestRank(0.99);
     spread.max = values.back();
     return spread;
 }
@@ -67,13 +71,25 @@ std::string Format(const char* format, ...) {
 }
 
 std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<const CountOption> options,
-                                           std::span<const wchar_t* const> defaults, const char* usage) {
+                                           std::span<const wchar_t* const> defaults, const char* usage,
+                                           std::span<const ProgramOption> programOptions) {
     CommandLine line;
+    std::vector<std::wstring> named;
     for (int i = 1; i < argc; ++i) {
         const std::wstring_view arg = argv[i];
         const auto option = std::find_if(
             options.begin(), options.end(), [&](const CountOption& candidate) { return arg == candidate.name; });
-        if (option != options.end()) {
+        const auto program = std::find_if(programOptions.begin(),
+                                          programOptions.end(),
+                                          [&](const ProgramOption& candidate) { return arg == candidate.name; });
+        if (program != programOptions.end()) {
+            if (i + 1 >= argc || argv[i + 1][0] == L'\0') {
+                std::fprintf(stderr, "%s needs a program\n", Narrow(arg).c_str());
+                return std::nullopt;
+            }
+            *program->value = argv[++i];
+            named.push_back(*program->value);
+        } else if (option != options.end()) {
             wchar_t* end = nullptr;
             const wchar_t* text = i + 1 < argc ? argv[i + 1] : L"";
             const long value = std::wcstol(text, &end, 10);
@@ -94,13 +110,31 @@ std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<c
     for (std::size_t i = line.programs.size(); i < defaults.size(); ++i) {
         line.programs.push_back(here + defaults[i]);
     }
-    for (const std::wstring& program : line.programs) {
+    named.insert(named.begin(), line.programs.begin(), line.programs.end());
+    for (const std::wstring& program : named) {
         if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
             std::fprintf(stderr, "%s not found\n", Narrow(program).c_str());
             return std::nullopt;
         }
     }
     return line;
+}
+
+std::string Ratio(double a, double b) {
+    return std::isfinite(a) && std::isfinite(b) && b != 0 ? Format("%.2f", a / b) : std::string("n/a");
+}
+
+void PrintComparison(const char* benchName, const std::string& figure, double mine, double other, const char* format,
+                     bool higherIsBetter, double paired) {
+    const auto shown = [&](double value) { return std::isnan(value) ? std::string("n/a") : Format(format, value); };
+    Print("  COMPARE %s | %s | %s | %s | %s | %s | %s\n",
+          benchName,
+          figure.c_str(),
+          shown(mine).c_str(),
+          shown(other).c_str(),
+          Ratio(mine, other).c_str(),
+          std::isnan(paired) ? "-" : Format("%.2f", paired).c_str(),
+          higherIsBetter ? "higher" : "lower");
 }
 
 void Print(const char* format, ...) {
@@ -197,7 +231,8 @@ double RoundTripSampler::LongestMs() const {
 }
 
 std::size_t RoundTripSampler::SlowerThan(double ms) const {
-    return static_cast<std::size_t>(std::count_if(samples_.begin(), samples_.end(), [&](double took) { return took > ms; })) +
+    return static_cast<std::size_t>(
+               std::count_if(samples_.begin(), samples_.end(), [&](double took) { return took > ms; })) +
            static_cast<std::size_t>(timeouts_);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the flood and peer benches share: order statistics, scrambled datagrams to 127.0.0.1, cheap reads of
+// What the benches share: order statistics, their command lines, scrambled datagrams to 127.0.0.1, cheap reads of
 // another process's control texts, its memory figures, the host's count of datagrams dropped for a full
 // socket queue, and the console started in a folder of its own.
 #include <atomic>
@@ -37,7 +37,9 @@ double MillisecondsSince(Clock::time_point from);
 struct Spread {
     std::size_t count = 0;
     double median = NAN;
-    double p99 = NAN; // nearest rank: the smallest value that at least 99 % of the samples do not exceed
+    // Nearest rank: the smallest value that at least 90 % (99 %) of the samples do not exceed.
+    double p90 = NAN;
+    double p99 = NAN;
     double max = NAN;
 };
 Spread SpreadOf(std::vector<double> values);
@@ -55,14 +57,32 @@ struct CountOption {
     int* value;
     int minimum;
 };
+// A "--name PATH" option: another program to measure (as "--compare OTHER.exe", a second build of the console);
+// left empty when the option is not given.
+struct ProgramOption {
+    const wchar_t* name;
+    std::wstring* value;
+};
 // The programs a bench measures, named on its command line or else found beside the bench.
 struct CommandLine {
     std::vector<std::wstring> programs;
 };
 // Reads the options into their values and the other words as programs, then gives each program not named the
-// path of defaults[i] beside this executable. Prints usage to stderr and returns empty on anything else.
+// path of defaults[i] beside this executable; every program must exist. Prints usage to stderr and returns empty
+// on anything else.
 std::optional<CommandLine> ReadCommandLine(int argc, wchar_t** argv, std::span<const CountOption> options,
-                                           std::span<const wchar_t* const> defaults, const char* usage);
+                                           std::span<const wchar_t* const> defaults, const char* usage,
+                                           std::span<const ProgramOption> programOptions = {});
+
+// "a / b" to two places, or "n/a" when either is not a finite number or b is 0.
+std::string Ratio(double a, double b);
+
+// One figure of this build and of the build it is compared with, for the comparison table of scripts/bench.sh:
+//   "  COMPARE <bench> | <figure> | <this> | <other> | <this / other> | <paired> | <which is better>"
+// higherIsBetter says which way a ratio above 1 points (a rate, against a time). paired: the median of the ratios
+// of the two measured in the same round, which a busy spell of the machine moves less; "-" when NAN.
+void PrintComparison(const char* benchName, const std::string& figure, double mine, double other, const char* format,
+                     bool higherIsBetter, double paired = NAN);
 
 // Sleep(1) lasts about a millisecond instead of a scheduler tick while this object lives.
 class FineTimer {

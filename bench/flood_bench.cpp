@@ -10,6 +10,9 @@
 //     --flood-seconds N  longest a flood sends (10)
 //     --memory N         messages of the console's memory run, 0 for none (100000)
 //     --rounds N         times each receiver is measured; the summary gives the medians (1)
+//     --compare OTHER    another build of the console (its PelorinConsole.exe), measured as "other" in turn with
+//                        the others in every round, with the log tab in front; the end gives each figure of
+//                        both consoles and their ratio (COMPARE lines)
 //
 // Every message is "LOGMEMO:#<sequence number> <log lines>:", salted and scrambled as the service sends it,
 // of one of two datagram sizes; its number is what the pane then starts with, so the first characters of
@@ -17,6 +20,7 @@
 //   console      PelorinConsole.exe, copied into a fresh folder, with the log tab in front as an operator
 //                who watches the log has it; read through WM_GETTEXT of MemoLog
 //   console-bg   the same with the log pane behind the first tab, as the console opens
+//   other        with --compare: the other console, as "console", from a folder of its own
 //   bare+window  a recvfrom thread handing each datagram to a window thread by SendMessageW, as the console's
 //                listener does; read through WM_GETTEXT of that window, as the console is read
 //   bare         a recvfrom loop alone; read from its counters in shared memory, which costs it nothing
@@ -70,6 +74,7 @@ struct Options {
     int rounds = 1;
     std::wstring consoleExe;
     std::wstring receiverExe;
+    std::wstring compareExe; // empty: no other console
 };
 
 struct Size {
@@ -164,14 +169,14 @@ class ConsoleReceiver final : public Receiver {
 public:
     // logShown: with the tab of the log pane selected, as an operator who watches the log has it; otherwise
     // the pane stays hidden behind the first tab, as the console opens.
-    ConsoleReceiver(const std::wstring& exe, LinkSecret secret, bool logShown)
-        : console_(exe), memoLog_(console_.Control(L"MemoLog")), sender_(std::move(secret)), logShown_(logShown) {
+    ConsoleReceiver(const std::wstring& exe, LinkSecret secret, bool logShown, const char* label)
+        : console_(exe), memoLog_(console_.Control(L"MemoLog")), sender_(std::move(secret)), label_(label) {
         if (logShown &&
             (!harness::SelectTabByKeys(console_.Control(L"PageControl1"), kLogTab) || !IsWindowVisible(memoLog_))) {
             throw std::runtime_error("the console's log tab could not be selected");
         }
     }
-    const char* Label() const override { return logShown_ ? "console" : "console-bg"; }
+    const char* Label() const override { return label_; }
     HWND Window() const override { return console_.Window(); }
     HANDLE Process() const { return console_.Process(); }
     void BeginPhase(std::uint64_t nextSequence) override { last_ = nextSequence - 1; }
@@ -198,7 +203,7 @@ private:
     bench::RunningConsole console_;
     HWND memoLog_;
     bench::LinkSender sender_;
-    bool logShown_;
+    const char* label_;
     std::uint64_t last_ = 0;
 };
 
@@ -665,6 +670,7 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
                                          {L"--flood-seconds", &options.floodSeconds, 1},
                                          {L"--memory", &options.memory, 0},
                                          {L"--rounds", &options.rounds, 1}};
+    const bench::ProgramOption programs[] = {{L"--compare", &options.compareExe}};
     const wchar_t* const defaults[] = {L"PelorinConsole.exe", L"bare_receiver.exe"};
     const auto line = bench::ReadCommandLine(argc,
                                              argv,
@@ -672,7 +678,9 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
                                              defaults,
                                              "flood_bench [--latency N] [--paced-small N] [--paced-large N] "
                                              "[--flood-small N] [--flood-large N] [--flood-seconds N] [--memory N] "
-                                             "[--rounds N] [PelorinConsole.exe [bare_receiver.exe]]");
+                                             "[--rounds N] [--compare OTHER.exe] [PelorinConsole.exe "
+                                             "[bare_receiver.exe]]",
+                                             programs);
     if (!line) {
         return std::nullopt;
     }
@@ -681,14 +689,15 @@ std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
     return options;
 }
 
-std::string Ratio(double a, double b) {
-    return std::isfinite(a) && std::isfinite(b) && b != 0 ? Format("%.2f", a / b) : std::string("n/a");
-}
-
 int Run(const Options& options) {
     const bench::FineTimer fineTimer;
     const WinsockSession winsock;
     const bench::ConsoleCopy copy(options.consoleExe, L"pelorin-flood");
+    const bool comparing = !options.compareExe.empty();
+    std::optional<bench::ConsoleCopy> otherCopy;
+    if (comparing) {
+        otherCopy.emplace(options.compareExe, L"pelorin-flood-other");
+    }
     FloodBench bench(options, copy.ConsoleSecret());
     Print("flood bench: datagrams of %zu and %zu bytes (LOGMEMO: of %zu and %zu pane characters)\n"
           "  console: %s (run from %s)\n  bare:    %s\n",
@@ -699,23 +708,33 @@ int Run(const Options& options) {
           bench::Narrow(options.consoleExe).c_str(),
           bench::Narrow(copy.Folder()).c_str(),
           bench::Narrow(options.receiverExe).c_str());
+    if (comparing) {
+        Print("  other:   %s (run from %s)\n",
+              bench::Narrow(options.compareExe).c_str(),
+              bench::Narrow(otherCopy->Folder()).c_str());
+    }
     if (!bench::HostUdpQueueDrops()) {
         Print("  (no host UDP counters: drops of the console's queue cannot be counted here)\n");
     }
 
     // The receivers take turns, in an order that moves on by one each round, so that a busy spell of the
     // shared machine does not always fall on the same one.
-    enum Kind { kConsole, kConsoleHidden, kBareWindow, kBareDescramble, kBare, kKinds };
-    const char* const labels[kKinds] = {"console", "console-bg", "bare+window", "bare+descr", "bare"};
+    enum Kind { kConsole, kConsoleHidden, kBareWindow, kBareDescramble, kBare, kOther, kKinds };
+    const char* const labels[kKinds] = {"console", "console-bg", "bare+window", "bare+descr", "bare", "other"};
+    const int kinds = comparing ? kKinds : kOther;
     std::vector<Figures> figures[kKinds];
     double longestRoundTripMs[kKinds];
     std::fill(std::begin(longestRoundTripMs), std::end(longestRoundTripMs), NAN);
     for (int round = 0; round < options.rounds; ++round) {
-        for (int turn = 0; turn < kKinds; ++turn) {
-            const int kind = (turn + round) % kKinds;
+        for (int turn = 0; turn < kinds; ++turn) {
+            const int kind = (turn + round) % kinds;
             std::unique_ptr<Receiver> receiver;
             if (kind == kConsole || kind == kConsoleHidden) {
-                receiver = std::make_unique<ConsoleReceiver>(copy.Exe(), copy.ConsoleSecret(), kind == kConsole);
+                receiver =
+                    std::make_unique<ConsoleReceiver>(copy.Exe(), copy.ConsoleSecret(), kind == kConsole, labels[kind]);
+            } else if (kind == kOther) {
+                receiver =
+                    std::make_unique<ConsoleReceiver>(otherCopy->Exe(), otherCopy->ConsoleSecret(), true, labels[kind]);
             } else {
                 const auto mode = kind == kBare             ? BareReceiver::Mode::Plain
                                   : kind == kBareDescramble ? BareReceiver::Mode::Descramble
@@ -735,9 +754,16 @@ int Run(const Options& options) {
         }
     }
     std::optional<double> memoryGrowth;
+    std::optional<double> otherMemoryGrowth;
     if (options.memory > 0) {
-        ConsoleReceiver console(copy.Exe(), copy.ConsoleSecret(), true);
-        memoryGrowth = bench.Memory(console);
+        {
+            ConsoleReceiver console(copy.Exe(), copy.ConsoleSecret(), true, labels[kConsole]);
+            memoryGrowth = bench.Memory(console);
+        }
+        if (comparing) {
+            ConsoleReceiver other(otherCopy->Exe(), otherCopy->ConsoleSecret(), true, labels[kOther]);
+            otherMemoryGrowth = bench.Memory(other);
+        }
     }
 
     Figures medians[kKinds];
@@ -759,7 +785,7 @@ int Run(const Options& options) {
         Print(" %12s", column);
     }
     Print("\n");
-    for (int kind = 0; kind < kKinds; ++kind) {
+    for (int kind = 0; kind < kinds; ++kind) {
         Print("  %-11s", labels[kind]);
         for (std::size_t column = 0; column < kColumns; ++column) {
             const auto kindOfColumn = column % kColumnsPerSize;
@@ -767,14 +793,22 @@ int Run(const Options& options) {
         }
         Print("\n");
     }
-    for (int console : {kConsole, kConsoleHidden}) {
+    std::vector<std::pair<int, int>> ratioRows;
+    for (int console : {kConsole, kConsoleHidden, kOther}) {
         for (int base : {kBareWindow, kBareDescramble, kBare}) {
-            Print("  %-10s / %-11s", labels[console], labels[base]);
-            for (std::size_t column = 0; column < kColumns; ++column) {
-                Print(" %12s", Ratio(medians[console][column], medians[base][column]).c_str());
-            }
-            Print("\n");
+            ratioRows.emplace_back(console, base);
         }
+    }
+    ratioRows.emplace_back(kConsole, kOther);
+    for (const auto& [console, base] : ratioRows) {
+        if (!comparing && (console == kOther || base == kOther)) {
+            continue;
+        }
+        Print("  %-10s / %-11s", labels[console], labels[base]);
+        for (std::size_t column = 0; column < kColumns; ++column) {
+            Print(" %12s", bench::Ratio(medians[console][column], medians[base][column]).c_str());
+        }
+        Print("\n");
     }
 
     // The figures the console is held to, one per line, for the summary of scripts/bench.sh.
@@ -787,15 +821,19 @@ int Run(const Options& options) {
     const auto milliseconds = [](double value) {
         return std::isfinite(value) ? Format("%.1f ms", value) : std::string(std::isinf(value) ? "unanswered" : "n/a");
     };
+    const auto ratioOf = [&](int kind, std::size_t size, int base) {
+        const double baseline = rate(base, size, kFlood);
+        return std::isfinite(baseline) && baseline != 0 ? rate(kind, size, kFlood) / baseline : NAN;
+    };
     Print("== against the targets\n");
     result("small flood handled/s, console / bare+window",
-           Ratio(rate(kConsole, 0, kFlood), rate(kBareWindow, 0, kFlood)),
+           bench::Ratio(rate(kConsole, 0, kFlood), rate(kBareWindow, 0, kFlood)),
            ">= 0.90");
     result("large flood handled/s, console / bare+descr",
-           Ratio(rate(kConsole, 1, kFlood), rate(kBareDescramble, 1, kFlood)),
+           bench::Ratio(rate(kConsole, 1, kFlood), rate(kBareDescramble, 1, kFlood)),
            ">= 0.90");
     result("large flood handled/s, console / bare+window",
-           Ratio(rate(kConsole, 1, kFlood), rate(kBareWindow, 1, kFlood)),
+           bench::Ratio(rate(kConsole, 1, kFlood), rate(kBareWindow, 1, kFlood)),
            "(for information)");
     result("small flood, newest shown after the last hand-off, console",
            milliseconds(rate(kConsole, 0, kTail)),
@@ -810,6 +848,66 @@ int Run(const Options& options) {
     result(Format("private bytes over %d messages, console", options.memory),
            memoryGrowth ? Format("%+.2f %%", *memoryGrowth * 100.0) : std::string("n/a"),
            "within +-1 %");
+    if (!comparing) {
+        return 0;
+    }
+
+    // Each figure of this console and of the other, measured in turn in the same rounds.
+    Print("== this console against the other\n");
+    for (std::size_t column = 0; column < kColumns; ++column) {
+        const auto kindOfColumn = column % kColumnsPerSize;
+        const bool time = kindOfColumn == kShown || kindOfColumn == kTail;
+        std::vector<double> ratios;
+        for (std::size_t round = 0; round < figures[kConsole].size() && round < figures[kOther].size(); ++round) {
+            const double mine = figures[kConsole][round][column];
+            const double theirs = figures[kOther][round][column];
+            if (std::isfinite(mine) && std::isfinite(theirs) && theirs != 0) {
+                ratios.push_back(mine / theirs);
+            }
+        }
+        bench::PrintComparison("flood",
+                               Format("%s %s", kColumnNames[column], time ? "ms (median)" : "handled/s (median)"),
+                               medians[kConsole][column],
+                               medians[kOther][column],
+                               time ? "%.3f" : "%.1f",
+                               !time,
+                               bench::SpreadOf(ratios).median);
+    }
+    struct Against {
+        const char* figure;
+        double mine;
+        double other;
+        const char* format;
+        bool higherIsBetter;
+    };
+    const Against against[] = {
+        {"small flood handled/s / bare+window's",
+         ratioOf(kConsole, 0, kBareWindow),
+         ratioOf(kOther, 0, kBareWindow),
+         "%.2f",
+         true},
+        {"large flood handled/s / bare+descr's",
+         ratioOf(kConsole, 1, kBareDescramble),
+         ratioOf(kOther, 1, kBareDescramble),
+         "%.2f",
+         true},
+        {"longest WM_NULL round trip in the floods ms",
+         longestRoundTripMs[kConsole],
+         longestRoundTripMs[kOther],
+         "%.1f",
+         false},
+    };
+    for (const Against& row : against) {
+        bench::PrintComparison("flood", row.figure, row.mine, row.other, row.format, row.higherIsBetter);
+    }
+    if (memoryGrowth || otherMemoryGrowth) {
+        bench::PrintComparison("flood",
+                               Format("private bytes' change over %d messages %%", options.memory),
+                               memoryGrowth ? *memoryGrowth * 100.0 : NAN,
+                               otherMemoryGrowth ? *otherMemoryGrowth * 100.0 : NAN,
+                               "%+.2f",
+                               false);
+    }
     return 0;
 }
 

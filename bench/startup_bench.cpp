@@ -2,7 +2,8 @@
 // plainest way (bare_window.exe) started the same way in the same run, and how much memory each holds by then.
 // It measures and prints; it judges nothing.
 //
-//   startup_bench.exe [--runs N] [--warmup N] [--timeout-ms N] [PelorinConsole.exe [bare_window.exe]]
+//   startup_bench.exe [--runs N] [--warmup N] [--timeout-ms N] [--compare OTHER.exe]
+//                     [PelorinConsole.exe [bare_window.exe]]
 //
 // The programs default to the ones beside this executable. Each run starts one program with CreateProcessW
 // and watches it from outside about every millisecond, so that each program is seen the same way; the phases:
@@ -13,26 +14,25 @@
 //   painted   until the screen shows the side picture at a point of it: the first shown paint
 // The peak working set is read once the window is painted. The window is then closed with WM_CLOSE
 // (TerminateProcess if it will not go) and the process waited for, so that the console's UDP port and
-// single-instance marker are free before the next start. The two programs take turns, so that a slow spell of
-// the machine falls on both.
+// single-instance marker are free before the next start. The programs take turns, in an order that moves on by
+// one each round, so that a slow spell of the machine falls on each. With --compare another build of the console
+// ("other") takes its turn as well, and the end gives each figure of both consoles and their ratio (COMPARE lines).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
-#include <utility>
 #include <cstdio>
-#include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
-#include <timeapi.h>
 
 #include "AppProcess.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -41,9 +41,10 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     int runs = 15;
     int warmup = 1;
-    DWORD timeoutMs = 20000;
+    int timeoutMs = 20000;
     std::wstring consoleExe;
     std::wstring bareExe;
+    std::wstring compareExe; // empty: no other console
 };
 
 enum Phase { kCreated, kControls, kShown, kPainted, kPhases };
@@ -140,27 +141,6 @@ HWND WindowOf(const wchar_t* className, DWORD processId) {
         }
     }
     return nullptr;
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    }
-    return out;
-}
-
-std::wstring FolderOfThisProgram() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
 // A window of the class left from an earlier start would be found at once, and a console still running
@@ -262,143 +242,81 @@ RunResult RunOnce(const Target& target, const PictureProbe& probe, DWORD timeout
     return result;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return NAN;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-// Nearest rank: the smallest value that at least 90 % of the runs do not exceed.
-double Percentile90(std::vector<double> values) {
-    if (values.empty()) {
-        return NAN;
-    }
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::ceil(0.9 * static_cast<double>(values.size())));
-    return values[std::max<size_t>(rank, 1) - 1];
-}
-
-double Largest(const std::vector<double>& values) {
-    return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
-}
-
-std::optional<int> ParseCount(const wchar_t* text) {
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(text, &end, 10);
-    if (end == text || *end != L'\0' || value < 0 || value > 100000) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 std::optional<Options> ParseOptions(int argc, wchar_t** argv) {
     Options options;
-    std::vector<std::wstring> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if (arg == L"--runs" || arg == L"--warmup" || arg == L"--timeout-ms") {
-            const auto value = i + 1 < argc ? ParseCount(argv[i + 1]) : std::nullopt;
-            if (!value) {
-                std::fprintf(stderr, "%s needs a whole number\n", Narrow(arg).c_str());
-                return std::nullopt;
-            }
-            ++i;
-            if (arg == L"--runs") {
-                options.runs = std::max(*value, 1);
-            } else if (arg == L"--warmup") {
-                options.warmup = *value;
-            } else {
-                options.timeoutMs = static_cast<DWORD>(std::max(*value, 1));
-            }
-        } else if (arg.starts_with(L"--")) {
-            std::fprintf(stderr,
-                         "usage: startup_bench [--runs N] [--warmup N] [--timeout-ms N] "
-                         "[PelorinConsole.exe [bare_window.exe]]\n");
-            return std::nullopt;
-        } else {
-            programs.push_back(arg);
-        }
-    }
-    if (programs.size() > 2) {
-        std::fprintf(stderr, "at most two programs: the console and the bare window\n");
+    const bench::CountOption counts[] = {
+        {L"--runs", &options.runs, 1}, {L"--warmup", &options.warmup, 0}, {L"--timeout-ms", &options.timeoutMs, 1}};
+    const bench::ProgramOption programs[] = {{L"--compare", &options.compareExe}};
+    const wchar_t* const defaults[] = {L"PelorinConsole.exe", L"bare_window.exe"};
+    const char* const usage = "startup_bench [--runs N] [--warmup N] [--timeout-ms N] [--compare OTHER.exe] "
+                              "[PelorinConsole.exe [bare_window.exe]]";
+    const auto line = bench::ReadCommandLine(argc, argv, counts, defaults, usage, programs);
+    if (!line) {
         return std::nullopt;
     }
-    const std::wstring here = FolderOfThisProgram();
-    options.consoleExe = programs.size() > 0 ? programs[0] : here + L"PelorinConsole.exe";
-    options.bareExe = programs.size() > 1 ? programs[1] : here + L"bare_window.exe";
+    options.consoleExe = line->programs[0];
+    options.bareExe = line->programs[1];
     return options;
 }
 
 void Report(const Target& target) {
-    std::printf("%-8s phases, median ms from the start (each phase's own share in brackets):", target.label);
+    bench::Print("%-8s phases, median ms from the start (each phase's own share in brackets):", target.label);
     double before = 0;
     for (int phase = 0; phase < kPhases; ++phase) {
-        const double at = Median(target.phaseMs[phase]);
-        std::printf("  %s %.1f (%.1f)", kPhaseNames[phase], at, at - before);
+        const double at = bench::SpreadOf(target.phaseMs[phase]).median;
+        bench::Print("  %s %.1f (%.1f)", kPhaseNames[phase], at, at - before);
         before = at;
     }
-    std::printf("\n%-8s first shown paint ms: median %8.1f  p90 %8.1f  (%zu runs, %d failed, %d terminated)\n",
-                target.label,
-                Median(target.phaseMs[kPainted]),
-                Percentile90(target.phaseMs[kPainted]),
-                target.phaseMs[kPainted].size(),
-                target.failures,
-                target.terminated);
-    std::printf("%-8s peak working set MiB: median %6.1f  largest %6.1f\n",
-                target.label,
-                Median(target.peakMiB),
-                Largest(target.peakMiB));
+    const bench::Spread painted = bench::SpreadOf(target.phaseMs[kPainted]);
+    const bench::Spread peak = bench::SpreadOf(target.peakMiB);
+    bench::Print("\n%-8s first shown paint ms: median %8.1f  p90 %8.1f  (%zu runs, %d failed, %d terminated)\n",
+                 target.label,
+                 painted.median,
+                 painted.p90,
+                 painted.count,
+                 target.failures,
+                 target.terminated);
+    bench::Print("%-8s peak working set MiB: median %6.1f  largest %6.1f\n", target.label, peak.median, peak.max);
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    const auto options = ParseOptions(argc, argv);
-    if (!options) {
-        return 2;
-    }
-    Target console{"console", options->consoleExe, L"TfrmMainConsole", {}, {}};
-    Target bare{"bare", options->bareExe, L"PelorinBareWindow", {}, {}};
-    for (const Target* target : {&console, &bare}) {
-        if (GetFileAttributesW(target->exePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            std::fprintf(stderr, "%s: %s not found\n", target->label, Narrow(target->exePath).c_str());
-            return 2;
-        }
+int Run(const Options& options) {
+    Target console{"console", options.consoleExe, L"TfrmMainConsole", {}, {}};
+    Target bare{"bare", options.bareExe, L"PelorinBareWindow", {}, {}};
+    Target other{"other", options.compareExe, L"TfrmMainConsole", {}, {}};
+    std::vector<Target*> targets{&console, &bare};
+    if (!options.compareExe.empty()) {
+        targets.push_back(&other);
     }
 
     // Without this a Sleep(1) on Windows lasts a whole scheduler tick, 15.6 ms.
-    timeBeginPeriod(1);
-    std::printf("startup bench: %d runs of each after %d warm-up, timeout %lu ms\n  console: %s\n  bare:    %s\n",
-                options->runs,
-                options->warmup,
-                static_cast<unsigned long>(options->timeoutMs),
-                Narrow(console.exePath).c_str(),
-                Narrow(bare.exePath).c_str());
-    std::fflush(stdout);
+    const bench::FineTimer fineTimer;
+    bench::Print("startup bench: %d runs of each after %d warm-up, timeout %d ms\n  console: %s\n  bare:    %s\n",
+                 options.runs,
+                 options.warmup,
+                 options.timeoutMs,
+                 bench::Narrow(console.exePath).c_str(),
+                 bench::Narrow(bare.exePath).c_str());
+    if (!options.compareExe.empty()) {
+        bench::Print("  other:   %s\n", bench::Narrow(other.exePath).c_str());
+    }
 
     const PictureProbe probe = ProbeOf(console.exePath);
     if (probe.color == CLR_INVALID) {
-        std::printf("  the side picture could not be read from the console: no paint phase\n");
+        bench::Print("  the side picture could not be read from the console: no paint phase\n");
     }
 
     // The first starts load the programs' DLLs into the cache; they are run and not counted.
-    const int total = options->warmup + options->runs;
+    const int total = options.warmup + options.runs;
     for (int round = 0; round < total; ++round) {
-        const bool counted = round >= options->warmup;
-        // Alternate which goes first as well, so neither always follows the other's shutdown.
-        Target* order[2] = {&console, &bare};
-        if (round % 2 == 1) {
-            std::swap(order[0], order[1]);
-        }
-        for (Target* target : order) {
-            const RunResult result = RunOnce(*target, probe, options->timeoutMs);
+        const bool counted = round >= options.warmup;
+        // Which goes first moves on each round, so that none always follows the same one's shutdown.
+        for (std::size_t turn = 0; turn < targets.size(); ++turn) {
+            Target& target = *targets[(turn + static_cast<std::size_t>(round)) % targets.size()];
+            const RunResult result = RunOnce(target, probe, static_cast<DWORD>(options.timeoutMs));
             if (!result.phaseMs[kShown] || (probe.color != CLR_INVALID && !result.phaseMs[kPainted])) {
-                std::printf("  %s run %d: %s\n", target->label, round + 1, result.failure.c_str());
+                bench::Print("  %s run %d: %s\n", target.label, round + 1, result.failure.c_str());
                 if (counted) {
-                    ++target->failures;
+                    ++target.failures;
                 }
                 continue;
             }
@@ -407,29 +325,65 @@ int wmain(int argc, wchar_t** argv) {
             }
             for (int phase = 0; phase < kPhases; ++phase) {
                 if (result.phaseMs[phase]) {
-                    target->phaseMs[phase].push_back(*result.phaseMs[phase]);
+                    target.phaseMs[phase].push_back(*result.phaseMs[phase]);
                 }
             }
-            target->peakMiB.push_back(static_cast<double>(result.peakWorkingSet) / (1024.0 * 1024.0));
-            target->terminated += result.terminated ? 1 : 0;
+            target.peakMiB.push_back(static_cast<double>(result.peakWorkingSet) / (1024.0 * 1024.0));
+            target.terminated += result.terminated ? 1 : 0;
         }
     }
-    timeEndPeriod(1);
 
-    Report(console);
-    Report(bare);
+    for (const Target* target : targets) {
+        Report(*target);
+    }
     const int last = probe.color == CLR_INVALID ? kShown : kPainted;
-    const double startup = Median(console.phaseMs[last]) / Median(bare.phaseMs[last]);
-    const double memory = Median(console.peakMiB) / Median(bare.peakMiB);
-    std::printf("ratio console/bare: to %s median %.2f, p90 %.2f; peak working set median %.2f\n",
-                last == kPainted ? "first shown paint" : "window shown",
-                startup,
-                Percentile90(console.phaseMs[last]) / Percentile90(bare.phaseMs[last]),
-                memory);
-    std::printf("  RESULT startup | to %s, console / bare window, median | %.2f | <= 1.10\n",
-                last == kPainted ? "first shown paint" : "window shown (no paint seen)",
-                startup);
-    std::printf("  RESULT startup | peak working set, console / bare window, median | %.2f | <= 1.25\n", memory);
-    std::fflush(stdout);
-    return console.phaseMs[last].empty() || bare.phaseMs[last].empty() ? 1 : 0;
+    const char* const lastName = last == kPainted ? "first shown paint" : "window shown";
+    const bench::Spread bareTimes = bench::SpreadOf(bare.phaseMs[last]);
+    const double bareMemory = bench::SpreadOf(bare.peakMiB).median;
+    const auto startupOf = [&](const Target& target) {
+        return bench::SpreadOf(target.phaseMs[last]).median / bareTimes.median;
+    };
+    const auto memoryOf = [&](const Target& target) { return bench::SpreadOf(target.peakMiB).median / bareMemory; };
+    bench::Print("ratio console/bare: to %s median %.2f, p90 %.2f; peak working set median %.2f\n",
+                 lastName,
+                 startupOf(console),
+                 bench::SpreadOf(console.phaseMs[last]).p90 / bareTimes.p90,
+                 memoryOf(console));
+    bench::Print("  RESULT startup | to %s, console / bare window, median | %.2f | <= 1.10\n",
+                 last == kPainted ? lastName : "window shown (no paint seen)",
+                 startupOf(console));
+    bench::Print("  RESULT startup | peak working set, console / bare window, median | %.2f | <= 1.25\n",
+                 memoryOf(console));
+    if (!options.compareExe.empty()) {
+        // Each figure of this console and of the other, started in turn in the same rounds.
+        bench::Print("== this console against the other\n");
+        const bench::Spread mine = bench::SpreadOf(console.phaseMs[last]);
+        const bench::Spread theirs = bench::SpreadOf(other.phaseMs[last]);
+        bench::PrintComparison(
+            "startup", bench::Format("to %s ms, median", lastName), mine.median, theirs.median, "%.1f", false);
+        bench::PrintComparison(
+            "startup", bench::Format("to %s ms, p90", lastName), mine.p90, theirs.p90, "%.1f", false);
+        bench::PrintComparison("startup",
+                               bench::Format("to %s / bare window's, median", lastName),
+                               startupOf(console),
+                               startupOf(other),
+                               "%.2f",
+                               false);
+        bench::PrintComparison("startup",
+                               "peak working set MiB, median",
+                               bench::SpreadOf(console.peakMiB).median,
+                               bench::SpreadOf(other.peakMiB).median,
+                               "%.1f",
+                               false);
+    }
+    for (const Target* target : targets) {
+        if (target->phaseMs[last].empty()) {
+            return 1;
+        }
+    }
+    return 0;
 }
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) { return bench::RunMain(argc, argv, ParseOptions, Run, "startup bench"); }

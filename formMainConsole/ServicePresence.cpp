@@ -20,10 +20,10 @@ ServiceWatch::Verdict ServicePresence::Look() {
     const unsigned long holder = watch_.Holder();
     if (holder != 0 && holder != endedService_ && !process_) {
         process_ = UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, holder));
-        if (process_) {
-            form_.WaitForObject(process_.Get());
+        if (process_ && form_.WaitForObject(process_.Get()))
             KillTimer(form_.Handle(), kServiceWatchTimer);
-        }
+        else
+            process_.Reset();
     }
     return verdict;
 }

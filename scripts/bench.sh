@@ -23,6 +23,13 @@
 #
 # Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, IDLE_BENCH_ARGS, HOSTILE_BENCH_ARGS, for example
 # FLOOD_BENCH_ARGS="--memory 0 --latency 100" (each program prints its usage for an unknown option).
+#
+# BENCH_COMPARE=<another PelorinConsole.exe> measures that build of the console beside this one: the startup and
+# flood benches start it in turn with this build's console and the baselines, alternating in every round (the
+# flood bench then runs 3 rounds unless FLOOD_BENCH_ARGS says --rounds), and a second table gives each figure
+# for both consoles and their ratio, this build's over the other's. For example, against a build of an older
+# commit in a worktree of its own:
+#   BENCH_COMPARE=/work/wt-old/build/windows/bin/PelorinConsole.exe bash scripts/bench.sh flood startup
 # It builds the windows preset and uses that build's Wine prefix. BENCH_BUILD_DIR=<dir> builds and runs
 # in a build directory of one's own instead (with its own prefix inside it). Each bench's output is also
 # kept in <build>/bench-<name>.txt.
@@ -102,11 +109,20 @@ bin="$build/bin"
 start_display
 prepare_prefix "$build"
 
+compare_args=""
+if [ -n "${BENCH_COMPARE:-}" ]; then
+  other="$(realpath -e "$BENCH_COMPARE")" || { echo "BENCH_COMPARE: $BENCH_COMPARE not found" >&2; exit 2; }
+  # A Windows path for the benches; with no spaces in it, as the options are split into words.
+  compare_args="--compare $(winepath -w "$other" 2>/dev/null)"
+  case "$compare_args" in *" "*" "*) echo "BENCH_COMPARE: no spaces in the path, please: $other" >&2; exit 2 ;; esac
+  echo "== comparing with $other"
+fi
+
 status=0
 for name in "${benches[@]}"; do
   case "$name" in
-    startup) program=startup_bench.exe; args="${STARTUP_BENCH_ARGS:-}" ;;
-    flood) program=flood_bench.exe; args="${FLOOD_BENCH_ARGS:-}" ;;
+    startup) program=startup_bench.exe; args="$compare_args ${STARTUP_BENCH_ARGS:-}" ;;
+    flood) program=flood_bench.exe; args="$compare_args${compare_args:+ --rounds 3} ${FLOOD_BENCH_ARGS:-}" ;;
     peer) program=peer_latency_bench.exe; args="${PEER_BENCH_ARGS:-}" ;;
     idle) program=idle_bench.exe; args="${IDLE_BENCH_ARGS:-}" ;;
     hostile) program=hostile_flood_bench.exe; args="${HOSTILE_BENCH_ARGS:-}" ;;
@@ -128,4 +144,14 @@ for name in "${benches[@]}"; do
   grep -a '^  RESULT ' "$build/bench-$name.txt" 2>/dev/null | sed 's/^  RESULT //' |
     awk -F' [|] ' '{ printf "%-8s | %-72s | %-12s | %s\n", $1, $2, $3, $4 }'
 done
+if [ -n "$compare_args" ]; then
+  echo
+  echo "== this build against $other (measured in turn in the same run; this / other)"
+  # ratio: of the two medians; paired: the median of the ratios of the two measured in the same round
+  printf '%-8s | %-52s | %-9s | %-9s | %-6s | %-6s | %s\n' bench figure this other ratio paired better
+  for name in "${benches[@]}"; do
+    grep -a '^  COMPARE ' "$build/bench-$name.txt" 2>/dev/null | sed 's/^  COMPARE //' |
+      awk -F' [|] ' '{ printf "%-8s | %-52s | %-9s | %-9s | %-6s | %-6s | %s\n", $1, $2, $3, $4, $5, $6, $7 }'
+  done
+fi
 exit "$status"

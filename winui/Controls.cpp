@@ -95,14 +95,24 @@ void PaintContainer(HWND window) {
     EndPaint(window, &paint);
 }
 
+// The edit class's own window procedure, which a read-only memo's hands every message on to: the same for every
+// memo, as they are all of that class.
+WNDPROC editProcedure = nullptr;
+
 // A read-only memo of the framework wants neither Tab nor the keys a dialog gives to the control that takes them
 // all: Tab moves on through the window's tab order, Enter and Esc reach its default and cancel buttons. The
 // arrows and the page keys still scroll it, and its text can still be selected and copied.
-LRESULT CALLBACK ReadOnlyMemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_GETDLGCODE)
-        return DefSubclassProc(window, message, wParam, lParam) & ~LRESULT{DLGC_WANTTAB | DLGC_WANTALLKEYS};
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &ReadOnlyMemoProc, 0);
-    return DefSubclassProc(window, message, wParam, lParam);
+// It replaces the memo's window procedure rather than taking comctl32's SetWindowSubclass: under Wine that one
+// looks a window property up, a call into the server, for every message the memo gets, and the panes get one for
+// every read of their text and every step of a replacement.
+LRESULT CALLBACK ReadOnlyMemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(editProcedure, window, message, wParam, lParam);
+    return message == WM_GETDLGCODE ? result & ~LRESULT{DLGC_WANTTAB | DLGC_WANTALLKEYS} : result;
+}
+
+void MakeReadOnlyMemo(HWND memo) {
+    editProcedure =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReadOnlyMemoProc)));
 }
 
 bool IsReadOnlyMemo(const ControlRow& row) {
@@ -217,9 +227,8 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
             tab.pszText = const_cast<wchar_t*>(row.text);
             TabCtrl_InsertItem(parent, TabCtrl_GetItemCount(parent), &tab);
         }
-        const RECT place = row.align == Align::None
-                               ? RECT{row.x, row.y, row.x + row.width, row.y + row.height}
-                               : AlignedPlace(row, parent, remaining);
+        const RECT place = row.align == Align::None ? RECT{row.x, row.y, row.x + row.width, row.y + row.height}
+                                                    : AlignedPlace(row, parent, remaining);
         DWORD style = WS_CHILD | (row.hidden ? 0 : WS_VISIBLE) | row.style;
         DWORD exStyle = row.exStyle;
         if (cls == kPanelClass || cls == kTabSheetClass || cls == kImageClass || cls == WC_TABCONTROLW) {
@@ -248,7 +257,7 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
         SetPropW(window, kDesignerNameProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(atom.Get())));
         atoms_.push_back(std::move(atom));
         FitToText(window, row);
-        if (IsReadOnlyMemo(row)) SetWindowSubclass(window, &ReadOnlyMemoProc, 0, 0);
+        if (IsReadOnlyMemo(row)) MakeReadOnlyMemo(window);
     }
 }
 
@@ -327,8 +336,7 @@ void ControlSet::Layout() {
         const HWND parent = GetParent(window);
         if (row.align != Align::None) {
             const RECT place = AlignedPlace(row, parent, remaining);
-            MoveIfElsewhere(
-                window, parent, place.left, place.top, place.right - place.left, place.bottom - place.top);
+            MoveIfElsewhere(window, parent, place.left, place.top, place.right - place.left, place.bottom - place.top);
         } else if (row.anchorRight || row.anchorBottom) {
             RECT parentRect;
             GetClientRect(parent, &parentRect);

@@ -62,23 +62,39 @@ void Form::ShowPainted(int showCommand) {
 }
 
 int Form::RunMessageLoop() {
+    // A plain GetMessageW loop: under Wine a loop that peeks and then waits beside its messages costs the window's
+    // thread more calls into the server for every message sent to it, and every datagram is one.
     MSG msg;
-    for (;;) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-            if (window_ && HandleFormKey(msg)) continue;
-            if (window_ && IsDialogMessageW(window_, &msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        const HANDLE object = waitedObject_;
-        const DWORD woke =
-            MsgWaitForMultipleObjectsEx(object ? 1 : 0, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (object && woke == WAIT_OBJECT_0 && waitedObject_ == object) {
-            waitedObject_ = nullptr;
-            RunHandler([this, object] { OnObjectSignalled(object); });
-        }
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (window_ && HandleFormKey(msg)) continue;
+        if (window_ && IsDialogMessageW(window_, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
+    return static_cast<int>(msg.wParam);
+}
+
+namespace {
+
+UINT ObjectSignalledMessage() {
+    static const UINT message = RegisterWindowMessageW(L"PelorinFormObjectSignalled");
+    return message;
+}
+
+} // namespace
+
+bool Form::WaitForObject(HANDLE object) noexcept {
+    objectWait_.reset();
+    waitedObject_ = nullptr;
+    ++waitNumber_;
+    if (!object) return true;
+    try {
+        objectWait_ = std::make_unique<ObjectWait>(object, window_, ObjectSignalledMessage(), waitNumber_);
+    } catch (...) {
+        return false;
+    }
+    waitedObject_ = object;
+    return true;
 }
 
 void Form::SetActiveControl(HWND control) {
@@ -128,8 +144,8 @@ HWND Form::NextTabStop(HWND from, bool forward) const {
         at = static_cast<std::size_t>(std::find(order.begin(), order.end(), window) - order.begin());
     // Once round the order from beside that place; from the start or the end when from has none.
     for (std::size_t step = 1; step <= count; ++step) {
-        const std::size_t i = at == count ? (forward ? step - 1 : count - step)
-                                          : (forward ? at + step : at + count - step) % count;
+        const std::size_t i =
+            at == count ? (forward ? step - 1 : count - step) : (forward ? at + step : at + count - step) % count;
         if ((GetWindowLongPtrW(order[i], GWL_STYLE) & WS_TABSTOP) && CanTakeFocus(order[i])) return order[i];
     }
     return nullptr;
@@ -267,6 +283,13 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == ObjectSignalledMessage() && message != 0) {
+        // A wait ended or replaced since may have posted before it ended.
+        if (!waitedObject_ || wParam != waitNumber_) return 0;
+        objectWait_.reset();
+        OnObjectSignalled(std::exchange(waitedObject_, nullptr));
+        return 0;
+    }
     if (auto handled = OnMessage(message, wParam, lParam)) return *handled;
     switch (message) {
     case WM_COMMAND: {

@@ -11,6 +11,7 @@
 // control; Esc presses the cancel button (the button with the id IDCANCEL) wherever the focus is; Enter, the
 // arrows and the accelerators go through the dialog manager. The control that has the focus when the window is
 // left gets it back when the window is activated again, after a modal box as after another program.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <windows.h>
+
+#include "winui/ObjectWait.h"
 
 class Form;
 
@@ -47,15 +50,15 @@ public:
     void ShowPainted(int showCommand);
 
     // Dispatches messages until WM_QUIT, with the form's keyboard handling (Tab, Ctrl+Tab, Esc) and the dialog
-    // manager's (Enter, arrows, accelerators). While an object is set with WaitForObject, the loop waits on it
-    // beside the messages.
+    // manager's (Enter, arrows, accelerators).
     int RunMessageLoop();
 
-    // A kernel object (a process, an event) that the message loop waits on beside the window's messages: once
-    // it is signalled, OnObjectSignalled is called on the window's thread and the loop no longer waits on it.
-    // Null: none. Nothing of the program wakes for it meanwhile; a modal box's own loop does not wait on it, so
-    // a signal that comes while a box is open is handled once the box has closed.
-    void WaitForObject(HANDLE object) noexcept { waitedObject_ = object; }
+    // A kernel object (a process, an event) waited on beside the window's messages, by a thread that sleeps until
+    // it is signalled: then OnObjectSignalled is called on the window's thread, as a posted message is handled
+    // (by a modal box's loop too), and the object is no longer waited on. Null: none. Nothing of the program wakes
+    // for it meanwhile, and the window's thread waits on nothing but its messages. False, and no wait, when the
+    // waiting thread cannot be had.
+    bool WaitForObject(HANDLE object) noexcept;
 
     // The smallest client area the operator can size the window to (by its frame or otherwise); none by default.
     void SetMinimumClientSize(int width, int height) noexcept { minimumClient_ = SIZE{width, height}; }
@@ -119,8 +122,11 @@ private:
 
     HWND window_ = nullptr;
     HWND activeControl_ = nullptr;
-    HANDLE waitedObject_ = nullptr;
     HWND focusToRestore_ = nullptr;
     std::wstring pendingFailure_; // the latest failure that came under a modal box
     SIZE minimumClient_{};
+    // The object of WaitForObject and its wait; a signal is taken only from the wait of its number.
+    HANDLE waitedObject_ = nullptr;
+    std::unique_ptr<ObjectWait> objectWait_;
+    std::uint64_t waitNumber_ = 0;
 };

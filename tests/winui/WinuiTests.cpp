@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <oleacc.h>
 
+#include "AppProcess.h"
 #include "ModalBox.h"
 #include "base/WinError.h"
 #include "winui/Accessibility.h"
@@ -121,8 +123,12 @@ TEST(MessageBoxes, ASecondBoxOpenedUnderTheFirstHasTurkishButtonsAndEachIsAnswer
          {L"TAMAM"},
          L"TAMAM",
          true},
-        {"a confirmation", [] { return Confirm(nullptr, L"second question?"); }, L"second question?",
-         {L"&Evet", L"&Hayır"}, L"&Hayır", false},
+        {"a confirmation",
+         [] { return Confirm(nullptr, L"second question?"); },
+         L"second question?",
+         {L"&Evet", L"&Hayır"},
+         L"&Hayır",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,6 +263,75 @@ TEST(FailureBoundary, FailuresUnderAnOpenBoxWaitForItAndDoNotStackBoxes) {
     EXPECT_EQ(form.timerFailures.load(), 3);
 }
 
+// A form that waits on objects and notes each signal it hears of.
+class WaitingForm final : public Form {
+public:
+    std::vector<HANDLE> heard;
+
+protected:
+    void OnObjectSignalled(HANDLE object) override { heard.push_back(object); }
+};
+
+// Handles this thread's messages, as a message loop does, until done() or for at most ms.
+template <typename Done>
+void HandleMessagesUntil(Done done, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::wstring CommandProcessor() {
+    wchar_t folder[MAX_PATH] = {};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\cmd.exe";
+}
+
+TEST(ObjectWait, TheEndOfAProcessIsHeardOnceOnTheWindowsThread) {
+    WaitingForm form;
+    form.CreateForm(GetModuleHandleW(nullptr), L"PelorinObjectWaitTest", L"Wait", 200, 100, nullptr);
+    // A real process that ends by itself.
+    harness::AppProcess child = harness::AppProcess::Launch(CommandProcessor(), {}, L"/c exit 0");
+    ASSERT_TRUE(form.WaitForObject(child.Handle()));
+    ASSERT_TRUE(child.WaitForExit(std::chrono::milliseconds(20000)));
+    HandleMessagesUntil([&] { return !form.heard.empty(); }, 5000);
+    HandleMessagesUntil([] { return false; }, 200);
+    EXPECT_EQ(form.heard, std::vector<HANDLE>{child.Handle()});
+}
+
+TEST(ObjectWait, AWaitReplacedOrEndedHearsNothingOfItsObject) {
+    WaitingForm form;
+    form.CreateForm(GetModuleHandleW(nullptr), L"PelorinObjectWaitTest", L"Wait", 200, 100, nullptr);
+    UniqueHandle replaced(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle current(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(replaced && current && ended);
+
+    // Signalled just before it is replaced: its message may be in the queue already, and is not taken.
+    ASSERT_TRUE(form.WaitForObject(replaced.Get()));
+    SetEvent(replaced.Get());
+    Sleep(50);
+    ASSERT_TRUE(form.WaitForObject(current.Get()));
+    HandleMessagesUntil([] { return false; }, 200);
+    EXPECT_TRUE(form.heard.empty());
+    SetEvent(current.Get());
+    HandleMessagesUntil([&] { return !form.heard.empty(); }, 5000);
+    EXPECT_EQ(form.heard, std::vector<HANDLE>{current.Get()});
+
+    // Ended before its object is signalled; the caller's handle may be closed at once.
+    ASSERT_TRUE(form.WaitForObject(ended.Get()));
+    ASSERT_TRUE(form.WaitForObject(nullptr));
+    SetEvent(ended.Get());
+    ended.Reset();
+    HandleMessagesUntil([] { return false; }, 200);
+    EXPECT_EQ(form.heard, std::vector<HANDLE>{current.Get()});
+}
+
 // What an accessibility client reads of a control: AccessibleObjectFromWindow, as a screen reader asks. Under
 // Wine this works only inside the process that owns the window, so the controls are built here.
 struct Heard {
@@ -353,14 +428,8 @@ Heard HearFromAnotherThread(HWND control) {
         if (SUCCEEDED(com)) CoUninitialize();
         return result;
     });
-    while (heard.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    HandleMessagesUntil([&] { return heard.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                        120000);
     return heard.get();
 }
 
