@@ -287,7 +287,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         // A wait ended or replaced since may have posted before it ended.
         if (!waitedObject_ || wParam != waitNumber_) return 0;
         objectWait_.reset();
-        OnObjectSignalled(std::exchange(waitedObject_, nullptr));
+        RunHandler([this] { OnObjectSignalled(std::exchange(waitedObject_, nullptr)); });
         return 0;
     }
     if (auto handled = OnMessage(message, wParam, lParam)) return *handled;
