@@ -1,0 +1,58 @@
+#pragma once
+// The console keeping watch: the notification icon with its three looks and its tooltip, a balloon and a flashing
+// taskbar button for a program that stops unasked or a service that goes or comes back, each program's recent
+// history for its lamp, and the window leaving the taskbar when minimised (MinimizeToTray). What to tell is the
+// ProgramWatch's; this part shows it.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "formMainConsole/ProgramWatch.h"
+#include "formMainConsole/WindowSettings.h"
+#include "winui/NotifyIcon.h"
+
+class ConsoleWatch final : private ProgramWatch::Window {
+public:
+    // historyChanged: a program's history may have changed, so the lamps' tooltips are set again.
+    ConsoleWatch(HWND window, HINSTANCE instance, std::function<void()> historyChanged);
+    ConsoleWatch(const ConsoleWatch&) = delete;
+    ConsoleWatch& operator=(const ConsoleWatch&) = delete;
+
+    // Reads [Window] of the settings file; an invalid value is said in a box naming the file, the key and the value,
+    // and its default holds. Then the icon shows.
+    void Start(const std::wstring& settingsFile);
+
+    void OnReport(const std::array<bool, kCompanionCount>& running);
+    void OnCommand(CompanionCommand command, std::size_t row);
+    void OnServiceLook(bool held);
+    bool OnTimer(UINT_PTR id);
+    // The icon's callback and "TaskbarCreated"; none for any other message.
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_SIZE's kind: a minimised window leaves the taskbar with MinimizeToTray.
+    void OnSize(WPARAM kind);
+    // The window is going away: the icon goes with it, and the timer.
+    void Stop() noexcept;
+
+    // The row's history for its lamp's tooltip (see ProgramWatch::History).
+    std::u16string History(std::size_t row) const { return watch_.History(row); }
+
+private:
+    void StartWatchTimer(std::chrono::milliseconds wait) override;
+    void StopWatchTimer() override;
+    void ShowBalloon(const ProgramWatch::Balloon& balloon) override;
+    // The icon's picture and tooltip as the watch tells them now.
+    void ShowIcon();
+    // As a second start does: restored if minimised, and in front.
+    void BringUp();
+
+    HWND window_;
+    std::array<HICON, 3> looks_{}; // shared icons of the resources, by ProgramWatch::Look
+    std::function<void()> historyChanged_;
+    WindowSettings settings_;
+    bool started_ = false;
+    NotifyIcon icon_;
+    ProgramWatch watch_;
+};
