@@ -10,7 +10,6 @@ constexpr char16_t kFirstPrintable = 32;
 constexpr char16_t kLastPrintable = 126;
 // The counter runs 1..20856 and then restarts at 0; the service counts the same way.
 constexpr std::uint32_t kCounterLimit = 20857;
-constexpr std::size_t kSaltLength = 9;
 
 struct GeneratorState {
     std::uint32_t s;

@@ -27,7 +27,7 @@ std::string TextToBytes(std::u16string_view text, UINT codePage) {
     return out;
 }
 
-std::wstring ExecutableFolder() {
+std::wstring ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -38,5 +38,10 @@ std::wstring ExecutableFolder() {
         }
         path.resize(path.size() * 2);
     }
+    return path;
+}
+
+std::wstring ExecutableFolder() {
+    const std::wstring path = ExecutablePath();
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }

@@ -15,5 +15,7 @@ std::u16string FromWide(std::wstring_view text);
 std::u16string BytesToText(std::string_view bytes, UINT codePage = CP_ACP);
 std::string TextToBytes(std::u16string_view text, UINT codePage = CP_ACP);
 
+// The full path of this process's executable.
+std::wstring ExecutablePath();
 // The folder of this process's executable, with its closing "\".
 std::wstring ExecutableFolder();

@@ -22,7 +22,6 @@ class ProgramStatusQuery {
 public:
     void Close() noexcept;
     void Open(const OdbcConnection& connection, std::u16string_view name);
-    bool IsOpen() const noexcept { return connection_ != nullptr; }
     const std::optional<ProgramStatusRow>& FirstRow() const noexcept { return first_; }
 
     // Optimistic locking: the update names the row's key and the STATUS that was read. A row that has gone or

@@ -1,33 +1,35 @@
 // "Otomatik Başlatma": the companion programs' paths and switches in TulPaths.ini, their commands to the
-// service, and the lamps of what the service reports running.
-#include "formMainConsole/TfrmMainConsole.h"
+// service, and the lamps of what the service reports running. The window's own AyarlariOku and BitBtn2Click, the
+// read and the save of the file, stand here beside the tab that they fill and save.
+#include "formMainConsole/CompanionTab.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include "base/WideText.h"
 #include "formMainConsole/CompanionSettingsFile.h"
+#include "formMainConsole/LocalClock.h"
 #include "formMainConsole/MainConsoleLayout.h"
+#include "formMainConsole/TfrmMainConsole.h"
+#include "winui/Accessibility.h"
 #include "winui/Dialogs.h"
 #include "winui/FileDialog.h"
 
 namespace {
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 constexpr COLORREF clLime = RGB(0, 255, 0);
 constexpr COLORREF clRed = RGB(255, 0, 0);
 
 } // namespace
 
-void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
+CompanionTab::CompanionTab(const Form& form, ControlSet& controls, SendCommand send)
+    : form_(form), controls_(controls), send_(std::move(send)) {}
+
+void CompanionTab::Build(HINSTANCE instance) {
     saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
-    runGlyph_.Reset(LoadImageStrip(instance, L"RUNGLYPH", 16));
-    stopGlyph_.Reset(LoadImageStrip(instance, L"STOPGLYPH", 16));
     SetButtonGlyph(controls_[L"BitBtn2"], saveGlyph_.Get());
+    for (const CompanionCommandButton& button : CompanionRows()[0].commands)
+        commandGlyphs_.emplace_back(LoadImageStrip(instance, button.glyph, 16));
 
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
     lampTips_ = CreateWindowExW(WS_EX_TOPMOST,
@@ -38,27 +40,27 @@ void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
                                 CW_USEDEFAULT,
                                 CW_USEDEFAULT,
                                 CW_USEDEFAULT,
-                                Handle(),
+                                form_.Handle(),
                                 nullptr,
                                 instance,
                                 nullptr);
     const std::wstring noReport = AsWide(LastReportText(lastReport_));
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];
-        const HWND run = controls_[names.runButton];
-        const HWND close = controls_[names.closeButton];
+        for (std::size_t column = 0; column < names.commands.size(); ++column) {
+            const CompanionCommandButton& button = names.commands[column];
+            const HWND control = controls_[button.name];
+            SetButtonGlyph(control, commandGlyphs_[column].Get());
+            // The buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
+            SetAccessibleName(control, AsWide(AccessibleNameOf(row, button.caption)));
+        }
         const HWND lamp = controls_[names.lamp];
-        SetButtonGlyph(run, runGlyph_.Get());
-        SetButtonGlyph(close, stopGlyph_.Get());
-        // Eight buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
-        SetAccessibleName(run, AsWide(AccessibleNameOf(row, kRunCaption)));
-        SetAccessibleName(close, AsWide(AccessibleNameOf(row, kCloseCaption)));
         SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, FromWide(WindowText(lamp)))));
         if (lampTips_) {
             TTTOOLINFOW tool{};
             tool.cbSize = sizeof tool;
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = Handle();
+            tool.hwnd = form_.Handle();
             tool.uId = reinterpret_cast<UINT_PTR>(lamp);
             tool.lpszText = const_cast<wchar_t*>(noReport.c_str());
             SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -69,10 +71,10 @@ void TfrmMainConsole::BuildCompanionTab(HINSTANCE instance) {
 void TfrmMainConsole::AyarlariOku() {
     // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
     // the file through the same function.
-    ShowCompanionSettings(ReadCompanionSettings(TulPathsPath()));
+    companionTab_.Show(ReadCompanionSettings(TulPathsPath()));
 }
 
-void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
+void CompanionTab::Show(const CompanionSettings& settings) {
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];
         const ProgramSettings& program = settings.programs[row];
@@ -84,7 +86,7 @@ void TfrmMainConsole::ShowCompanionSettings(const CompanionSettings& settings) {
     Button_SetCheck(controls_[L"ChkMesajAl"], settings.mesajAl ? BST_CHECKED : BST_UNCHECKED);
 }
 
-CompanionSettings TfrmMainConsole::CompanionSettingsShown() const {
+CompanionSettings CompanionTab::Shown() const {
     auto ticked = [this](const wchar_t* box) { return Button_GetCheck(controls_[box]) == BST_CHECKED; };
     CompanionSettings settings;
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
@@ -98,7 +100,7 @@ CompanionSettings TfrmMainConsole::CompanionSettingsShown() const {
 }
 
 void TfrmMainConsole::BitBtn2Click() {
-    const std::vector<SettingsEntry> entries = SettingsEntries(CompanionSettingsShown());
+    const std::vector<SettingsEntry> entries = SettingsEntries(companionTab_.Shown());
     SettingsFileSave save(TulPathsPath());
     // No confirmation for a file that would hold something other than the tab shows.
     save.RefuseWhatTheFileCannotHold(entries);
@@ -111,39 +113,41 @@ void TfrmMainConsole::BitBtn2Click() {
     ShowInformation(Handle(), L"Ayarlar kaydedildi.");
 }
 
-void TfrmMainConsole::BrowseForProgram(std::size_t row) {
+bool CompanionTab::SaveButtonTakesEnter() const {
+    const HWND save = controls_[L"BitBtn2"];
+    return IsWindowVisible(save) && IsWindowEnabled(save);
+}
+
+bool CompanionTab::OnClick(int id) {
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const CompanionRowControls& names = CompanionRows()[row];
+        if (id == names.browseId) {
+            BrowseForProgram(row);
+            return true;
+        }
+        for (const CompanionCommandButton& button : names.commands) {
+            if (id != button.id) continue;
+            // Commands are fire-and-forget: no lamp changes until the service reports.
+            send_(CommandMessage(button.command, row));
+            return true;
+        }
+    }
+    return false;
+}
+
+void CompanionTab::BrowseForProgram(std::size_t row) {
     const HWND pathEdit = controls_[CompanionRows()[row].pathEdit];
     const PathParts shown = SplitPath(FromWide(WindowText(pathEdit)));
     const std::wstring exeName = AsWide(kCompanionPrograms[row].exeName);
-    const auto chosen = ChooseFileToOpen(Handle(), {AsWide(shown.directory), AsWide(shown.name), exeName, exeName});
+    const auto chosen =
+        ChooseFileToOpen(form_.Handle(), {AsWide(shown.directory), AsWide(shown.name), exeName, exeName});
     // Only the row's own executable is taken, by its exact name; anything else changes nothing.
     if (!chosen || !IsProgramsExecutable(row, FromWide(*chosen))) return;
     SetWindowTextW(pathEdit, chosen->c_str());
 }
 
-void TfrmMainConsole::Button1Click() { BrowseForProgram(0); }
-void TfrmMainConsole::Button2Click() { BrowseForProgram(1); }
-void TfrmMainConsole::Button3Click() { BrowseForProgram(2); }
-void TfrmMainConsole::Button4Click() { BrowseForProgram(3); }
-
-// Commands are fire-and-forget: no lamp changes until the service reports.
-void TfrmMainConsole::SendCompanionCommand(CompanionCommand command, std::size_t row) {
-    SendLinkMessage(CommandMessage(command, row), PLPort);
-}
-
-void TfrmMainConsole::BitBtnHalvarRunClick() { SendCompanionCommand(CompanionCommand::Run, 0); }
-void TfrmMainConsole::BitBtnPennickRunClick() { SendCompanionCommand(CompanionCommand::Run, 1); }
-void TfrmMainConsole::BitBtnSorventRunClick() { SendCompanionCommand(CompanionCommand::Run, 2); }
-void TfrmMainConsole::BitBtnTamriskRunClick() { SendCompanionCommand(CompanionCommand::Run, 3); }
-void TfrmMainConsole::BitBtn3Click() { SendCompanionCommand(CompanionCommand::Close, 0); }
-void TfrmMainConsole::BitBtn4Click() { SendCompanionCommand(CompanionCommand::Close, 1); }
-void TfrmMainConsole::BitBtn6Click() { SendCompanionCommand(CompanionCommand::Close, 2); }
-void TfrmMainConsole::BitBtn5Click() { SendCompanionCommand(CompanionCommand::Close, 3); }
-
-void TfrmMainConsole::ShowRunStates(const std::array<bool, kCompanionCount>& running) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    lastReport_ = ClockTime{now.wHour, now.wMinute, now.wSecond};
+void CompanionTab::ShowRunStates(const std::array<bool, kCompanionCount>& running) {
+    lastReport_ = LocalClockTime();
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const HWND lamp = controls_[CompanionRows()[row].lamp];
         if (shownRunStates_[row] != running[row]) {
@@ -157,14 +161,18 @@ void TfrmMainConsole::ShowRunStates(const std::array<bool, kCompanionCount>& run
     ShowLampTooltips();
 }
 
-// The lamps keep the look of the last report; their tooltips tell its time, and since when no service runs.
-void TfrmMainConsole::ShowLampTooltips() {
+void CompanionTab::ShowServiceGoneSince(const std::optional<ClockTime>& since) {
+    serviceGoneSince_ = since;
+    ShowLampTooltips();
+}
+
+void CompanionTab::ShowLampTooltips() {
     if (!lampTips_) return;
-    const std::wstring text = AsWide(LampTooltipText(lastReport_, serviceWatch_.GoneSince()));
+    const std::wstring text = AsWide(LampTooltipText(lastReport_, serviceGoneSince_));
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.hwnd = Handle();
+        tool.hwnd = form_.Handle();
         tool.uId = reinterpret_cast<UINT_PTR>(controls_[CompanionRows()[row].lamp]);
         tool.lpszText = const_cast<wchar_t*>(text.c_str());
         SendMessageW(lampTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));

@@ -1,5 +1,7 @@
 #pragma once
 // The console window's private messages, control ids and timer ids, in one place.
+#include <cstddef>
+
 #include <windows.h>
 
 // lParam: const Datagram* from the listener's thread, valid while the SendMessageW call lasts.
@@ -16,11 +18,11 @@ inline constexpr int kIdPageControl1 = 1010;
 
 // "Otomatik Başlatma": the save button is the window's default button, so Enter presses it.
 inline constexpr int kIdBitBtn2 = IDOK;
-inline constexpr int kIdButton1 = 1101, kIdButton2 = 1102, kIdButton3 = 1103, kIdButton4 = 1104;
-inline constexpr int kIdBitBtnHalvarRun = 1111, kIdBitBtnPennickRun = 1112, kIdBitBtnSorventRun = 1113,
-                     kIdBitBtnTamriskRun = 1114;
-// The close buttons' names do not follow the rows: row 3 has BitBtn6, row 4 BitBtn5.
-inline constexpr int kIdBitBtn3 = 1121, kIdBitBtn4 = 1122, kIdBitBtn6 = 1123, kIdBitBtn5 = 1124;
+// A companion row's buttons: its browse button, and one button for each command column.
+constexpr int BrowseButtonId(std::size_t row) { return 1101 + static_cast<int>(row); }
+constexpr int CommandButtonId(std::size_t row, std::size_t column) {
+    return 1111 + 10 * static_cast<int>(column) + static_cast<int>(row);
+}
 
 inline constexpr UINT_PTR kTimer1 = 1;
 inline constexpr UINT kTimer1Interval = 10000;

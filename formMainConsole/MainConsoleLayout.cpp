@@ -127,52 +127,88 @@ const ControlRow kLaterRows[] = {
 };
 // clang-format on
 
-const std::array<CompanionRowControls, kCompanionCount> kCompanionRows{{
+// The buttons right of each row's boxes, one column each: what a click sends for the row's program, and where the
+// button stands.
+struct CommandColumn {
+    CompanionCommand command;
+    std::u16string_view caption;
+    const wchar_t* glyph;
+    int x, width;
+};
+constexpr CommandColumn kCommandColumns[] = {
+    {CompanionCommand::Run, kRunCaption, L"RUNGLYPH", 119, 145},
+    {CompanionCommand::Close, kCloseCaption, L"STOPGLYPH", 268, 63},
+};
+constexpr std::size_t kCommandCount = std::size(kCommandColumns);
+
+struct RowNames {
+    const wchar_t *label, *pathEdit, *browseButton, *autoRunBox, *autoRestartBox, *lamp;
+    // In the order of kCommandColumns. The close buttons' names do not follow the rows: row 3 has BitBtn6, row 4
+    // BitBtn5.
+    std::array<const wchar_t*, kCommandCount> commands;
+};
+constexpr RowNames kRowNames[kCompanionCount] = {
     {L"Label4",
      L"EditHalvarDosyaYolu",
      L"Button1",
      L"ChkHalvarAutoRun",
      L"ChkHalvarAutoRestart",
-     L"BitBtnHalvarRun",
-     L"BitBtn3",
      L"PanelHalvarStatus",
-     kIdButton1,
-     kIdBitBtnHalvarRun,
-     kIdBitBtn3},
+     {L"BitBtnHalvarRun", L"BitBtn3"}},
     {L"Label15",
      L"EditPennickDosyaYolu",
      L"Button2",
      L"ChkPennickAutoRun",
      L"ChkPennickAutoRestart",
-     L"BitBtnPennickRun",
-     L"BitBtn4",
      L"PanelPennickStatus",
-     kIdButton2,
-     kIdBitBtnPennickRun,
-     kIdBitBtn4},
+     {L"BitBtnPennickRun", L"BitBtn4"}},
     {L"Label16",
      L"EditSorventDosyaYolu",
      L"Button3",
      L"ChkSorventAutoRun",
      L"ChkSorventAutoRestart",
-     L"BitBtnSorventRun",
-     L"BitBtn6",
      L"PanelSorventStatus",
-     kIdButton3,
-     kIdBitBtnSorventRun,
-     kIdBitBtn6},
+     {L"BitBtnSorventRun", L"BitBtn6"}},
     {L"Label11",
      L"EditTamriskDosyaYolu",
      L"Button4",
      L"ChkTamriskAutoRun",
      L"ChkTamriskAutoRestart",
-     L"BitBtnTamriskRun",
-     L"BitBtn5",
      L"PanelTamriskStatus",
-     kIdButton4,
-     kIdBitBtnTamriskRun,
-     kIdBitBtn5},
-}};
+     {L"BitBtnTamriskRun", L"BitBtn5"}},
+};
+
+struct CompanionRowTable {
+    std::array<std::array<CompanionCommandButton, kCommandCount>, kCompanionCount> commands;
+    std::array<CompanionRowControls, kCompanionCount> rows;
+};
+
+const CompanionRowTable& CompanionRowsTable() {
+    static const CompanionRowTable table = [] {
+        CompanionRowTable built{};
+        for (std::size_t row = 0; row < kCompanionCount; ++row) {
+            const RowNames& names = kRowNames[row];
+            for (std::size_t column = 0; column < kCommandCount; ++column) {
+                const CommandColumn& command = kCommandColumns[column];
+                built.commands[row][column] = {names.commands[column],
+                                               CommandButtonId(row, column),
+                                               command.command,
+                                               command.caption,
+                                               command.glyph};
+            }
+            built.rows[row] = {names.label,
+                               names.pathEdit,
+                               names.browseButton,
+                               names.autoRunBox,
+                               names.autoRestartBox,
+                               names.lamp,
+                               BrowseButtonId(row),
+                               built.commands[row]};
+        }
+        return built;
+    }();
+    return table;
+}
 
 // Where each row stands on Panel7: every row has the same shape, only its tops differ.
 struct RowTops {
@@ -181,9 +217,9 @@ struct RowTops {
 constexpr RowTops kRowTops[kCompanionCount] = {
     {15, 9, 32, 47, 36}, {75, 70, 92, 108, 97}, {138, 131, 156, 172, 158}, {197, 190, 215, 231, 217}};
 
-// One program's row, in the tab order of its controls: browse, the two boxes, run, close.
+// One program's row, in the tab order of its controls: browse, the two boxes, the command buttons.
 void AddCompanionRow(std::vector<ControlRow>& rows, std::size_t row, const wchar_t* caption) {
-    const CompanionRowControls& names = kCompanionRows[row];
+    const CompanionRowControls& names = CompanionRowsTable().rows[row];
     const RowTops& top = kRowTops[row];
     // Row 2 stands one pixel further right, but for its label and its path edit, which is one pixel wider.
     const int dx = row == 1 ? 1 : 0;
@@ -204,12 +240,28 @@ void AddCompanionRow(std::vector<ControlRow>& rows, std::size_t row, const wchar
     rows.push_back({.name = names.autoRestartBox, .className = L"BUTTON", .parent = L"Panel7", .x = 16 + dx,
                     .y = top.autoRestart, .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
                     .text = L"Otomatik tekrar", .font = sansSerif, .look = {.text = clBlue}});
-    rows.push_back({.name = names.runButton, .className = L"BUTTON", .parent = L"Panel7", .x = 119 + dx,
-                    .y = top.buttons, .width = 145, .height = 25, .style = BS_PUSHBUTTON | WS_TABSTOP,
-                    .text = L"Çalıştır/Yeniden Başlat", .id = names.runId});
-    rows.push_back({.name = names.closeButton, .className = L"BUTTON", .parent = L"Panel7", .x = 268 + dx,
-                    .y = top.buttons, .width = 63, .height = 25, .style = BS_PUSHBUTTON | WS_TABSTOP,
-                    .text = L"Kapat", .id = names.closeId});
+    // clang-format on
+    // The captions live as long as the rows that point at them.
+    static const std::array<std::wstring, kCommandCount> captions = [] {
+        std::array<std::wstring, kCommandCount> texts;
+        for (std::size_t column = 0; column < kCommandCount; ++column)
+            texts[column] = AsWide(kCommandColumns[column].caption);
+        return texts;
+    }();
+    for (std::size_t column = 0; column < kCommandCount; ++column) {
+        const CompanionCommandButton& button = names.commands[column];
+        rows.push_back({.name = button.name,
+                        .className = L"BUTTON",
+                        .parent = L"Panel7",
+                        .x = kCommandColumns[column].x + dx,
+                        .y = top.buttons,
+                        .width = kCommandColumns[column].width,
+                        .height = 25,
+                        .style = BS_PUSHBUTTON | WS_TABSTOP,
+                        .text = captions[column].c_str(),
+                        .id = button.id});
+    }
+    // clang-format off
     rows.push_back({.name = names.lamp, .className = kPanelClass, .parent = L"Panel7", .x = 335 + dx,
                     .y = top.buttons, .width = 82, .height = 25, .text = L"Çalışmıyor", .look = {.background = clSilver},
                     .bevelOuter = Bevel::Raised});
@@ -236,4 +288,9 @@ std::span<const ControlRow> MainConsoleControls() {
     return rows;
 }
 
-const std::array<CompanionRowControls, kCompanionCount>& CompanionRows() { return kCompanionRows; }
+const wchar_t* PaneMemoName(PaneName pane) {
+    static constexpr std::array<const wchar_t*, kPaneCount> kMemos{L"Memo1", L"Memo3", L"MemoLog"};
+    return kMemos.at(static_cast<std::size_t>(pane));
+}
+
+const std::array<CompanionRowControls, kCompanionCount>& CompanionRows() { return CompanionRowsTable().rows; }

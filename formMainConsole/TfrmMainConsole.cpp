@@ -1,5 +1,5 @@
-// The window's life, the service's state as it reports it, the panes and the keyboard's defaults; the companion
-// tab and the update request have files of their own.
+// The window's life, the service's state as it reports it, and the keyboard's defaults; the parts (the companion
+// tab, the panes, the service's presence, the update request) have files of their own.
 #include "formMainConsole/TfrmMainConsole.h"
 
 #include <commctrl.h>
@@ -10,15 +10,11 @@
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
 #include "winui/Dialogs.h"
-#include "winui/PaneText.h"
 
 namespace {
 
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
-
-// A pane's long replacement goes on in steps of about this long, the window handling its messages between them.
-constexpr std::chrono::milliseconds kPaneStep{12};
 
 const wchar_t* const kTabSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
 
@@ -39,16 +35,10 @@ LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam
 } // namespace
 
 TfrmMainConsole::TfrmMainConsole(HINSTANCE instance, LinkSecret secret)
-    : instance_(instance), secret_(std::move(secret)), servicePort_(kServiceConsolePort) {}
+    : instance_(instance), secret_(std::move(secret)) {}
 
-TfrmMainConsole::~TfrmMainConsole() {
-    // The listener goes before the controls it feeds, and the window before the data its controls use.
-    IdUDPServer1.reset();
-    DestroyForm();
-}
-
-std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
-    std::unique_ptr<TfrmMainConsole> form(new TfrmMainConsole(instance, std::move(secret)));
+FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret secret) {
+    FormPtr<TfrmMainConsole> form(new TfrmMainConsole(instance, std::move(secret)));
     const auto icon =
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
@@ -59,7 +49,7 @@ std::unique_ptr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, Lin
         std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
     form->timer1Enabled_ = true;
-    SetTimer(form->Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
+    form->servicePresence_.Start();
     form->FormCreate();
     return form;
 }
@@ -108,9 +98,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
     SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
-    // Texts of up to twice the largest datagram (line breaks made CR LF) go in whole through EM_REPLACESEL.
-    for (const Pane& pane : panes_)
-        SendMessageW(controls_[pane.memoName], EM_SETLIMITTEXT, 0, 0);
+    panes_.Build();
 
     controls_.Layout();
 }
@@ -118,19 +106,11 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
 void TfrmMainConsole::Show(int showCommand) {
     ShowPainted(showCommand);
     // The first screen shows none of what follows; nothing else is handled until it is done.
-    BuildCompanionTab(instance_);
+    companionTab_.Build(instance_);
     FormShow();
 }
 
-void TfrmMainConsole::FormCreate() {
-    SunucuAdi.clear();
-    DatabaseAdi.clear();
-    KullaniciAdi.clear();
-    Sifre.clear();
-    Uyarlama.clear();
-    Build.clear();
-    SelectTab(0);
-}
+void TfrmMainConsole::FormCreate() { SelectTab(0); }
 
 void TfrmMainConsole::FormShow() {
     // A failing step is reported and skips the steps after it; the window stays open all the same, and the
@@ -141,26 +121,16 @@ void TfrmMainConsole::FormShow() {
     });
 }
 
-void TfrmMainConsole::LookForService() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const ServiceWatch::Verdict verdict =
-        serviceWatch_.Look(servicePort_.Look(), ClockTime{now.wHour, now.wMinute, now.wSecond});
-    // A holder that the table names is waited on instead of looked for: nothing of the console wakes while it
-    // runs. Where it cannot be waited on (another user's service), the looks go on.
-    const unsigned long holder = serviceWatch_.Holder();
-    if (holder != 0 && holder != endedService_ && !serviceProcess_) {
-        serviceProcess_ = UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, holder));
-        if (serviceProcess_) {
-            WaitForObject(serviceProcess_.Get());
-            KillTimer(Handle(), kServiceWatchTimer);
-        }
-    }
+void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
+    if (const auto verdict = servicePresence_.OnObjectSignalled(object)) ShowServicePresence(*verdict);
+}
+
+void TfrmMainConsole::ShowServicePresence(ServiceWatch::Verdict verdict) {
     switch (verdict) {
     case ServiceWatch::Verdict::Unchanged: return;
-    case ServiceWatch::Verdict::Gone: ShowLampTooltips(); return;
+    case ServiceWatch::Verdict::Gone: companionTab_.ShowServiceGoneSince(servicePresence_.GoneSince()); return;
     case ServiceWatch::Verdict::Back:
-        ShowLampTooltips();
+        companionTab_.ShowServiceGoneSince(servicePresence_.GoneSince());
         // As at the window's start: "SET:" at once and every 10 seconds until a SERVER names a database. The
         // poll runs again even if this first request fails.
         SetTimer(Handle(), kTimer1, kTimer1Interval, nullptr);
@@ -168,16 +138,6 @@ void TfrmMainConsole::LookForService() {
         GetConnectionSettings();
         return;
     }
-}
-
-void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
-    if (object != serviceProcess_.Get()) return;
-    // The service has ended: the table is read at once, and every couple of seconds until a service holds the
-    // port again. No look at the table came between, so the watch still names the process that ended.
-    serviceProcess_.Reset();
-    endedService_ = serviceWatch_.Holder();
-    SetTimer(Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr);
-    LookForService();
 }
 
 void TfrmMainConsole::GetConnectionSettings() { SendLinkMessage(u"SET:", kServiceConsolePort); }
@@ -198,12 +158,9 @@ void TfrmMainConsole::OnDestroy() {
     // No datagram is handled once the window is going away.
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
-    KillTimer(Handle(), kServiceWatchTimer);
-    WaitForObject(nullptr);
-    serviceProcess_.Reset();
-    DsProgramStatus.Close();
-    DbTulvaro.Close();
-    KillTimer(Handle(), kPaneFrameTimer);
+    servicePresence_.Stop();
+    statusWriter_.Close();
+    panes_.Stop();
     PostQuitMessage(0);
 }
 
@@ -218,13 +175,8 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
         void operator()(std::monostate) const {}
         void operator()(ServerFields& server) const { form.ShowServer(std::move(server)); }
         void operator()(const ConnectionCount& count) const { form.ShowActiveConnections(count.text); }
-        void operator()(PaneUpdate& update) const {
-            const PaneIndex pane = update.pane == PaneName::MainMemo   ? kMemo1
-                                   : update.pane == PaneName::PortMemo ? kMemo3
-                                                                       : kMemoLog;
-            form.PushPane(form.panes_[pane], std::move(update.text));
-        }
-        void operator()(const RunStates& states) const { form.ShowRunStates(states.running); }
+        void operator()(PaneUpdate& update) const { form.panes_.Push(update.pane, std::move(update.text)); }
+        void operator()(const RunStates& states) const { form.companionTab_.ShowRunStates(states.running); }
     };
     ReceivedMessage message = ReadInbound(BytesToText(bytes), secret_);
     std::visit(Dispatch{*this}, message);
@@ -250,22 +202,6 @@ void TfrmMainConsole::ShowServer(ServerFields fields) {
 
 void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) { controls_.SetText(L"Edit1", AsWide(count)); }
 
-void TfrmMainConsole::PushPane(Pane& pane, std::u16string payload) {
-    paneSchedule_.Push(static_cast<std::size_t>(&pane - panes_.data()), std::move(payload));
-}
-
-void TfrmMainConsole::StartPaneTimer(std::chrono::milliseconds wait) {
-    SetTimer(Handle(), kPaneFrameTimer, static_cast<UINT>(wait.count()), nullptr);
-}
-
-void TfrmMainConsole::StopPaneTimer() { KillTimer(Handle(), kPaneFrameTimer); }
-
-bool TfrmMainConsole::SetPaneText(std::size_t index, const std::u16string& payload) {
-    Pane& pane = panes_.at(index);
-    // Where the operator had scrolled to stays in view.
-    return ReplacePaneText(controls_[pane.memoName], pane.text, AsWide(ToPaneText(payload)), kPaneStep);
-}
-
 void TfrmMainConsole::SelectTab(int index) {
     const HWND tabs = controls_[L"PageControl1"];
     TabCtrl_SetCurSel(tabs, index);
@@ -279,59 +215,30 @@ void TfrmMainConsole::SelectTab(int index) {
 }
 
 bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
-    struct Click {
-        int id;
-        void (TfrmMainConsole::*handler)();
-    };
-    static constexpr Click kClicks[] = {
-        {kIdBitBtn1, &TfrmMainConsole::BitBtn1Click},
-        {kIdToolButton7, &TfrmMainConsole::ToolButton7Click},
-        {kIdBitBtn2, &TfrmMainConsole::BitBtn2Click},
-        {kIdButton1, &TfrmMainConsole::Button1Click},
-        {kIdButton2, &TfrmMainConsole::Button2Click},
-        {kIdButton3, &TfrmMainConsole::Button3Click},
-        {kIdButton4, &TfrmMainConsole::Button4Click},
-        {kIdBitBtnHalvarRun, &TfrmMainConsole::BitBtnHalvarRunClick},
-        {kIdBitBtnPennickRun, &TfrmMainConsole::BitBtnPennickRunClick},
-        {kIdBitBtnSorventRun, &TfrmMainConsole::BitBtnSorventRunClick},
-        {kIdBitBtnTamriskRun, &TfrmMainConsole::BitBtnTamriskRunClick},
-        {kIdBitBtn3, &TfrmMainConsole::BitBtn3Click},
-        {kIdBitBtn4, &TfrmMainConsole::BitBtn4Click},
-        {kIdBitBtn6, &TfrmMainConsole::BitBtn6Click},
-        {kIdBitBtn5, &TfrmMainConsole::BitBtn5Click},
-    };
     if (code != BN_CLICKED) return false;
-    // Enter on another tab comes as IDOK from no button: the save button takes it only while it is shown.
-    if (id == kIdBitBtn2 && control != controls_[L"BitBtn2"] && !SaveButtonTakesEnter()) return true;
-    for (const Click& click : kClicks) {
-        if (click.id == id) {
-            (this->*click.handler)();
-            return true;
-        }
+    switch (id) {
+    case kIdBitBtn1: BitBtn1Click(); return true;
+    case kIdToolButton7: ToolButton7Click(); return true;
+    case kIdBitBtn2:
+        // Enter on another tab comes as IDOK from no button: the save button takes it only while it is shown.
+        if (control == controls_[L"BitBtn2"] || companionTab_.SaveButtonTakesEnter()) BitBtn2Click();
+        return true;
+    default: return companionTab_.OnClick(id);
     }
-    return false;
-}
-
-bool TfrmMainConsole::SaveButtonTakesEnter() const {
-    const HWND save = controls_[L"BitBtn2"];
-    return IsWindowVisible(save) && IsWindowEnabled(save);
 }
 
 LRESULT TfrmMainConsole::DefaultButtonId() const {
     const HWND focus = GetFocus();
     if (focus && IsChild(Handle(), focus) && (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
         return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
-    if (SaveButtonTakesEnter()) return MAKELRESULT(kIdBitBtn2, DC_HASDEFID);
+    if (companionTab_.SaveButtonTakesEnter()) return MAKELRESULT(kIdBitBtn2, DC_HASDEFID);
     return 0;
 }
 
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
-    if (id == kPaneFrameTimer) {
-        paneSchedule_.OnTimer();
-        return true;
-    }
-    if (id == kServiceWatchTimer) {
-        LookForService();
+    if (panes_.OnTimer(id)) return true;
+    if (const auto verdict = servicePresence_.OnTimer(id)) {
+        ShowServicePresence(*verdict);
         return true;
     }
     if (id != kTimer1) return false;
@@ -352,7 +259,7 @@ void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout()
 std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
     if (message == WM_APP_LINK_QUIET) {
-        paneSchedule_.OnLinkQuiet();
+        panes_.OnLinkQuiet();
         return 0;
     }
     if (message == WM_APP_LINK_LOST) {

@@ -1,7 +1,5 @@
 #pragma once
 // The console's main and only window: the service's state as it reports it, and the operator's commands.
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,25 +7,22 @@
 #include <string_view>
 
 #include "Kripto/Kripto.h"
-#include "formMainConsole/CompanionPrograms.h"
-#include "formMainConsole/ServiceWatch.h"
-#include "link/PortOwner.h"
+#include "formMainConsole/CompanionTab.h"
+#include "formMainConsole/ConsolePanes.h"
+#include "formMainConsole/ServicePresence.h"
+#include "formMainConsole/UpdateRequest.h"
 #include "link/Udp.h"
-#include "winui/Accessibility.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
-#include "winui/PaneSchedule.h"
-#include "winui/PaneText.h"
 #include "base/Handles.h"
-#include "db/Odbc.h"
-#include "db/ProgramStatus.h"
 
-class TfrmMainConsole final : public Form, private PaneSchedule::Window {
+// The window holds its parts and its own life: the rebar, the link to the service and the fields of its last SERVER,
+// the tabs and the default button. Each concern is a part that owns its state and its controls' behaviour.
+class TfrmMainConsole final : public Form {
 public:
     // Builds the window with its controls and opens the listener (a failure here propagates: the console
     // does not start), then runs FormCreate. The window is not shown yet.
-    static std::unique_ptr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
-    ~TfrmMainConsole() override;
+    static FormPtr<TfrmMainConsole> Create(HINSTANCE instance, LinkSecret secret);
 
     // Shows the first screen, then completes the companion tab and runs FormShow (settings read, the
     // service asked), before any message is handled.
@@ -42,6 +37,7 @@ public:
     std::u16string Build;
     std::uint16_t PLPort = 0;
 
+    // Asks the service for its settings: sends "SET:", which the service answers with SERVER.
     void GetConnectionSettings();
     void AyarlariOku();
     // Sets the flag ProgramAdi to Status in the service's database, adding its row if there is none.
@@ -68,49 +64,17 @@ private:
     void BitBtn1Click();
     void ToolButton7Click();
     void IdUDPServer1UDPRead(std::string_view bytes);
-
-    // "Otomatik Başlatma": browse, save, run and close.
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
+    // "Otomatik Başlatma"'s save.
     void BitBtn2Click();
-    void BitBtnHalvarRunClick();
-    void BitBtnPennickRunClick();
-    void BitBtnSorventRunClick();
-    void BitBtnTamriskRunClick();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn6Click();
-    void BitBtn5Click();
 
     void ShowServer(ServerFields fields);
     void ShowActiveConnections(std::u16string_view count);
-
-    // A pane push keeps only the newest text of its pane; paneSchedule_ says when the panes are set.
-    struct Pane {
-        const wchar_t* memoName;
-        PaneText text; // what the pane holds, kept by ReplacePaneText: a repeated push leaves it alone
-    };
-    enum PaneIndex { kMemo1, kMemo3, kMemoLog };
-    void PushPane(Pane& pane, std::u16string payload);
-    void StartPaneTimer(std::chrono::milliseconds wait) override;
-    void StopPaneTimer() override;
-    bool SetPaneText(std::size_t pane, const std::u16string& payload) override;
+    // What the service's presence changed: the lamps' tooltips, and a service that has started anew is asked as at
+    // the start.
+    void ShowServicePresence(ServiceWatch::Verdict verdict);
     void SelectTab(int index);
-
-    void BuildCompanionTab(HINSTANCE instance);
-    void BrowseForProgram(std::size_t row);
-    void SendCompanionCommand(CompanionCommand command, std::size_t row);
-    void ShowRunStates(const std::array<bool, kCompanionCount>& running);
-    void ShowLampTooltips();
-    // A look at who holds the service's console port; a service that has started anew is asked as at the start.
-    void LookForService();
-    CompanionSettings CompanionSettingsShown() const;
-    void ShowCompanionSettings(const CompanionSettings& settings);
     // DM_GETDEFID: a focused push button takes Enter, else the save button while its tab is shown.
     LRESULT DefaultButtonId() const;
-    bool SaveButtonTakesEnter() const;
 
     void SendLinkMessage(std::u16string_view message, std::uint16_t port);
 
@@ -120,22 +84,15 @@ private:
     UniqueBitmap sidePicture_;
     UniqueImageList ImageList2;
     UniqueImageList closeGlyph_;
-    UniqueImageList saveGlyph_, runGlyph_, stopGlyph_;
-    HWND lampTips_ = nullptr; // owned by the window, destroyed with it
-    std::optional<ClockTime> lastReport_;
-    std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported
+    // The parts. The watch of programs that stop unasked will be one more, fed by ShowRunStates' reports, the
+    // commands sent and ShowServicePresence.
+    CompanionTab companionTab_{
+        *this, controls_, [this](std::u16string_view message) { SendLinkMessage(message, PLPort); }};
+    ConsolePanes panes_{*this, controls_};
+    ServicePresence servicePresence_{*this};
+    ProgramStatusWriter statusWriter_;
+    // Declared after the controls it feeds, so that it goes before them.
     std::unique_ptr<UdpListener> IdUDPServer1;
     UdpSender IdUDPClient1;
     bool timer1Enabled_ = false;
-    UdpPortWatch servicePort_;
-    ServiceWatch serviceWatch_;
-    // While it is open, the message loop waits on the service that holds the port and the port is not looked at.
-    UniqueHandle serviceProcess_;
-    unsigned long endedService_ = 0; // the process last seen to end: not waited on again
-    // Closed until the first write; each write reconnects with the settings of the last SERVER message.
-    OdbcConnection DbTulvaro;
-    ProgramStatusQuery DsProgramStatus;
-    std::array<Pane, PaneSchedule::kPanes> panes_{
-        {{.memoName = L"Memo1", .text = {}}, {.memoName = L"Memo3", .text = {}}, {.memoName = L"MemoLog", .text = {}}}};
-    PaneSchedule paneSchedule_{[] { return PaneSchedule::Clock::now(); }, *this};
 };

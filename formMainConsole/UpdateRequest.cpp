@@ -1,4 +1,6 @@
 // The update request: the service runs its update once the flag row TulvaroDownload is raised in its database.
+#include "formMainConsole/UpdateRequest.h"
+
 #include "formMainConsole/TfrmMainConsole.h"
 
 #include "base/WideText.h"
@@ -17,9 +19,13 @@ void TfrmMainConsole::ToolButton7Click() {
 void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status) {
     // The call is synchronous: the window does not respond while the database is contacted.
     const WaitCursor wait;
+    statusWriter_.Write({SunucuAdi, DatabaseAdi, KullaniciAdi, Sifre}, ProgramAdi, Status);
+}
+
+void ProgramStatusWriter::Write(const ConnectionSettings& database, std::u16string_view ProgramAdi,
+                                std::int32_t Status) {
     DbTulvaro.Close();
-    DbTulvaro.Open(BuildConnectionString(ReadDatabaseDriver(ExecutableFolder() + L"PelorinConsole.ini"),
-                                         {SunucuAdi, DatabaseAdi, KullaniciAdi, Sifre}));
+    DbTulvaro.Open(BuildConnectionString(ReadDatabaseDriver(ExecutableFolder() + L"PelorinConsole.ini"), database));
     DsProgramStatus.Close();
     DsProgramStatus.Open(DbTulvaro, ProgramAdi);
     if (DsProgramStatus.FirstRow()) {
@@ -27,6 +33,10 @@ void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int3
     } else {
         DsProgramStatus.Append(Status);
     }
-    // The connection stays open until the next write or the window's end.
     DsProgramStatus.Close();
+}
+
+void ProgramStatusWriter::Close() noexcept {
+    DsProgramStatus.Close();
+    DbTulvaro.Close();
 }

@@ -69,7 +69,7 @@ ReceivedMessage ParseMessage(InboundMessage classified) {
 }
 
 ReceivedMessage ReadInbound(std::u16string_view datagramText, const LinkSecret& secret) {
-    const std::u16string message = ScrambleMessage(datagramText, secret, false);
+    const std::u16string message = DescrambleMessage(datagramText, secret);
     return ParseMessage(ClassifyMessage(KarakterDuzelt(message)));
 }
 

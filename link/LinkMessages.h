@@ -31,8 +31,6 @@ struct ConnectionCount {
     friend bool operator==(const ConnectionCount&, const ConnectionCount&) = default;
 };
 
-enum class PaneName { MainMemo, PortMemo, LogMemo };
-
 struct PaneUpdate {
     PaneName pane;
     std::u16string text; // between the tag and the closing character, line breaks as they came

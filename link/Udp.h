@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/Handles.h"
+#include "protocol/Messages.h"
 
 // Winsock started for the life of the object.
 class WinsockSession {
@@ -26,11 +27,11 @@ struct Datagram {
     std::uint16_t localPort; // the listener's own port, so one window can own several listeners
 };
 
-inline constexpr std::size_t kReceiveBufferSize = 8192;
+inline constexpr std::size_t kReceiveBufferSize = kMaxDatagramBytes;
 
 // Binds 127.0.0.1:port exclusively at construction (throws PlatformError when it cannot). Its thread receives
-// into an 8192-byte buffer, drops longer datagrams and network error reports, binds the port again whenever its
-// socket or the wait for it fails or the socket no longer holds the port (looked at every 30 seconds while
+// into a buffer of kReceiveBufferSize bytes, drops longer datagrams and network error reports, binds the port again
+// whenever its socket or the wait for it fails or the socket no longer holds the port (looked at every 30 seconds while
 // nothing comes; again each second until it can), and for each datagram calls
 // SendMessageW(target, message, 0, (LPARAM)&datagram), waiting until the window has handled it. With a
 // quietMessage, it posts that (wParam and lParam 0) whenever the socket holds nothing more after it has handed
@@ -47,7 +48,6 @@ public:
 
     void Stop();
     bool IsStopping() const noexcept { return stopping_.load(); }
-    std::uint16_t Port() const noexcept { return port_; }
     // Why the port could not be bound again, as the last attempt failed; empty before any such failure.
     std::wstring LostPortFailure() const;
 

@@ -73,18 +73,7 @@ std::u16string Now() {
 }
 
 void StartOwnCopy(const std::wstring& folder) {
-    std::wstring exe(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
-        if (length == 0) {
-            ThrowLastError(L"GetModuleFileName");
-        }
-        if (length < exe.size()) {
-            exe.resize(length);
-            break;
-        }
-        exe.resize(exe.size() * 2);
-    }
+    const std::wstring exe = ExecutablePath();
     std::vector<HANDLE> handedDown;
     for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
         const HANDLE handle = GetStdHandle(which);
@@ -325,7 +314,7 @@ LRESULT PeerService::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
 
 void PeerService::OnDatagram(const Datagram& datagram) {
     const std::u16string text = BytesToText(std::string_view(datagram.data, datagram.size), CP_ACP);
-    const std::u16string message = ScrambleMessage(text, settings_.secret, false);
+    const std::u16string message = DescrambleMessage(text, settings_.secret);
     if (datagram.localPort == kServiceConsolePort) {
         OnConsoleRequest(message);
     } else {

@@ -1,7 +1,5 @@
 #include "protocol/Messages.h"
 
-#include <limits>
-
 #include "protocol/Numbers.h"
 
 namespace {
@@ -53,20 +51,6 @@ std::u16string GetField(std::u16string_view message, int n) {
     }
     // Text behind the last colon belongs to no field.
     return {};
-}
-
-std::optional<std::int32_t> StrToInt32(std::u16string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
-        negative = text.front() == u'-';
-        text.remove_prefix(1);
-    }
-    // The magnitude of INT32_MIN is one more than INT32_MAX.
-    const std::uint64_t limit = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
-    const auto magnitude = ParseDigits(text, 10, limit);
-    if (!magnitude) return std::nullopt;
-    const auto value = static_cast<std::int64_t>(*magnitude);
-    return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 std::u16string BuildServerMessage(const ServerInfo& info) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "Kripto/Kripto.h"
 #include "protocol/Companions.h"
+#include "protocol/Numbers.h"
 
 // ---- Ports and sizes -------------------------------------------------------------------------------------------
 
@@ -19,16 +21,12 @@ inline constexpr std::uint16_t kServiceConsolePort = 44446; // the service's: SE
 // A datagram holds the nine-character salt and the message, one byte per code unit in the single-byte code page
 // the service sends in, and the console receives at most 8192 bytes.
 inline constexpr std::size_t kMaxDatagramBytes = 8192;
-inline constexpr std::size_t kSaltLength = 9;
 
 // ---- Fields ----------------------------------------------------------------------------------------------------
 
 // Field n (1-based) of a field-form message: the text between its (n-1)-th and n-th colon; empty when the
 // message has fewer than n colons or n < 1.
 std::u16string GetField(std::u16string_view message, int n);
-
-// A whole number in decimal text with an optional sign, within the signed 32-bit range; nothing else.
-std::optional<std::int32_t> StrToInt32(std::u16string_view text);
 
 // ---- What the service pushes to the console --------------------------------------------------------------------
 
@@ -40,6 +38,17 @@ inline constexpr std::u16string_view kMainMemoTag = u"MAINMEMO:";
 inline constexpr std::u16string_view kPortMemoTag = u"PORTMEMO:";
 inline constexpr std::u16string_view kLogMemoTag = u"LOGMEMO:";
 inline constexpr std::u16string_view kPrgStatTag = u"PRGSTAT:";
+
+// The console's panes, each set by the text-form message of its tag.
+enum class PaneName : std::uint8_t { MainMemo, PortMemo, LogMemo };
+struct PaneTag {
+    PaneName pane;
+    std::u16string_view tag;
+};
+// In the order of PaneName.
+inline constexpr PaneTag kPaneTags[] = {
+    {PaneName::MainMemo, kMainMemoTag}, {PaneName::PortMemo, kPortMemoTag}, {PaneName::LogMemo, kLogMemoTag}};
+inline constexpr std::size_t kPaneCount = std::size(kPaneTags);
 
 // What the service sends in SERVER: fields 2 to 5 and 11 to 13; fields 6 to 10 stay empty.
 struct ServerInfo {

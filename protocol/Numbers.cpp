@@ -1,5 +1,7 @@
 #include "protocol/Numbers.h"
 
+#include <limits>
+
 namespace {
 
 int HexDigit(char16_t c) {
@@ -28,6 +30,20 @@ std::optional<std::uint64_t> ParseDigits(std::u16string_view digits, unsigned ba
     return value;
 }
 
+std::optional<std::int32_t> StrToInt32(std::u16string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text.remove_prefix(1);
+    }
+    // The magnitude of INT32_MIN is one more than INT32_MAX.
+    const std::uint64_t limit = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
+    const auto magnitude = ParseDigits(text, 10, limit);
+    if (!magnitude) return std::nullopt;
+    const auto value = static_cast<std::int64_t>(*magnitude);
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
 std::optional<std::int64_t> ParseWholeNumber(std::u16string_view text) {
     std::optional<std::u16string_view> hexDigits;
     if (text.starts_with(u"0x") || text.starts_with(u"0X"))
@@ -40,15 +56,7 @@ std::optional<std::int64_t> ParseWholeNumber(std::u16string_view text) {
             return static_cast<std::int32_t>(static_cast<std::uint32_t>(*bits));
         return std::nullopt;
     }
-    bool negative = false;
-    if (text.starts_with(u"-") || text.starts_with(u"+")) {
-        negative = text[0] == u'-';
-        text.remove_prefix(1);
-    }
-    const auto magnitude = ParseDigits(text, 10, negative ? 2147483648u : 2147483647u);
-    if (!magnitude) return std::nullopt;
-    const auto value = static_cast<std::int64_t>(*magnitude);
-    return negative ? -value : value;
+    return StrToInt32(text);
 }
 
 bool ReadSwitch(const std::optional<std::u16string>& value, bool defaultValue) {

@@ -12,6 +12,9 @@
 std::optional<std::uint64_t> ParseDigits(std::u16string_view digits, unsigned base, std::uint64_t limit,
                                          std::size_t maxDigits = SIZE_MAX);
 
+// A whole number in decimal text with an optional sign, within the signed 32-bit range; nothing else.
+std::optional<std::int32_t> StrToInt32(std::u16string_view text);
+
 // A whole number as the settings files hold it: an optional sign and decimal digits within the signed 32-bit
 // range, or one to eight hexadecimal digits behind "0x", "0X" or "$", whose 32 bits are the number (so
 // "$FFFFFFFF" is -1). No sign before a prefix, no blanks, nothing else.

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/Handles.h"
+#include "base/ProgramFiles.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
 
@@ -15,16 +15,6 @@ constexpr wchar_t kAbsent[] = L"\x1F<absent>";
 constexpr DWORD kFirstRoom = 32768;
 // Beyond this a value is taken for a damaged file rather than read.
 constexpr DWORD kLargestRoom = DWORD{1} << 24;
-
-std::wstring ReadRegistryText(HKEY key, const wchar_t* name) {
-    DWORD bytes = 0;
-    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return {};
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) return {};
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-}
 
 } // namespace
 
@@ -48,18 +38,6 @@ std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16s
     }
     if (value == kAbsent) return std::nullopt;
     return FromWide(value);
-}
-
-std::wstring GetProgramFilesDir() {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(
-            HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_QUERY_VALUE, &opened) !=
-        ERROR_SUCCESS)
-        return {};
-    const UniqueRegistryKey key(opened);
-    std::wstring dir = ReadRegistryText(key.Get(), L"ProgramFilesDir (x86)");
-    if (dir.empty()) dir = ReadRegistryText(key.Get(), L"ProgramFilesDir");
-    return dir;
 }
 
 CompanionSettings ReadCompanionSettings(const std::wstring& file) {

@@ -12,10 +12,6 @@
 std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16string_view section,
                                              std::u16string_view key);
 
-// "ProgramFilesDir (x86)", else "ProgramFilesDir", of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion,
-// opened for reading only; empty when neither gives a text.
-std::wstring GetProgramFilesDir();
-
 // TulPaths.ini through ReadProfileKey and LoadCompanionSettings: what the console shows and the service acts on.
 // A missing file or key gives the defaults, the Program Files directory asked for each absent DosyaYolu.
 CompanionSettings ReadCompanionSettings(const std::wstring& file);

@@ -85,11 +85,7 @@ void PaintContainer(HWND window) {
         SelectObject(memory, old);
         DeleteDC(memory);
     }
-    const int length = GetWindowTextLengthW(window);
-    if (length > 0) {
-        std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
-        GetWindowTextW(window, caption.data(), length + 1);
-        caption.resize(static_cast<std::size_t>(length));
+    if (const std::wstring caption = WindowText(window); !caption.empty()) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, row && row->look.text != CLR_INVALID ? row->look.text : GetSysColor(COLOR_BTNTEXT));
         const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
@@ -193,6 +189,12 @@ void SetButtonGlyph(HWND button, HIMAGELIST glyph) {
 }
 
 void AttachControlSet(HWND form, ControlSet* controls) { SetPropW(form, kControlSetProperty, controls); }
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
 void SetImageBitmap(HWND image, HBITMAP bitmap) {
     SetPropW(image, kImageBitmapProperty, bitmap);
@@ -350,9 +352,8 @@ void ControlSet::SetText(std::wstring_view name, std::wstring_view text) {
 }
 
 void ControlSet::FitToText(HWND control, const ControlRow& row) {
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, text.data(), length + 1);
+    const std::wstring text = WindowText(control);
+    const auto length = static_cast<int>(text.size());
     HDC dc = GetDC(control);
     const HGDIOBJ old = SelectObject(dc, Font(row.font));
     SIZE extent{};

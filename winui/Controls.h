@@ -116,6 +116,9 @@ void RegisterContainerClasses(HINSTANCE instance);
 // The ControlSet that a container asks; set by the form before its controls are created.
 void AttachControlSet(HWND form, ControlSet* controls);
 
+// The window's text, whole.
+std::wstring WindowText(HWND window);
+
 // For a TImage: the bitmap it draws unscaled from its top-left corner (the image does not own it).
 void SetImageBitmap(HWND image, HBITMAP bitmap);
 // An image list of one picture from a bitmap resource of size × size pixels; null when the resource is missing.

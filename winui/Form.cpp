@@ -9,6 +9,19 @@
 #include "base/WinError.h"
 #include "winui/Dialogs.h"
 
+namespace {
+
+// Posted when a modal box over the window has closed and a failure waits to be shown.
+constexpr UINT WM_FORM_PENDING_FAILURE = WM_USER + 0x100;
+
+} // namespace
+
+void FormDeleter::operator()(Form* form) const noexcept {
+    if (!form) return;
+    form->DestroyForm();
+    delete form;
+}
+
 Form::~Form() { DestroyForm(); }
 
 void Form::DestroyForm() noexcept {
@@ -220,18 +233,34 @@ LRESULT CALLBACK Form::StaticWindowProc(HWND window, UINT message, WPARAM wParam
 void Form::ShowCurrentFailure() noexcept {
     // Showing the failure may fail in its turn (no memory for the text): that one is dropped.
     try {
+        std::wstring text;
         try {
             throw;
         } catch (const std::exception& failure) {
-            ShowFailure(FailureText(failure));
+            text = FailureText(failure);
         } catch (...) {
-            ShowFailure(L"Unknown error");
+            text = L"Unknown error";
         }
+        // Under a modal box (a timer's work while the operator reads a message) the failure waits for the box.
+        if (window_ && !IsWindowEnabled(window_)) {
+            pendingFailure_ = std::move(text);
+            return;
+        }
+        ShowFailure(text);
+    } catch (...) {
+    }
+}
+
+void Form::ShowPendingFailure() noexcept {
+    if (pendingFailure_.empty() || !IsWindowEnabled(window_)) return;
+    try {
+        ShowFailure(std::exchange(pendingFailure_, {}));
     } catch (...) {
     }
 }
 
 LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The handlers catch their own failures; this is the last resort for anything else that fails.
     LRESULT result = 0;
     RunHandler([&] { result = Dispatch(message, wParam, lParam); });
     return result;
@@ -240,15 +269,29 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (auto handled = OnMessage(message, wParam, lParam)) return *handled;
     switch (message) {
-    case WM_COMMAND:
-        if (OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;
+    case WM_COMMAND: {
+        bool handled = false;
+        if (!RunHandler([&] { handled = OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); }) ||
+            handled)
+            return 0;
         break;
-    case WM_TIMER:
-        if (OnTimer(wParam)) return 0;
+    }
+    case WM_TIMER: {
+        bool handled = false;
+        if (!RunHandler([&] { handled = OnTimer(wParam); }) || handled) return 0;
         break;
-    case WM_NOTIFY:
-        if (auto result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) return *result;
+    }
+    case WM_NOTIFY: {
+        std::optional<LRESULT> result;
+        if (!RunHandler([&] { result = OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); })) return 0;
+        if (result) return *result;
         break;
+    }
+    case WM_ENABLE:
+        // A modal box over the window has closed: a failure that came under it is shown now, outside the box.
+        if (wParam && !pendingFailure_.empty()) PostMessageW(window_, WM_FORM_PENDING_FAILURE, 0, 0);
+        break;
+    case WM_FORM_PENDING_FAILURE: ShowPendingFailure(); return 0;
     case WM_ACTIVATE:
         // Left for a modal box or another program: the focused control is kept, and gets the focus back when
         // the window is activated again (not while it is minimised).
@@ -263,8 +306,8 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (RestoreFocus()) return 0;
         break;
     case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
-    case WM_CLOSE: OnClose(); return 0;
-    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_CLOSE: RunHandler([this] { OnClose(); }); return 0;
+    case WM_DESTROY: RunHandler([this] { OnDestroy(); }); return 0;
     default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);

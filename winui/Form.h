@@ -1,7 +1,9 @@
 #pragma once
 // A top-level window object behind one static window procedure. Handlers say whether they handled a message;
-// no exception leaves the window procedure: one that escapes a handler is shown in the standard error box and
-// the window runs on.
+// no exception leaves the window procedure. One that escapes a handler (a click, a timer's work, a close) is
+// shown in the standard error box where that handler ran, and the window runs on; one that comes while a modal
+// box keeps the window disabled waits until the box has closed, so that boxes do not stack (the latest such
+// failure is shown).
 //
 // The keyboard as the framework's form handles it: Tab and Shift+Tab move through the window's tab order (the
 // controls with WS_TABSTOP that can take the focus, depth first through the containers in child order) unless
@@ -9,11 +11,23 @@
 // control; Esc presses the cancel button (the button with the id IDCANCEL) wherever the focus is; Enter, the
 // arrows and the accelerators go through the dialog manager. The control that has the focus when the window is
 // left gets it back when the window is activated again, after a modal box as after another program.
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <windows.h>
+
+class Form;
+
+// The owner of a form made on the heap: destroys its window first, while all of the derived form's data still
+// exists, then the form.
+struct FormDeleter {
+    void operator()(Form* form) const noexcept;
+};
+template <typename DerivedForm>
+using FormPtr = std::unique_ptr<DerivedForm, FormDeleter>;
 
 class Form {
 public:
@@ -48,10 +62,6 @@ public:
     void SetActiveControl(HWND control);
 
 protected:
-    // Destroys the window without calling back into the form; a derived form calls it first in its
-    // destructor, while its controls' data still exists.
-    void DestroyForm() noexcept;
-
     virtual bool OnCommand(int /*id*/, int /*code*/, HWND /*control*/) { return false; }
     virtual bool OnTimer(UINT_PTR /*id*/) { return false; }
     virtual std::optional<LRESULT> OnNotify(const NMHDR& /*header*/) { return std::nullopt; }
@@ -66,8 +76,9 @@ protected:
     }
     // Where an escaping failure ends up; the standard error box by default.
     virtual void ShowFailure(std::wstring_view message);
-    // Runs an event handler the way the window procedure does: a failure that escapes it is shown by
-    // ShowFailure. Returns false when the handler failed. A template, so that no handler is copied to the heap.
+    // Runs an event handler: a failure that escapes it is shown by ShowFailure, or once a modal box over the
+    // window has closed. Returns false when the handler failed. A template, so that no handler is copied to the
+    // heap.
     template <typename Handler>
     bool RunHandler(Handler&& handler) {
         try {
@@ -80,8 +91,13 @@ protected:
     }
 
 private:
-    // Within a catch block: the failure being handled, shown by ShowFailure.
+    friend struct FormDeleter;
+    // Destroys the window without calling back into the form.
+    void DestroyForm() noexcept;
+    // Within a catch block: the failure being handled, shown by ShowFailure now, or kept while a modal box
+    // disables the window.
     void ShowCurrentFailure() noexcept;
+    void ShowPendingFailure() noexcept;
     // Tab, Ctrl+Tab and Esc; true when the key was the form's and is not to be dispatched.
     bool HandleFormKey(const MSG& msg);
     // The next (or previous) control of the tab order after from, round again at the end; from may be none.
@@ -102,4 +118,5 @@ private:
     HWND activeControl_ = nullptr;
     HANDLE waitedObject_ = nullptr;
     HWND focusToRestore_ = nullptr;
+    std::wstring pendingFailure_; // the latest failure that came under a modal box
 };

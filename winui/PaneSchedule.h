@@ -11,10 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "protocol/Messages.h"
+
 class PaneSchedule {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kPanes = 3;
+    static constexpr std::size_t kPanes = kPaneCount;
     // The panes are set at most this often: every other frame of a 60 Hz display or so. The newest text shows
     // within about this long of the end of a burst, and a burst that goes on shows its first texts after this long.
     static constexpr std::chrono::milliseconds kFrame{25};

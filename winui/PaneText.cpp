@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "base/Handles.h"
+#include "winui/Controls.h"
 #include "winui/PaneSpan.h"
 
 #include <algorithm>
@@ -24,12 +25,6 @@ void Replace(HWND pane, const PaneEdit& edit) {
     const std::wstring with(reinterpret_cast<const wchar_t*>(edit.with.data()), edit.with.size());
     SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(edit.from), static_cast<LPARAM>(edit.to));
     SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(with.c_str()));
-}
-
-std::wstring TextOf(HWND pane) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(pane)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(pane, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 // Applies the piece to the pane and to what is kept as its text, which stays what the pane was given.
@@ -141,6 +136,6 @@ bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::ch
     const int mendedLine = Edit_GetFirstVisibleLine(pane);
     SetWindowTextW(pane, state.shown.c_str());
     Edit_Scroll(pane, mendedLine - Edit_GetFirstVisibleLine(pane), 0);
-    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) != state.shown.size()) state.shown = TextOf(pane);
+    if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) != state.shown.size()) state.shown = WindowText(pane);
     return true;
 }

@@ -1,0 +1,57 @@
+#pragma once
+// "Otomatik Başlatma": the companion programs' paths and switches as the tab shows them, the browse for a program,
+// the commands to the service, and the lamps of what the service reports running, with their tooltips.
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/Handles.h"
+#include "formMainConsole/CompanionPrograms.h"
+#include "winui/Controls.h"
+#include "winui/Form.h"
+
+class CompanionTab {
+public:
+    // Sends a message to the service's command port.
+    using SendCommand = std::function<void(std::u16string_view message)>;
+
+    CompanionTab(const Form& form, ControlSet& controls, SendCommand send);
+    CompanionTab(const CompanionTab&) = delete;
+    CompanionTab& operator=(const CompanionTab&) = delete;
+
+    // The buttons' pictures and accessible names and the lamps' tooltips: work that the first screen does not need.
+    void Build(HINSTANCE instance);
+
+    void Show(const CompanionSettings& settings);
+    CompanionSettings Shown() const;
+
+    // A click on a row's browse or command button; false for any other control.
+    bool OnClick(int id);
+
+    void ShowRunStates(const std::array<bool, kCompanionCount>& running);
+    // Since when no service runs (none: it runs), as the lamps' tooltips tell.
+    void ShowServiceGoneSince(const std::optional<ClockTime>& since);
+
+    // The save button is shown and enabled, so that Enter presses it.
+    bool SaveButtonTakesEnter() const;
+
+private:
+    void BrowseForProgram(std::size_t row);
+    // The lamps keep the look of the last report; their tooltips tell its time, and since when no service runs.
+    void ShowLampTooltips();
+
+    const Form& form_;
+    ControlSet& controls_;
+    SendCommand send_;
+    UniqueImageList saveGlyph_;
+    std::vector<UniqueImageList> commandGlyphs_; // one for each command column
+    HWND lampTips_ = nullptr;                    // owned by the window, destroyed with it
+    std::optional<ClockTime> lastReport_;
+    std::optional<ClockTime> serviceGoneSince_;
+    std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported
+};
