@@ -20,23 +20,21 @@ HICON LoadLook(HINSTANCE instance, const wchar_t* name) {
 
 } // namespace
 
-ConsoleWatch::ConsoleWatch(HWND window, HINSTANCE instance, std::function<void()> historyChanged)
-    : window_(window), looks_{LoadLook(instance, L"TRAYWELL"),
-                              LoadLook(instance, L"TRAYSTOPPED"),
-                              LoadLook(instance, L"TRAYNOSERVICE")},
-      historyChanged_(std::move(historyChanged)), icon_(window, kNotifyIconId, WM_APP_NOTIFY_ICON),
-      watch_(&Now, *this) {}
+ConsoleWatch::ConsoleWatch(const Form& form, std::function<void()> historyChanged)
+    : form_(form), historyChanged_(std::move(historyChanged)), watch_(&Now, *this) {}
 
-void ConsoleWatch::Start(const std::wstring& settingsFile) {
+void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
     const WindowSettingsRead read =
         LoadWindowSettings([&settingsFile](std::u16string_view section, std::u16string_view key) {
             return ReadProfileKey(settingsFile, section, key);
         });
     settings_ = read.settings;
-    started_ = true;
+    looks_ = {
+        LoadLook(instance, L"TRAYWELL"), LoadLook(instance, L"TRAYSTOPPED"), LoadLook(instance, L"TRAYNOSERVICE")};
+    icon_.emplace(Window(), kNotifyIconId, WM_APP_NOTIFY_ICON);
     ShowIcon();
     if (!read.invalid.empty())
-        ShowStandardError(window_, AsWide(InvalidSettingsText(FromWide(settingsFile), read.invalid)));
+        ShowStandardError(Window(), AsWide(InvalidSettingsText(FromWide(settingsFile), read.invalid)));
 }
 
 void ConsoleWatch::OnReport(const std::array<bool, kCompanionCount>& running) {
@@ -58,7 +56,7 @@ void ConsoleWatch::OnServiceLook(bool held) {
 bool ConsoleWatch::OnTimer(UINT_PTR id) {
     if (id != kProgramWatchTimer) return false;
     // A one-shot: the watch sets it again for what is still pending.
-    KillTimer(window_, kProgramWatchTimer);
+    KillTimer(Window(), kProgramWatchTimer);
     watch_.OnTimer();
     ShowIcon();
     historyChanged_();
@@ -66,16 +64,17 @@ bool ConsoleWatch::OnTimer(UINT_PTR id) {
 }
 
 std::optional<LRESULT> ConsoleWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (icon_.OnTaskbarCreated(message)) return 0;
+    if (!icon_) return std::nullopt;
+    if (icon_->OnTaskbarCreated(message)) return 0;
     if (message != WM_APP_NOTIFY_ICON) return std::nullopt;
     POINT at{};
     switch (NotifyIcon::Parse(wParam, lParam, at)) {
     case NotifyIcon::Event::Select: BringUp(); break;
     case NotifyIcon::Event::ContextMenu: {
-        const int chosen = TrackIconMenu(window_, at, {{kIdIconShow, L"&Göster"}, {kIdIconClose, L"&Kapat"}});
+        const int chosen = TrackIconMenu(Window(), at, {{kIdIconShow, L"&Göster"}, {kIdIconClose, L"&Kapat"}});
         if (chosen == kIdIconShow) BringUp();
         // The ordinary close: "OUT:" is sent.
-        if (chosen == kIdIconClose) PostMessageW(window_, WM_CLOSE, 0, 0);
+        if (chosen == kIdIconClose) PostMessageW(Window(), WM_CLOSE, 0, 0);
         break;
     }
     case NotifyIcon::Event::Other: break;
@@ -83,38 +82,37 @@ std::optional<LRESULT> ConsoleWatch::OnMessage(UINT message, WPARAM wParam, LPAR
     return 0;
 }
 
-void ConsoleWatch::OnSize(WPARAM kind) {
-    if (kind == SIZE_MINIMIZED && settings_.minimizeToTray) ShowWindow(window_, SW_HIDE);
+void ConsoleWatch::OnSize() {
+    if (settings_.minimizeToTray && IsIconic(Window()) && IsWindowVisible(Window())) ShowWindow(Window(), SW_HIDE);
 }
 
 void ConsoleWatch::Stop() noexcept {
-    KillTimer(window_, kProgramWatchTimer);
-    icon_.Remove();
-    started_ = false;
+    KillTimer(Window(), kProgramWatchTimer);
+    icon_.reset();
 }
 
 void ConsoleWatch::StartWatchTimer(std::chrono::milliseconds wait) {
-    SetTimer(window_, kProgramWatchTimer, static_cast<UINT>(wait.count()), nullptr);
+    SetTimer(Window(), kProgramWatchTimer, static_cast<UINT>(wait.count()), nullptr);
 }
 
-void ConsoleWatch::StopWatchTimer() { KillTimer(window_, kProgramWatchTimer); }
+void ConsoleWatch::StopWatchTimer() { KillTimer(Window(), kProgramWatchTimer); }
 
 void ConsoleWatch::ShowBalloon(const ProgramWatch::Balloon& balloon) {
-    if (!settings_.notify || !started_) return;
+    if (!settings_.notify || !icon_) return;
     ShowIcon();
-    icon_.ShowBalloon(AsWide(balloon.title), AsWide(balloon.text));
-    if (GetForegroundWindow() == window_) return;
+    icon_->ShowBalloon(AsWide(balloon.title), AsWide(balloon.text));
+    if (GetForegroundWindow() == Window()) return;
     // Until the window comes to the front.
-    FLASHWINFO flash{static_cast<UINT>(sizeof(FLASHWINFO)), window_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FLASHWINFO flash{static_cast<UINT>(sizeof(FLASHWINFO)), Window(), FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
     FlashWindowEx(&flash);
 }
 
 void ConsoleWatch::ShowIcon() {
-    if (!started_) return;
-    icon_.Show(looks_.at(static_cast<std::size_t>(watch_.IconLook())), AsWide(watch_.IconTip()));
+    if (!icon_) return;
+    icon_->Show(looks_.at(static_cast<std::size_t>(watch_.IconLook())), AsWide(watch_.IconTip()));
 }
 
 void ConsoleWatch::BringUp() {
-    if (IsIconic(window_) || !IsWindowVisible(window_)) ShowWindow(window_, SW_RESTORE);
-    SetForegroundWindow(window_);
+    if (IsIconic(Window()) || !IsWindowVisible(Window())) ShowWindow(Window(), SW_RESTORE);
+    SetForegroundWindow(Window());
 }

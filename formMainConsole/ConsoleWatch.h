@@ -12,18 +12,19 @@
 
 #include "formMainConsole/ProgramWatch.h"
 #include "formMainConsole/WindowSettings.h"
+#include "winui/Form.h"
 #include "winui/NotifyIcon.h"
 
 class ConsoleWatch final : private ProgramWatch::Window {
 public:
     // historyChanged: a program's history may have changed, so the lamps' tooltips are set again.
-    ConsoleWatch(HWND window, HINSTANCE instance, std::function<void()> historyChanged);
+    ConsoleWatch(const Form& form, std::function<void()> historyChanged);
     ConsoleWatch(const ConsoleWatch&) = delete;
     ConsoleWatch& operator=(const ConsoleWatch&) = delete;
 
-    // Reads [Window] of the settings file; an invalid value is said in a box naming the file, the key and the value,
-    // and its default holds. Then the icon shows.
-    void Start(const std::wstring& settingsFile);
+    // Reads [Window] of the settings file and shows the icon; an invalid value is said in a box naming the file,
+    // the key and the value, and its default holds. Throws PlatformError for a file that cannot be read.
+    void Start(HINSTANCE instance, const std::wstring& settingsFile);
 
     void OnReport(const std::array<bool, kCompanionCount>& running);
     void OnCommand(CompanionCommand command, std::size_t row);
@@ -31,8 +32,8 @@ public:
     bool OnTimer(UINT_PTR id);
     // The icon's callback and "TaskbarCreated"; none for any other message.
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // WM_SIZE's kind: a minimised window leaves the taskbar with MinimizeToTray.
-    void OnSize(WPARAM kind);
+    // The window's size changed: minimised, it leaves the taskbar with MinimizeToTray.
+    void OnSize();
     // The window is going away: the icon goes with it, and the timer.
     void Stop() noexcept;
 
@@ -48,11 +49,12 @@ private:
     // As a second start does: restored if minimised, and in front.
     void BringUp();
 
-    HWND window_;
+    HWND Window() const { return form_.Handle(); }
+
+    const Form& form_;
     std::array<HICON, 3> looks_{}; // shared icons of the resources, by ProgramWatch::Look
     std::function<void()> historyChanged_;
     WindowSettings settings_;
-    bool started_ = false;
-    NotifyIcon icon_;
+    std::optional<NotifyIcon> icon_; // from the start until the window goes
     ProgramWatch watch_;
 };
