@@ -1,5 +1,7 @@
 #include "formMainConsole/ConsoleWatch.h"
 
+#include <algorithm>
+
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "protocol/ProfileFile.h"
@@ -54,6 +56,12 @@ void ConsoleWatch::OnServiceLook(bool held) {
 }
 
 bool ConsoleWatch::OnTimer(UINT_PTR id) {
+    if (id == kNotifyIconTimer) {
+        KillTimer(Window(), kNotifyIconTimer);
+        iconTimerSet_ = false;
+        ShowIcon();
+        return true;
+    }
     if (id != kProgramWatchTimer) return false;
     // A one-shot: the watch sets it again for what is still pending.
     KillTimer(Window(), kProgramWatchTimer);
@@ -88,6 +96,7 @@ void ConsoleWatch::OnSize() {
 
 void ConsoleWatch::Stop() noexcept {
     KillTimer(Window(), kProgramWatchTimer);
+    KillTimer(Window(), kNotifyIconTimer);
     icon_.reset();
 }
 
@@ -108,8 +117,21 @@ void ConsoleWatch::ShowBalloon(const ProgramWatch::Balloon& balloon) {
 }
 
 void ConsoleWatch::ShowIcon() {
-    if (!icon_) return;
-    icon_->Show(looks_.at(static_cast<std::size_t>(watch_.IconLook())), AsWide(watch_.IconTip()));
+    if (!icon_ || iconTimerSet_) return;
+    const ProgramWatch::Look look = watch_.IconLook();
+    std::wstring tip = AsWide(watch_.IconTip());
+    if (look == shownLook_ && tip == shownTip_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shownLook_ && now - lastIconChange_ < kIconGap) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastIconChange_ + kIconGap - now);
+        SetTimer(Window(), kNotifyIconTimer, static_cast<UINT>(std::max<long long>(wait.count(), 1)), nullptr);
+        iconTimerSet_ = true;
+        return;
+    }
+    icon_->Show(looks_.at(static_cast<std::size_t>(look)), tip);
+    shownLook_ = look;
+    shownTip_ = std::move(tip);
+    lastIconChange_ = now;
 }
 
 void ConsoleWatch::BringUp() {

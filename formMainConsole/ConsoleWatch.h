@@ -44,7 +44,8 @@ private:
     void StartWatchTimer(std::chrono::milliseconds wait) override;
     void StopWatchTimer() override;
     void ShowBalloon(const ProgramWatch::Balloon& balloon) override;
-    // The icon's picture and tooltip as the watch tells them now.
+    // The icon's picture and tooltip as the watch tells them now; a change within kIconGap of the last one waits
+    // for the icon timer.
     void ShowIcon();
     // As a second start does: restored if minimised, and in front.
     void BringUp();
@@ -57,4 +58,9 @@ private:
     WindowSettings settings_;
     std::optional<NotifyIcon> icon_; // from the start until the window goes
     ProgramWatch watch_;
+    static constexpr std::chrono::milliseconds kIconGap{250};
+    std::optional<ProgramWatch::Look> shownLook_;
+    std::wstring shownTip_;
+    std::chrono::steady_clock::time_point lastIconChange_{};
+    bool iconTimerSet_ = false;
 };

@@ -40,3 +40,6 @@ inline constexpr UINT kNotifyIconId = 1;
 inline constexpr int kIdIconShow = 1201, kIdIconClose = 1202;
 // The watch's grace, command and balloon waits; set only while one of them is pending.
 inline constexpr UINT_PTR kProgramWatchTimer = 4;
+// A change of the icon that comes too soon after the last one waits for this timer: a storm of reports does not
+// become a storm of calls to the shell.
+inline constexpr UINT_PTR kNotifyIconTimer = 5;

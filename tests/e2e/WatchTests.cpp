@@ -8,7 +8,9 @@
 // gives no balloon; an invalid value of [Window] is said in a box and its default holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "AppProcess.h"
+#include "FakeService.h"
 #include "ModalBox.h"
 #include "NotificationArea.h"
 #include "ScratchFolder.h"
@@ -33,6 +36,7 @@ using namespace std::chrono_literals;
 using namespace harness;
 
 constexpr char kLink[] = "[Link]\r\nLinkKey=61842\r\nLinkSeed=0x5EA1AB1E\r\n";
+const LinkSecret kSecret{u"61842", 0x5EA1AB1Eu};
 constexpr std::uint16_t kCommandPort = 44483;
 // The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call.
 constexpr std::chrono::milliseconds kGrace = 10s;
@@ -327,6 +331,42 @@ TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(IsWindowVisible(main_));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty()) << "said more than once";
+}
+
+TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDidNotLast) {
+    // The test plays the service: Halvar's state flips with every report, thousands of times, and ends running.
+    FakeService service(kSecret);
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(service.WaitFor(u"SET:"));
+    service.Send(
+        FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"2.1", u"77", u"44484"}));
+    const std::u16string running = u"PRGSTAT:YESIL:YESIL:YESIL:YESIL:";
+    service.Send(running);
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    const BalloonRecorder balloons;
+
+    std::atomic<bool> storming{true};
+    std::thread storm([&] {
+        for (int i = 0; i < 20000; ++i) {
+            service.Send(i % 2 == 0 ? u"PRGSTAT:KIRMIZI:YESIL:YESIL:YESIL:" : running);
+            if (i % 50 == 49) std::this_thread::sleep_for(1ms);
+        }
+        service.Send(running);
+        storming = false;
+    });
+    std::chrono::milliseconds slowest{0};
+    while (storming) {
+        const auto start = Clock::now();
+        EXPECT_TRUE(SendWithTimeout(main_, WM_NULL, 0, 0, 2s)) << "the window did not answer";
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+        std::this_thread::sleep_for(20ms);
+    }
+    storm.join();
+    EXPECT_LT(slowest, 100ms) << "the window's slowest answer during the storm";
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    std::this_thread::sleep_for(kQuietSpan);
+    EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
+    EXPECT_TRUE(LampTipHolds(0, L"Konsol açıldığından beri istenmeden duruş: 0"));
 }
 
 } // namespace
