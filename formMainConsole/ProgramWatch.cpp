@@ -198,7 +198,7 @@ std::u16string ProgramWatch::History(std::size_t row) const {
     };
     if (program.reported && program.since)
         line(ClockTimeText(*program.since) +
-             (*program.reported ? u" saatinden beri çalışıyor" : u" saatinden beri çalışmıyor"));
+             (*program.reported ? u" raporundan beri çalışıyor" : u" raporundan beri çalışmıyor"));
     if (program.lastStop) {
         line(u"Son duruş: " + ClockTimeText(program.lastStop->clock) +
              (program.lastStop->askedBy

@@ -626,20 +626,17 @@ const std::string kAnsiTulPaths = "[Baska]\r\nAnahtar=deger\r\n[Halvar]\r\nAutoR
 
 INSTANTIATE_TEST_SUITE_P(
     , CompanionSavingAChosenPath,
-    ::testing::Values(ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
-                      ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
-                      ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
-                                     kAnsiTulPaths,
-                                     1,
-                                     L"Not\U0001D11E",
-                                     L"\U0001D11E",
-                                     L"U+1D11E"},
-                      ChosenPathCase{"AUtf16FileHoldsOmega",
-                                     Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"),
-                                     0,
-                                     L"\u03A9mega",
-                                     nullptr,
-                                     nullptr}),
+    ::testing::Values(
+        ChosenPathCase{"AnAnsiFileRefusesOmega", kAnsiTulPaths, 0, L"\u03A9mega", L"\u03A9", L"U+03A9"},
+        ChosenPathCase{"NoFileRefusesATurkishLetter", {}, 3, L"\u015Eirket", L"\u015E", L"U+015E"},
+        ChosenPathCase{"AnAnsiFileRefusesACharacterBeyondTheBasicPlane",
+                       kAnsiTulPaths,
+                       1,
+                       L"Not\U0001D11E",
+                       L"\U0001D11E",
+                       L"U+1D11E"},
+        ChosenPathCase{
+            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -711,6 +708,9 @@ struct LampCase {
     bool running[4];
 };
 
+// A lamp's tooltip tells the time of the last report on its first line; the program's history follows.
+std::wstring FirstLine(const std::wstring& tip) { return tip.substr(0, tip.find(L"\r\n")); }
+
 bool LampShows(HWND lamp, COLORREF color) {
     // Inside the bevel, left of the centred caption.
     return ScreenColorAt(lamp, POINT{4, 4}) == color;
@@ -730,7 +730,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
         ASSERT_NE(lamp, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return LampShows(lamp, RGB(192, 192, 192)); })) << Printable(name);
         EXPECT_EQ(TextOf(lamp), L"Çalışmıyor");
-        EXPECT_EQ(TooltipTextOf(tips, main, lamp), L"Henüz rapor yok");
+        EXPECT_EQ(FirstLine(TooltipTextOf(tips, main, lamp)), L"Henüz rapor yok");
     }
 
     const LampCase cases[] = {
@@ -755,7 +755,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
                 << ScreenColorAt(lamp, POINT{4, 4});
         }
         // The tooltip names the local time of the report that was just handled.
-        const std::wstring tip = TooltipTextOf(tips, main, Control(kLamps[3]));
+        const std::wstring tip = FirstLine(TooltipTextOf(tips, main, Control(kLamps[3])));
         ASSERT_EQ(tip.size(), std::wstring(L"Son rapor: 00:00:00").size()) << Printable(tip);
         ASSERT_TRUE(tip.starts_with(L"Son rapor: ")) << Printable(tip);
         const int shownSecond =
@@ -764,7 +764,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
         const int late = (shownSecond - sentSecond + 86400) % 86400;
         EXPECT_LE(late, 30) << Printable(tip);
         for (const wchar_t* name : kLamps) {
-            EXPECT_EQ(TooltipTextOf(tips, main, Control(name)), tip);
+            EXPECT_EQ(FirstLine(TooltipTextOf(tips, main, Control(name))), tip);
         }
     }
 

@@ -238,40 +238,40 @@ TEST(ProgramWatch, GivesEachProgramsHistoryForItsLamp) {
     EXPECT_EQ(window.watch.History(0), u"") << "before the first report";
     Play(window, {Report(5s, "1111")});
     EXPECT_EQ(window.watch.History(0),
-              u"14:00:05 saatinden beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
 
     Play(window, {Command(10s, What::Close, 0)});
     EXPECT_EQ(window.watch.History(0),
-              u"14:00:05 saatinden beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0\r\n"
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0\r\n"
               u"Kapat istendi 14:00:10");
     Play(window, {Report(12s, "0111")});
     EXPECT_EQ(window.watch.History(0),
-              u"14:00:12 saatinden beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"14:00:12 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
               u"Konsol açıldığından beri istenmeden duruş: 0");
 
     Play(window, {Command(20s, What::Run, 0)});
     window.PassTo(49s);
     EXPECT_EQ(window.watch.History(0),
-              u"14:00:12 saatinden beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"14:00:12 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
               u"Konsol açıldığından beri istenmeden duruş: 0\r\nÇalıştır/Yeniden Başlat istendi 14:00:20");
     window.PassTo(50s);
     EXPECT_EQ(window.watch.History(0),
-              u"14:00:12 saatinden beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"14:00:12 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
               u"Konsol açıldığından beri istenmeden duruş: 0\r\n"
               u"Çalıştır/Yeniden Başlat istendi 14:00:20; 30 saniyede olmadı");
     EXPECT_FALSE(window.TimerSet()) << "an overdue command waits for nothing more";
 
     Play(window, {Report(60s, "1111"), Report(100s, "0111")});
     EXPECT_EQ(window.watch.History(0),
-              u"14:01:40 saatinden beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
               u"Konsol açıldığından beri istenmeden duruş: 0")
         << "a stop in its grace is not yet told";
     window.PassTo(110s);
     EXPECT_EQ(window.watch.History(0),
-              u"14:01:40 saatinden beri çalışmıyor\r\nSon duruş: 14:01:40, istenmeden\r\n"
+              u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:01:40, istenmeden\r\n"
               u"Konsol açıldığından beri istenmeden duruş: 1");
     EXPECT_EQ(window.watch.History(1),
-              u"14:00:05 saatinden beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
 }
 
 TEST(ProgramWatch, BalloonTexts) {
