@@ -107,8 +107,7 @@ void TfrmMainConsole::BitBtn2Click() {
     // No confirmation for a file that would hold something other than the tab shows.
     save.RefuseWhatTheFileCannotHold(entries);
     // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
-    for (const SettingsEntry& entry : entries)
-        save.Write(entry);
+    for (const SettingsEntry& entry : entries) save.Write(entry);
     save.Flush(entries);
     save.Replace();
     // The service reads the file only once every key is in it.

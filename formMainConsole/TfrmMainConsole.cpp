@@ -45,8 +45,8 @@ FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret 
     form->BuildControls(instance);
     // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
     form->SetActiveControl(form->controls_[L"PageControl1"]);
-    form->IdUDPServer1 = std::make_unique<UdpListener>(
-        kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
+    form->IdUDPServer1 =
+        std::make_unique<UdpListener>(kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
     form->timer1Enabled_ = true;
     form->servicePresence_.Start();
