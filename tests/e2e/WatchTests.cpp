@@ -363,6 +363,19 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDi
     }
     storm.join();
     EXPECT_LT(slowest, 100ms) << "the window's slowest answer during the storm";
+    // A flood loses datagrams when the console's receive queue is full, the last report among them perhaps: the
+    // running report goes again, well within the grace, until Halvar's lamp has shown it three times running, each
+    // after a send into a queue that the one before found drained.
+    const HWND halvar = FindControl(main_, kLamps[0]);
+    int shown = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            service.Send(running);
+            shown = TextOf(halvar) == L"Çalışıyor" ? shown + 1 : 0;
+            return shown == 3;
+        },
+        5s,
+        200ms));
     ASSERT_TRUE(IconTipBecomes(kAllWell));
     std::this_thread::sleep_for(kQuietSpan);
     EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
