@@ -22,8 +22,8 @@ constexpr COLORREF clRed = RGB(255, 0, 0);
 
 } // namespace
 
-CompanionTab::CompanionTab(const Form& form, ControlSet& controls, SendCommand send)
-    : form_(form), controls_(controls), send_(std::move(send)) {}
+CompanionTab::CompanionTab(const Form& form, ControlSet& controls, SendCommand send, LampHistory history)
+    : form_(form), controls_(controls), send_(std::move(send)), history_(std::move(history)) {}
 
 void CompanionTab::Build(HINSTANCE instance) {
     saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
@@ -44,6 +44,8 @@ void CompanionTab::Build(HINSTANCE instance) {
                                 nullptr,
                                 instance,
                                 nullptr);
+    // A width makes the tooltip break its text at the line ends of the history.
+    if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, 480);
     const std::wstring noReport = AsWide(LastReportText(lastReport_));
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];
@@ -149,7 +151,7 @@ bool CompanionTab::OnClick(int id) {
         for (const CompanionCommandButton& button : names.commands) {
             if (id != button.id) continue;
             // Commands are fire-and-forget: no lamp changes until the service reports.
-            send_(CommandMessage(button.command, row));
+            send_(button.command, row);
             return true;
         }
     }
@@ -189,8 +191,10 @@ void CompanionTab::ShowServiceGoneSince(const std::optional<ClockTime>& since) {
 
 void CompanionTab::ShowLampTooltips() {
     if (!lampTips_) return;
-    const std::wstring text = AsWide(LampTooltipText(lastReport_, serviceGoneSince_));
+    const std::u16string report = LampTooltipText(lastReport_, serviceGoneSince_);
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const std::u16string history = history_(row);
+        const std::wstring text = AsWide(history.empty() ? report : report + u"\r\n" + history);
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.hwnd = form_.Handle();

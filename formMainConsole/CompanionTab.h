@@ -17,10 +17,12 @@
 
 class CompanionTab {
 public:
-    // Sends a message to the service's command port.
-    using SendCommand = std::function<void(std::u16string_view message)>;
+    // Sends a row's command to the service's command port.
+    using SendCommand = std::function<void(CompanionCommand command, std::size_t row)>;
+    // A row's recent history, told by its lamp's tooltip below the time of the last report; empty: none.
+    using LampHistory = std::function<std::u16string(std::size_t row)>;
 
-    CompanionTab(const Form& form, ControlSet& controls, SendCommand send);
+    CompanionTab(const Form& form, ControlSet& controls, SendCommand send, LampHistory history);
     CompanionTab(const CompanionTab&) = delete;
     CompanionTab& operator=(const CompanionTab&) = delete;
 
@@ -44,14 +46,17 @@ public:
     // The save button is shown and enabled, so that Enter presses it.
     bool SaveButtonTakesEnter() const;
 
+    // The lamps keep the look of the last report; their tooltips tell its time, since when no service runs, and
+    // each row's history.
+    void ShowLampTooltips();
+
 private:
     void BrowseForProgram(std::size_t row);
-    // The lamps keep the look of the last report; their tooltips tell its time, and since when no service runs.
-    void ShowLampTooltips();
 
     const Form& form_;
     ControlSet& controls_;
     SendCommand send_;
+    LampHistory history_;
     UniqueImageList saveGlyph_;
     std::vector<UniqueImageList> commandGlyphs_; // one for each command column
     HWND lampTips_ = nullptr;                    // owned by the window, destroyed with it

@@ -32,3 +32,14 @@ inline constexpr UINT_PTR kPaneFrameTimer = 2;
 // while the console waits on the holding process's end.
 inline constexpr UINT_PTR kServiceWatchTimer = 3;
 inline constexpr UINT kServiceWatchInterval = 2000;
+
+// The notification icon's callback message (NOTIFYICON_VERSION_4: the event in LOWORD(lParam)) and its id.
+inline constexpr UINT WM_APP_NOTIFY_ICON = WM_APP + 4;
+inline constexpr UINT kNotifyIconId = 1;
+// The icon's context menu.
+inline constexpr int kIdIconShow = 1201, kIdIconClose = 1202;
+// The watch's grace, command and balloon waits; set only while one of them is pending.
+inline constexpr UINT_PTR kProgramWatchTimer = 4;
+// A change of the icon that comes too soon after the last one waits for this timer: a storm of reports does not
+// become a storm of calls to the shell.
+inline constexpr UINT_PTR kNotifyIconTimer = 5;

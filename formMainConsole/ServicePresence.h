@@ -25,6 +25,8 @@ public:
     // The window is going away: no more looks or waits.
     void Stop();
 
+    // Whether a program held the port at the last look; none before the first look that could read the table.
+    std::optional<bool> Held() const noexcept { return watch_.Held(); }
     // Since when no program has held the port; empty while one holds it.
     const std::optional<ClockTime>& GoneSince() const noexcept { return watch_.GoneSince(); }
 

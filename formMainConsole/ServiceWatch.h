@@ -22,6 +22,11 @@ public:
 
     // Since when no program has held the port; empty while one holds it, and before the first look.
     const std::optional<ClockTime>& GoneSince() const noexcept { return goneSince_; }
+    // Whether a program held the port at the last look that could read the table; none before such a look.
+    std::optional<bool> Held() const noexcept {
+        if (seen_ == Seen::Nothing) return std::nullopt;
+        return seen_ == Seen::Held;
+    }
     // The process the table named as the holder at the last look that found the port held; 0 when none was named.
     unsigned long Holder() const noexcept { return holder_; }
 

@@ -111,6 +111,7 @@ void TfrmMainConsole::Show(int showCommand) {
     // The first screen shows none of what follows; nothing else is handled until it is done.
     companionTab_.Build(instance_);
     FormShow();
+    RunHandler([this] { watch_.Start(instance_, ExecutableFolder() + L"PelorinConsole.ini"); });
 }
 
 void TfrmMainConsole::FormCreate() { SelectTab(0); }
@@ -129,6 +130,7 @@ void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
 }
 
 void TfrmMainConsole::ShowServicePresence(ServiceWatch::Verdict verdict) {
+    if (const auto held = servicePresence_.Held()) watch_.OnServiceLook(*held);
     switch (verdict) {
     case ServiceWatch::Verdict::Unchanged: return;
     case ServiceWatch::Verdict::Gone: companionTab_.ShowServiceGoneSince(servicePresence_.GoneSince()); return;
@@ -162,6 +164,7 @@ void TfrmMainConsole::OnDestroy() {
     if (IdUDPServer1) IdUDPServer1->Stop();
     KillTimer(Handle(), kTimer1);
     servicePresence_.Stop();
+    watch_.Stop();
     statusWriter_.Close();
     panes_.Stop();
     PostQuitMessage(0);
@@ -179,7 +182,11 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
         void operator()(ServerFields& server) const { form.ShowServer(std::move(server)); }
         void operator()(const ConnectionCount& count) const { form.ShowActiveConnections(count.text); }
         void operator()(PaneUpdate& update) const { form.panes_.Push(update.pane, std::move(update.text)); }
-        void operator()(const RunStates& states) const { form.companionTab_.ShowRunStates(states.running); }
+        void operator()(const RunStates& states) const {
+            // The watch first, so that the lamps' tooltips tell the history with this report in it.
+            form.watch_.OnReport(states.running);
+            form.companionTab_.ShowRunStates(states.running);
+        }
     };
     ReceivedMessage message = ReadInbound(BytesToText(bytes), secret_);
     std::visit(Dispatch{*this}, message);
@@ -242,6 +249,7 @@ LRESULT TfrmMainConsole::DefaultButtonId() const {
 
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
     if (panes_.OnTimer(id)) return true;
+    if (watch_.OnTimer(id)) return true;
     if (const auto verdict = servicePresence_.OnTimer(id)) {
         ShowServicePresence(*verdict);
         return true;
@@ -262,10 +270,14 @@ std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
     return std::nullopt;
 }
 
-void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) { controls_.Layout(); }
+void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) {
+    controls_.Layout();
+    watch_.OnSize();
+}
 
-std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
+    if (const auto handled = watch_.OnMessage(message, wParam, lParam)) return handled;
     if (message == WM_APP_LINK_QUIET) {
         panes_.OnLinkQuiet();
         return 0;

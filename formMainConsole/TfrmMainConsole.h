@@ -9,6 +9,7 @@
 #include "Kripto/Kripto.h"
 #include "formMainConsole/CompanionTab.h"
 #include "formMainConsole/ConsolePanes.h"
+#include "formMainConsole/ConsoleWatch.h"
 #include "formMainConsole/ServicePresence.h"
 #include "formMainConsole/UpdateRequest.h"
 #include "link/Udp.h"
@@ -87,12 +88,17 @@ private:
     UniqueBitmap sidePicture_;
     UniqueImageList ImageList2;
     UniqueImageList closeGlyph_;
-    // The parts. The watch of programs that stop unasked will be one more, fed by ShowRunStates' reports, the
-    // commands sent and ShowServicePresence.
-    CompanionTab companionTab_{
-        *this, controls_, [this](std::u16string_view message) { SendLinkMessage(message, PLPort); }};
+    // The parts. The watch is fed the reports, the commands sent and the service's presence.
+    CompanionTab companionTab_{*this,
+                               controls_,
+                               [this](CompanionCommand command, std::size_t row) {
+                                   SendLinkMessage(CommandMessage(command, row), PLPort);
+                                   watch_.OnCommand(command, row);
+                               },
+                               [this](std::size_t row) { return watch_.History(row); }};
     ConsolePanes panes_{*this, controls_};
     ServicePresence servicePresence_{*this};
+    ConsoleWatch watch_{*this, [this] { companionTab_.ShowLampTooltips(); }};
     ProgramStatusWriter statusWriter_;
     // Declared after the controls it feeds, so that it goes before them.
     std::unique_ptr<UdpListener> IdUDPServer1;

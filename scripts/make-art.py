@@ -376,6 +376,41 @@ def draw_stop():
 
 
 # ---------------------------------------------------------------------------------------------------
+# The notification icon's three looks: the emblem with a badge at its lower right. All is well: a green disc
+# with a white tick. A program stopped: a red disc with a white bar, as the companion rows' stop square is red.
+# No service: the emblem faded to grey, with a dark grey disc and a white cross.
+
+TRAY_LOOKS = ("well", "stopped", "noservice")
+
+
+def draw_tray(size, look):
+    c = draw_emblem(size)
+    s = float(size)
+    if look == "noservice":
+        for p in c.px:
+            if p[3] > 0:
+                grey = 0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2]
+                p[0] = p[1] = p[2] = grey * 0.75 + 0.12 * p[3]
+    cx, cy, r = 0.72 * s, 0.72 * s, 0.27 * s
+    edge = max(1.0, 0.05 * s)
+    fill, rim = {"well": (GREEN, GREEN_DARK), "stopped": (RED, RED_DARK), "noservice": ((104, 110, 122), GREY)}[look]
+    box = (cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1)
+    c.paint(circle(cx, cy, r), rim, bbox=box, samples=8)
+    c.paint(circle(cx, cy, r - edge), fill, bbox=box, samples=8)
+    w = max(1.6, 0.085 * s)
+    if look == "well":
+        mark = either(stroke(cx - 0.13 * s, cy + 0.0 * s, cx - 0.03 * s, cy + 0.10 * s, w),
+                      stroke(cx - 0.03 * s, cy + 0.10 * s, cx + 0.14 * s, cy - 0.10 * s, w))
+    elif look == "stopped":
+        mark = stroke(cx - 0.13 * s, cy, cx + 0.13 * s, cy, w)
+    else:
+        mark = either(stroke(cx - 0.1 * s, cy - 0.1 * s, cx + 0.1 * s, cy + 0.1 * s, w),
+                      stroke(cx + 0.1 * s, cy - 0.1 * s, cx - 0.1 * s, cy + 0.1 * s, w))
+    c.paint(mark, WHITE, bbox=box, samples=8)
+    return c
+
+
+# ---------------------------------------------------------------------------------------------------
 # File formats.
 
 
@@ -462,6 +497,8 @@ def main():
         "run.bmp": lambda: bmp_file(draw_run(), 32),
         "stop.bmp": lambda: bmp_file(draw_stop(), 32),
     }
+    for look in TRAY_LOOKS:
+        files[f"tray-{look}.ico"] = lambda look=look: ico_file([draw_tray(n, look) for n in (32, 24, 20, 16)])
     for name, make in files.items():
         data = make()
         with open(os.path.join(folder, name), "wb") as f:

@@ -694,6 +694,9 @@ struct LampCase {
     bool running[4];
 };
 
+// A lamp's tooltip tells the time of the last report on its first line; the program's history follows.
+std::wstring FirstLine(const std::wstring& tip) { return tip.substr(0, tip.find(L"\r\n")); }
+
 bool LampShows(HWND lamp, COLORREF color) {
     // Inside the bevel, left of the centred caption.
     return ScreenColorAt(lamp, POINT{4, 4}) == color;
@@ -713,7 +716,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
         ASSERT_NE(lamp, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return LampShows(lamp, RGB(192, 192, 192)); })) << Printable(name);
         EXPECT_EQ(TextOf(lamp), L"Çalışmıyor");
-        EXPECT_EQ(TooltipTextOf(tips, main, lamp), L"Henüz rapor yok");
+        EXPECT_EQ(FirstLine(TooltipTextOf(tips, main, lamp)), L"Henüz rapor yok");
     }
 
     const LampCase cases[] = {
@@ -738,7 +741,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
                 << ScreenColorAt(lamp, POINT{4, 4});
         }
         // The tooltip names the local time of the report that was just handled.
-        const std::wstring tip = TooltipTextOf(tips, main, Control(kLamps[3]));
+        const std::wstring tip = FirstLine(TooltipTextOf(tips, main, Control(kLamps[3])));
         ASSERT_EQ(tip.size(), std::wstring(L"Son rapor: 00:00:00").size()) << Printable(tip);
         ASSERT_TRUE(tip.starts_with(L"Son rapor: ")) << Printable(tip);
         const int shownSecond =
@@ -747,7 +750,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
         const int late = (shownSecond - sentSecond + 86400) % 86400;
         EXPECT_LE(late, 30) << Printable(tip);
         for (const wchar_t* name : kLamps) {
-            EXPECT_EQ(TooltipTextOf(tips, main, Control(name)), tip);
+            EXPECT_EQ(FirstLine(TooltipTextOf(tips, main, Control(name))), tip);
         }
     }
 

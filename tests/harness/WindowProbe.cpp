@@ -79,7 +79,7 @@ private:
     void* address_ = nullptr;
 };
 
-constexpr std::size_t kRemoteTextChars = 256;
+constexpr std::size_t kRemoteTextChars = 1024;
 
 } // namespace
 

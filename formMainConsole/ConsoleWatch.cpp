@@ -1,0 +1,140 @@
+#include "formMainConsole/ConsoleWatch.h"
+
+#include <algorithm>
+
+#include "base/WideText.h"
+#include "formMainConsole/MainConsoleIds.h"
+#include "protocol/ProfileFile.h"
+#include "winui/Dialogs.h"
+
+namespace {
+
+ProgramWatch::Moment Now() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {ProgramWatch::Clock::now(), ClockTime{now.wHour, now.wMinute, now.wSecond}};
+}
+
+HICON LoadLook(HINSTANCE instance, const wchar_t* name) {
+    return static_cast<HICON>(LoadImageW(
+        instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+} // namespace
+
+ConsoleWatch::ConsoleWatch(const Form& form, std::function<void()> historyChanged)
+    : form_(form), historyChanged_(std::move(historyChanged)), watch_(&Now, *this) {}
+
+void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
+    const WindowSettingsRead read =
+        LoadWindowSettings([&settingsFile](std::u16string_view section, std::u16string_view key) {
+            return ReadProfileKey(settingsFile, section, key);
+        });
+    settings_ = read.settings;
+    looks_ = {
+        LoadLook(instance, L"TRAYWELL"), LoadLook(instance, L"TRAYSTOPPED"), LoadLook(instance, L"TRAYNOSERVICE")};
+    icon_.emplace(Window(), kNotifyIconId, WM_APP_NOTIFY_ICON);
+    ShowIcon();
+    if (!read.invalid.empty())
+        ShowStandardError(Window(), AsWide(InvalidSettingsText(FromWide(settingsFile), read.invalid)));
+}
+
+void ConsoleWatch::OnReport(const std::array<bool, kCompanionCount>& running) {
+    watch_.OnReport(running);
+    ShowIcon();
+    historyChanged_();
+}
+
+void ConsoleWatch::OnCommand(CompanionCommand command, std::size_t row) {
+    watch_.OnCommand(command, row);
+    historyChanged_();
+}
+
+void ConsoleWatch::OnServiceLook(bool held) {
+    watch_.OnServiceLook(held);
+    ShowIcon();
+}
+
+bool ConsoleWatch::OnTimer(UINT_PTR id) {
+    if (id == kNotifyIconTimer) {
+        KillTimer(Window(), kNotifyIconTimer);
+        iconTimerSet_ = false;
+        ShowIcon();
+        return true;
+    }
+    if (id != kProgramWatchTimer) return false;
+    // A one-shot: the watch sets it again for what is still pending.
+    KillTimer(Window(), kProgramWatchTimer);
+    watch_.OnTimer();
+    ShowIcon();
+    historyChanged_();
+    return true;
+}
+
+std::optional<LRESULT> ConsoleWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!icon_) return std::nullopt;
+    if (icon_->OnTaskbarCreated(message)) return 0;
+    if (message != WM_APP_NOTIFY_ICON) return std::nullopt;
+    POINT at{};
+    switch (NotifyIcon::Parse(wParam, lParam, at)) {
+    case NotifyIcon::Event::Select: BringUp(); break;
+    case NotifyIcon::Event::ContextMenu: {
+        const int chosen = TrackIconMenu(Window(), at, {{kIdIconShow, L"&Göster"}, {kIdIconClose, L"&Kapat"}});
+        if (chosen == kIdIconShow) BringUp();
+        // The ordinary close: "OUT:" is sent.
+        if (chosen == kIdIconClose) PostMessageW(Window(), WM_CLOSE, 0, 0);
+        break;
+    }
+    case NotifyIcon::Event::Other: break;
+    }
+    return 0;
+}
+
+void ConsoleWatch::OnSize() {
+    if (settings_.minimizeToTray && IsIconic(Window()) && IsWindowVisible(Window())) ShowWindow(Window(), SW_HIDE);
+}
+
+void ConsoleWatch::Stop() noexcept {
+    KillTimer(Window(), kProgramWatchTimer);
+    KillTimer(Window(), kNotifyIconTimer);
+    icon_.reset();
+}
+
+void ConsoleWatch::StartWatchTimer(std::chrono::milliseconds wait) {
+    SetTimer(Window(), kProgramWatchTimer, static_cast<UINT>(wait.count()), nullptr);
+}
+
+void ConsoleWatch::StopWatchTimer() { KillTimer(Window(), kProgramWatchTimer); }
+
+void ConsoleWatch::ShowBalloon(const ProgramWatch::Balloon& balloon) {
+    if (!settings_.notify || !icon_) return;
+    ShowIcon();
+    icon_->ShowBalloon(AsWide(balloon.title), AsWide(balloon.text));
+    if (GetForegroundWindow() == Window()) return;
+    // Until the window comes to the front.
+    FLASHWINFO flash{static_cast<UINT>(sizeof(FLASHWINFO)), Window(), FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+}
+
+void ConsoleWatch::ShowIcon() {
+    if (!icon_ || iconTimerSet_) return;
+    const ProgramWatch::Look look = watch_.IconLook();
+    std::wstring tip = AsWide(watch_.IconTip());
+    if (look == shownLook_ && tip == shownTip_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shownLook_ && now - lastIconChange_ < kIconGap) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastIconChange_ + kIconGap - now);
+        SetTimer(Window(), kNotifyIconTimer, static_cast<UINT>(std::max<long long>(wait.count(), 1)), nullptr);
+        iconTimerSet_ = true;
+        return;
+    }
+    icon_->Show(looks_.at(static_cast<std::size_t>(look)), tip);
+    shownLook_ = look;
+    shownTip_ = std::move(tip);
+    lastIconChange_ = now;
+}
+
+void ConsoleWatch::BringUp() {
+    if (IsIconic(Window()) || !IsWindowVisible(Window())) ShowWindow(Window(), SW_RESTORE);
+    SetForegroundWindow(Window());
+}

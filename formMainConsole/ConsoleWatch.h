@@ -1,0 +1,66 @@
+#pragma once
+// The console keeping watch: the notification icon with its three looks and its tooltip, a balloon and a flashing
+// taskbar button for a program that stops unasked or a service that goes or comes back, each program's recent
+// history for its lamp, and the window leaving the taskbar when minimised (MinimizeToTray). What to tell is the
+// ProgramWatch's; this part shows it.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "formMainConsole/ProgramWatch.h"
+#include "formMainConsole/WindowSettings.h"
+#include "winui/Form.h"
+#include "winui/NotifyIcon.h"
+
+class ConsoleWatch final : private ProgramWatch::Window {
+public:
+    // historyChanged: a program's history may have changed, so the lamps' tooltips are set again.
+    ConsoleWatch(const Form& form, std::function<void()> historyChanged);
+    ConsoleWatch(const ConsoleWatch&) = delete;
+    ConsoleWatch& operator=(const ConsoleWatch&) = delete;
+
+    // Reads [Window] of the settings file and shows the icon; an invalid value is said in a box naming the file,
+    // the key and the value, and its default holds. Throws PlatformError for a file that cannot be read.
+    void Start(HINSTANCE instance, const std::wstring& settingsFile);
+
+    void OnReport(const std::array<bool, kCompanionCount>& running);
+    void OnCommand(CompanionCommand command, std::size_t row);
+    void OnServiceLook(bool held);
+    bool OnTimer(UINT_PTR id);
+    // The icon's callback and "TaskbarCreated"; none for any other message.
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's size changed: minimised, it leaves the taskbar with MinimizeToTray.
+    void OnSize();
+    // The window is going away: the icon goes with it, and the timer.
+    void Stop() noexcept;
+
+    // The row's history for its lamp's tooltip (see ProgramWatch::History).
+    std::u16string History(std::size_t row) const { return watch_.History(row); }
+
+private:
+    void StartWatchTimer(std::chrono::milliseconds wait) override;
+    void StopWatchTimer() override;
+    void ShowBalloon(const ProgramWatch::Balloon& balloon) override;
+    // The icon's picture and tooltip as the watch tells them now; a change within kIconGap of the last one waits
+    // for the icon timer.
+    void ShowIcon();
+    // As a second start does: restored if minimised, and in front.
+    void BringUp();
+
+    HWND Window() const { return form_.Handle(); }
+
+    const Form& form_;
+    std::array<HICON, 3> looks_{}; // shared icons of the resources, by ProgramWatch::Look
+    std::function<void()> historyChanged_;
+    WindowSettings settings_;
+    std::optional<NotifyIcon> icon_; // from the start until the window goes
+    ProgramWatch watch_;
+    static constexpr std::chrono::milliseconds kIconGap{250};
+    std::optional<ProgramWatch::Look> shownLook_;
+    std::wstring shownTip_;
+    std::chrono::steady_clock::time_point lastIconChange_{};
+    bool iconTimerSet_ = false;
+};

@@ -1,0 +1,380 @@
+// The console keeping watch, as an operator meets it: the real PelorinConsole.exe, the real PelorinPeer.exe and
+// its real companion programs in one folder, the notification area and its balloons read in Wine's explorer. A
+// companion killed from outside gives one balloon naming it, and its lamp's tooltip says when and that nobody asked;
+// the same program closed by "Kapat" gives none; one killed and started again within the grace gives none; the
+// service killed gives a balloon after the grace and one when a new service is taken up; the icon's tooltip in
+// each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden) console; the icon comes
+// back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving no icon; Notify=0
+// gives no balloon; an invalid value of [Window] is said in a box and its default holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "AppProcess.h"
+#include "FailureText.h"
+#include "FakeService.h"
+#include "ModalBox.h"
+#include "NotificationArea.h"
+#include "ScratchFolder.h"
+#include "ServiceRun.h"
+#include "Wait.h"
+#include "WindowProbe.h"
+#include "WinePath.h"
+#include "base/WideText.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace harness;
+
+constexpr char kLink[] = "[Link]\r\nLinkKey=61842\r\nLinkSeed=0x5EA1AB1E\r\n";
+const LinkSecret kSecret{u"61842", 0x5EA1AB1Eu};
+constexpr std::uint16_t kCommandPort = 44483;
+// The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call.
+constexpr std::chrono::milliseconds kGrace = 10s;
+constexpr std::chrono::milliseconds kBalloonPatience = kGrace + 8s;
+// Long enough after a stop for any balloon it could give to have shown.
+constexpr std::chrono::milliseconds kQuietSpan = kGrace + 5s;
+
+const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
+const std::array<const wchar_t*, 4> kNames = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
+const std::array<const wchar_t*, 4> kLamps = {
+    L"PanelHalvarStatus", L"PanelPennickStatus", L"PanelSorventStatus", L"PanelTamriskStatus"};
+
+constexpr std::wstring_view kAllWell = L"Pelorin Console: servis ve programlar çalışıyor";
+
+std::string Described(const std::vector<BalloonSeen>& balloons) {
+    std::string text;
+    for (const BalloonSeen& balloon : balloons)
+        text += std::string("[") + Utf8(balloon.text) + "] ";
+    return balloons.empty() ? "no balloon" : text;
+}
+
+// The programs' copies in the test's folder.
+struct Programs {
+    std::wstring console;
+    std::wstring peer;
+    std::vector<std::wstring> companions;
+};
+
+Programs CopyPrograms(const ScratchFolder& folder) {
+    Programs programs{
+        folder.CopyIn(WinePathFromHost(PELORIN_CONSOLE_EXE)), folder.CopyIn(WinePathFromHost(PELORIN_PEER_EXE)), {}};
+    for (const char* exe : kCompanionExes)
+        programs.companions.push_back(folder.CopyIn(WinePathFromHost(exe)));
+    return programs;
+}
+
+// One folder with the console, the service and the four companions, every companion started by the service.
+class ConsoleWatch : public ::testing::Test {
+protected:
+    ConsoleWatch() : folder_(L"pelorin-watch"), programs_(CopyPrograms(folder_)) {
+        std::string tulPaths;
+        for (std::size_t row = 0; row < kCompanionExes.size(); ++row) {
+            tulPaths += std::string("[") + Utf8(kNames[row]) + "]\r\nDosyaYolu=" + Utf8(programs_.companions[row]) +
+                        "\r\nAutoRun=1\r\nAutoRestart=0\r\n";
+        }
+        folder_.WriteFile(L"TulPaths.ini", tulPaths);
+        folder_.WriteFile(L"PelorinPeer.ini",
+                          std::string(kLink) + "[Service]\r\nCommandPort=" + std::to_string(kCommandPort) +
+                              "\r\nVersion=2.1\r\nBuild=77\r\nPushIntervalMs=300\r\n[Database]\r\nServer=localhost\r\n"
+                              "Database=PelorinWatch\r\nUser=operator\r\nPassword=Watch-Parola\r\n");
+        WriteWindowSettings("");
+    }
+
+    ~ConsoleWatch() override {
+        console_.Kill();
+        peer_.Kill();
+        for (const auto& exe : programs_.companions)
+            for (const DWORD id : RunningProcessesOf(exe))
+                KillProcessById(id);
+    }
+
+    // windowLines: keys of [Window], each closed by CR LF; none: no such section.
+    void WriteWindowSettings(std::string_view windowLines) {
+        folder_.WriteFile(L"PelorinConsole.ini",
+                          std::string(kLink) + (windowLines.empty()
+                                                    ? std::string()
+                                                    : std::string("[Window]\r\n") + std::string(windowLines)));
+    }
+
+    std::string PeerOutput() const { return peer_.Output(); }
+
+    // Starts the service and waits until all four companions run.
+    void StartPeer() {
+        peer_.Launch(programs_.peer);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const auto& exe : programs_.companions)
+                if (RunningProcessesOf(exe).empty()) return false;
+            return true;
+        })) << PeerOutput()
+            << peer_.Errors();
+    }
+
+    void StartConsole() {
+        console_ = AppProcess::Launch(programs_.console);
+        main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
+        ASSERT_NE(main_, nullptr) << "the console showed no window";
+        ASSERT_TRUE(WaitUntilResponsive(main_));
+    }
+
+    // Both, and the icon telling that all is well.
+    void StartBoth() {
+        ASSERT_NO_FATAL_FAILURE(StartPeer());
+        ASSERT_NO_FATAL_FAILURE(StartConsole());
+        ASSERT_TRUE(IconTipBecomes(kAllWell));
+    }
+
+    // The console's icon: the only one in the notification area of this test's prefix.
+    HWND Icon() const {
+        const std::vector<HWND> icons = TrayIcons();
+        return icons.size() == 1 ? icons.front() : nullptr;
+    }
+
+    ::testing::AssertionResult IconTipBecomes(std::wstring_view expected,
+                                              std::chrono::milliseconds timeout = kPatience) {
+        std::wstring tip;
+        if (WaitUntil(
+                [&] {
+                    const HWND icon = Icon();
+                    tip = icon == nullptr ? L"<no icon, or more than one>" : TrayIconTip(icon);
+                    return tip == expected;
+                },
+                timeout,
+                100ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the icon's tooltip reads \"" << Utf8(tip) << "\", expected \"" << Utf8(expected) << "\"";
+    }
+
+    std::wstring LampTip(std::size_t row) const {
+        HWND tips = nullptr;
+        for (HWND w : TopLevelWindows(TOOLTIPS_CLASSW, console_.Id()))
+            tips = w;
+        return tips == nullptr ? L"<no tooltip window>" : TooltipTextOf(tips, main_, FindControl(main_, kLamps[row]));
+    }
+
+    ::testing::AssertionResult LampTipHolds(std::size_t row, std::wstring_view part) {
+        std::wstring tip;
+        if (WaitUntil([&] {
+                tip = LampTip(row);
+                return tip.find(part) != std::wstring::npos;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the lamp's tooltip reads \"" << Utf8(tip) << "\", expected it to hold \"" << Utf8(part) << "\"";
+    }
+
+    void KillCompanion(std::size_t row) {
+        const std::vector<DWORD> running = RunningProcessesOf(programs_.companions[row]);
+        ASSERT_EQ(running.size(), 1u);
+        KillProcessById(running.front());
+    }
+
+    ScratchFolder folder_;
+    const Programs programs_;
+    ServiceRun peer_;
+    AppProcess console_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForOrCameBack) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    const BalloonRecorder balloons;
+
+    // Killed from outside: one balloon naming it once the grace is over; the lamp says when and that nobody asked.
+    ASSERT_NO_FATAL_FAILURE(KillCompanion(0));
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
+    ASSERT_TRUE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience)) << "no balloon";
+    std::this_thread::sleep_for(3s);
+    std::vector<BalloonSeen> seen = balloons.Seen();
+    ASSERT_EQ(seen.size(), 1u) << Described(seen);
+    EXPECT_TRUE(seen[0].text.starts_with(L"Halvar ") && seen[0].text.ends_with(L" saatinde istenmeden durdu."))
+        << Utf8(seen[0].text);
+    const std::wstring stopTime = seen[0].text.substr(7, 8);
+    EXPECT_TRUE(LampTipHolds(0, L"Son duruş: " + stopTime + L", istenmeden"));
+    EXPECT_TRUE(LampTipHolds(0, L"Konsol açıldığından beri istenmeden duruş: 1"));
+    EXPECT_TRUE(LampTipHolds(1, L"Konsol açıldığından beri istenmeden duruş: 0"));
+
+    // Started again by its button, then closed by "Kapat": no balloon, and the lamp says who closed it.
+    ASSERT_TRUE(SelectTabByKeys(FindControl(main_, L"PageControl1"), 3));
+    Click(FindControl(main_, L"BitBtnHalvarRun"));
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    Click(FindControl(main_, L"BitBtn3"));
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
+    EXPECT_TRUE(LampTipHolds(0, L", operatör istedi (Kapat)"));
+
+    // Pennick killed and started again from outside within the grace: the service finds it running again.
+    ASSERT_NO_FATAL_FAILURE(KillCompanion(1));
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar, Pennick çalışmıyor"));
+    AppProcess pennick = AppProcess::Launch(programs_.companions[1]);
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
+    std::this_thread::sleep_for(kQuietSpan);
+    seen = balloons.Seen();
+    EXPECT_EQ(seen.size(), 1u) << Described(seen);
+    EXPECT_TRUE(LampTipHolds(1, L"Konsol açıldığından beri istenmeden duruş: 0"));
+}
+
+TEST_F(ConsoleWatch, TellsTheServiceGoingAfterTheGraceAndANewServiceTakenUp) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    const BalloonRecorder balloons;
+    peer_.Kill();
+    ASSERT_TRUE(WaitUntil([&] { return TrayIconTip(Icon()).ends_with(L" saatinden beri çalışmıyor"); }))
+        << Utf8(TrayIconTip(Icon()));
+    const std::wstring tip = TrayIconTip(Icon());
+    EXPECT_TRUE(tip.starts_with(L"Pelorin Console: servis ")) << Utf8(tip);
+    std::this_thread::sleep_for(kGrace - 3s);
+    EXPECT_TRUE(balloons.Seen().empty()) << "before the grace is over: " << Described(balloons.Seen());
+    ASSERT_TRUE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience)) << "no balloon";
+    std::vector<BalloonSeen> seen = balloons.Seen();
+    ASSERT_EQ(seen.size(), 1u) << Described(seen);
+    EXPECT_EQ(seen[0].text, L"Servis " + tip.substr(24, 8) + L" saatinden beri çalışmıyor.");
+
+    ASSERT_NO_FATAL_FAILURE(StartPeer());
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(seen);
+    seen = balloons.Seen();
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    EXPECT_TRUE(seen[1].text.ends_with(L" saatinde yeniden çalışmaya başladı.")) << Utf8(seen[1].text);
+}
+
+TEST_F(ConsoleWatch, TheIconBringsUpTheMinimisedConsoleComesBackWithTheTaskbarAndItsKapatEndsTheConsole) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+
+    PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(main_) != FALSE; }));
+    EXPECT_TRUE(IsWindowVisible(main_)) << "without MinimizeToTray the minimised window stays on the taskbar";
+    ClickTrayIcon(Icon());
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main_) && GetForegroundWindow() == main_; }))
+        << "the click did not bring the console up";
+
+    // The notification area made anew holds none of the old icons: the console adds its own again.
+    NOTIFYICONDATAW gone{};
+    gone.cbSize = sizeof gone;
+    gone.hWnd = main_;
+    gone.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone));
+    ASSERT_TRUE(WaitUntil([] { return TrayIcons().empty(); }));
+    PostMessageW(main_, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(IconTipBecomes(kAllWell));
+
+    // The menu's "&Kapat" is the ordinary close: the service hears the goodbye, and no icon is left.
+    ClickTrayIcon(Icon(), true);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<HWND> menus = TopLevelWindows(L"#32768", console_.Id(), true);
+        menu = menus.empty() ? nullptr : menus.front();
+        return menu != nullptr;
+    })) << "no context menu";
+    PostMessageW(menu, WM_CHAR, L'k', 0);
+    ASSERT_TRUE(console_.WaitForExit(kPatience)) << "the console did not end";
+    EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find("Konsol ayr\xC4\xB1ld\xC4\xB1.") != std::string::npos; }))
+        << PeerOutput();
+    EXPECT_TRUE(WaitUntil([] { return TrayIcons().empty(); })) << "an icon is left after the close";
+}
+
+TEST_F(ConsoleWatch, WithMinimizeToTrayTheMinimisedConsoleLeavesTheTaskbarAndTheIconBringsItBack) {
+    WriteWindowSettings("MinimizeToTray=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main_); })) << "the minimised window is still shown";
+    ClickTrayIcon(Icon());
+    EXPECT_TRUE(
+        WaitUntil([&] { return IsWindowVisible(main_) && !IsIconic(main_) && GetForegroundWindow() == main_; }));
+}
+
+TEST_F(ConsoleWatch, WithNotifyOffAStopGivesNoBalloonWhileTheIconAndTooltipsTellIt) {
+    WriteWindowSettings("Notify=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    const BalloonRecorder balloons;
+    ASSERT_NO_FATAL_FAILURE(KillCompanion(2));
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Sorvent çalışmıyor"));
+    EXPECT_TRUE(LampTipHolds(2, L"Konsol açıldığından beri istenmeden duruş: 1"));
+    std::this_thread::sleep_for(5s);
+    EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
+}
+
+TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
+    WriteWindowSettings("MinimizeToTray=evet\r\nNotify=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartPeer());
+    console_ = AppProcess::Launch(programs_.console);
+    const HWND box = WaitForDialog(console_.Id(), L"Tulvaro Pelorin Console");
+    ASSERT_NE(box, nullptr) << "no box for the invalid value";
+    const std::wstring message = DialogMessageOf(box);
+    EXPECT_NE(message.find(folder_.PathOf(L"PelorinConsole.ini") + L": [Window] MinimizeToTray=\"evet\" geçersiz"),
+              std::wstring::npos)
+        << Utf8(message);
+    EXPECT_NE(message.find(L"Varsayılan 0 geçerli."), std::wstring::npos) << Utf8(message);
+    EXPECT_EQ(message.find(L"Notify"), std::wstring::npos) << "a valid key is not said: " << Utf8(message);
+    ASSERT_TRUE(PressButton(box, L"TAMAM"));
+    main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
+    ASSERT_NE(main_, nullptr);
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    // The default: the minimised window stays on the taskbar.
+    PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(main_) != FALSE; }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(IsWindowVisible(main_));
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty()) << "said more than once";
+}
+
+TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDidNotLast) {
+    // The test plays the service: Halvar's state flips with every report, thousands of times, and ends running.
+    FakeService service(kSecret);
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(service.WaitFor(u"SET:"));
+    service.Send(
+        FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"2.1", u"77", u"44484"}));
+    const std::u16string running = u"PRGSTAT:YESIL:YESIL:YESIL:YESIL:";
+    service.Send(running);
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    const BalloonRecorder balloons;
+
+    std::atomic<bool> storming{true};
+    std::thread storm([&] {
+        for (int i = 0; i < 20000; ++i) {
+            service.Send(i % 2 == 0 ? u"PRGSTAT:KIRMIZI:YESIL:YESIL:YESIL:" : running);
+            if (i % 50 == 49) std::this_thread::sleep_for(1ms);
+        }
+        service.Send(running);
+        storming = false;
+    });
+    std::chrono::milliseconds slowest{0};
+    while (storming) {
+        const auto start = Clock::now();
+        EXPECT_TRUE(SendWithTimeout(main_, WM_NULL, 0, 0, 2s)) << "the window did not answer";
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+        std::this_thread::sleep_for(20ms);
+    }
+    storm.join();
+    EXPECT_LT(slowest, 100ms) << "the window's slowest answer during the storm";
+    // A flood loses datagrams when the console's receive queue is full, the last report among them perhaps: the
+    // running report goes again, well within the grace, until Halvar's lamp has shown it three times running, each
+    // after a send into a queue that the one before found drained.
+    const HWND halvar = FindControl(main_, kLamps[0]);
+    int shown = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            service.Send(running);
+            shown = TextOf(halvar) == L"Çalışıyor" ? shown + 1 : 0;
+            return shown == 3;
+        },
+        5s,
+        200ms));
+    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    std::this_thread::sleep_for(kQuietSpan);
+    EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
+    EXPECT_TRUE(LampTipHolds(0, L"Konsol açıldığından beri istenmeden duruş: 0"));
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The watch over the companion programs and the service, driven by a clock of the test's own: which stops are told
+// by a balloon and when, what the notification icon and the lamps' tooltips say, and that its timer runs only
+// while something is pending.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formMainConsole/ProgramWatch.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = ProgramWatch::Clock;
+using Balloon = ProgramWatch::Balloon;
+using Look = ProgramWatch::Look;
+
+// The test's time starts at 14:00:00; ClockAt(75) is 14:01:15.
+ClockTime ClockAt(int seconds) { return ClockTime{14 + seconds / 3600, (seconds / 60) % 60, seconds % 60}; }
+
+struct Shown {
+    int at; // whole seconds after the start
+    Balloon balloon;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+    std::string text;
+    for (const char16_t c : shown.balloon.title + u" | " + shown.balloon.text)
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+    *out << "at " << shown.at << " s: " << text;
+}
+
+class FakeWindow final : public ProgramWatch::Window {
+public:
+    Clock::time_point start = Clock::time_point{} + 10h;
+    Clock::time_point now = start;
+    std::vector<Shown> shown;
+    ProgramWatch watch{[this] { return Moment(); }, *this};
+
+    ProgramWatch::Moment Moment() const {
+        const auto seconds = static_cast<int>(std::chrono::floor<std::chrono::seconds>(now - start).count());
+        return {now, ClockAt(seconds)};
+    }
+    // Time goes by until the moment; the timer goes off when it is due.
+    void PassTo(Clock::duration sinceStart) {
+        const auto until = start + sinceStart;
+        while (timer_ && *timer_ <= until) {
+            now = std::max(now, *timer_);
+            timer_.reset();
+            watch.OnTimer();
+        }
+        now = std::max(now, until);
+    }
+    bool TimerSet() const { return timer_.has_value(); }
+
+private:
+    void StartWatchTimer(std::chrono::milliseconds wait) override {
+        EXPECT_GE(wait, 1ms);
+        timer_ = now + wait;
+    }
+    void StopWatchTimer() override { timer_.reset(); }
+    void ShowBalloon(const Balloon& balloon) override {
+        shown.push_back({static_cast<int>(std::chrono::floor<std::chrono::seconds>(now - start).count()), balloon});
+    }
+
+    std::optional<Clock::time_point> timer_;
+};
+
+// What happens at a step: a report ("1" running, "0" not, one character per row), a command, or a look at the
+// service's port.
+enum class What { Report, Close, Run, ServiceHeld, ServiceFree };
+
+struct Step {
+    std::chrono::milliseconds at;
+    What what;
+    const char* states = "";
+    std::size_t row = 0;
+};
+
+std::array<bool, kCompanionCount> States(const char* text) {
+    std::array<bool, kCompanionCount> running{};
+    for (std::size_t row = 0; row < kCompanionCount; ++row)
+        running[row] = text[row] == '1';
+    return running;
+}
+
+void Play(FakeWindow& window, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        window.PassTo(step.at);
+        switch (step.what) {
+        case What::Report: window.watch.OnReport(States(step.states)); break;
+        case What::Close: window.watch.OnCommand(CompanionCommand::Close, step.row); break;
+        case What::Run: window.watch.OnCommand(CompanionCommand::Run, step.row); break;
+        case What::ServiceHeld: window.watch.OnServiceLook(true); break;
+        case What::ServiceFree: window.watch.OnServiceLook(false); break;
+        }
+    }
+}
+
+Step Report(std::chrono::milliseconds at, const char* states) { return {at, What::Report, states}; }
+Step Command(std::chrono::milliseconds at, What what, std::size_t row) { return {at, what, "", row}; }
+Step Service(std::chrono::milliseconds at, bool held) { return {at, held ? What::ServiceHeld : What::ServiceFree}; }
+
+// Halvar reported running at the start, then down for down and up for up, times over from the moment from.
+std::vector<Step> Flapping(std::chrono::milliseconds from, std::chrono::milliseconds down, std::chrono::milliseconds up,
+                           int times) {
+    std::vector<Step> steps{Report(0s, "1111")};
+    for (int i = 0; i < times; ++i, from += down + up) {
+        steps.push_back(Report(from, "0111"));
+        steps.push_back(Report(from + down, "1111"));
+    }
+    return steps;
+}
+
+std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more) {
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+TEST(ProgramWatch, TellsAnUnaskedStopOnceItsGraceHasPassedAndNoOtherStop) {
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<Shown> shown; // by 5 minutes after the start
+    } cases[] = {
+        {"a program that stops unasked and stays stopped, told when the grace is over",
+         {Report(0s, "1111"), Report(5s, "1011"), Report(7s, "1011")},
+         {{15, UnaskedStopBalloon(1, ClockAt(5))}}},
+        {"two programs stopping, each told",
+         {Report(0s, "1111"), Report(5s, "0111"), Report(8s, "0110")},
+         {{15, UnaskedStopBalloon(0, ClockAt(5))}, {18, UnaskedStopBalloon(3, ClockAt(8))}}},
+        {"closed by Kapat", {Report(0s, "1111"), Command(3s, What::Close, 0), Report(5s, "0111")}, {}},
+        {"stopped by a restart the operator asked for, and slow to come back",
+         {Report(0s, "1111"), Command(3s, What::Run, 2), Report(20s, "1101"), Report(45s, "1111")},
+         {}},
+        {"a command for another program asks nothing for this one",
+         {Report(0s, "1111"), Command(3s, What::Close, 1), Report(5s, "0111")},
+         {{15, UnaskedStopBalloon(0, ClockAt(5))}}},
+        {"a command more than 30 seconds before the stop",
+         {Report(0s, "1111"), Command(1s, What::Close, 0), Report(32s, "0111")},
+         {{42, UnaskedStopBalloon(0, ClockAt(32))}}},
+        {"a command exactly 30 seconds before still asks for the stop",
+         {Report(0s, "1111"), Command(1s, What::Close, 0), Report(31s, "0111")},
+         {}},
+        {"a daily restart back within the grace",
+         {Report(0s, "1111"), Report(5s, "0111"), Report(14900ms, "1111")},
+         {}},
+        {"back a moment after the grace: told all the same",
+         {Report(0s, "1111"), Report(5s, "0111"), Report(15100ms, "1111")},
+         {{15, UnaskedStopBalloon(0, ClockAt(5))}}},
+        {"not running at the first report, then started and stopped by hand",
+         {Report(0s, "0000"), Report(20s, "1000"), Command(30s, What::Close, 0), Report(31s, "0000")},
+         {}},
+        {"not running at the first report and staying so", {Report(0s, "0101"), Report(30s, "0101")}, {}},
+        {"a storm of reports flipping a program every 100 ms, ending running",
+         Then(Flapping(1000ms, 100ms, 100ms, 3), {Report(9s, "0111"), Report(10s, "1111")}),
+         {}},
+        {"flapping, down 12 s and up 8 s four times: at most one balloon a minute, the gathered one saying how many",
+         Flapping(10s, 12s, 8s, 4),
+         {{20, UnaskedStopBalloon(0, ClockAt(10))}, {80, GatheredStopsBalloon(0, 3, ClockAt(30), ClockAt(70))}}},
+        {"a second stop within the minute told alone at its end",
+         {Report(0s, "1111"), Report(10s, "0111"), Report(22s, "1111"), Report(30s, "0111")},
+         {{20, UnaskedStopBalloon(0, ClockAt(10))}, {80, UnaskedStopBalloon(0, ClockAt(30))}}},
+        {"stops more than a minute apart each told at once",
+         {Report(0s, "1111"), Report(10s, "0111"), Report(30s, "1111"), Report(80s, "0111")},
+         {{
+              20,
+              UnaskedStopBalloon(0, ClockAt(10)),
+          },
+          {90, UnaskedStopBalloon(0, ClockAt(80))}}},
+        {"the minute is each program's own",
+         {Report(0s, "1111"), Report(10s, "0111"), Report(30s, "0011")},
+         {{20, UnaskedStopBalloon(0, ClockAt(10))}, {40, UnaskedStopBalloon(1, ClockAt(30))}}},
+        {"the service going, told after the grace, and its coming back",
+         {Service(0s, true), Service(10s, false), Service(40s, true)},
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {40, ServiceBackBalloon(ClockAt(40))}}},
+        {"the service's own restart within the grace",
+         {Service(0s, true), Service(10s, false), Service(18s, true)},
+         {}},
+        {"no service at the start, then one taken up",
+         {Service(0s, false), Service(30s, true), Service(60s, true)},
+         {}},
+        {"looks that find what was found before tell nothing",
+         {Service(0s, true), Service(2s, true), Service(10s, false), Service(12s, false), Service(14s, false)},
+         {{20, ServiceGoneBalloon(ClockAt(10))}}},
+    };
+    for (const auto& c : cases) {
+        FakeWindow window;
+        Play(window, c.steps);
+        window.PassTo(5min);
+        EXPECT_EQ(window.shown, c.shown) << c.what;
+        EXPECT_FALSE(window.TimerSet()) << c.what << ": the timer still runs with nothing pending";
+    }
+}
+
+TEST(ProgramWatch, RunsItsTimerOnlyWhileSomethingIsPending) {
+    FakeWindow window;
+    Play(window, {Service(0s, true), Report(0s, "1111"), Report(1s, "1111")});
+    EXPECT_FALSE(window.TimerSet()) << "settled";
+    Play(window, {Report(2s, "0111")});
+    EXPECT_TRUE(window.TimerSet()) << "a stop in its grace";
+    Play(window, {Report(3s, "1111")});
+    EXPECT_FALSE(window.TimerSet()) << "back within the grace";
+    Play(window, {Command(4s, What::Close, 2)});
+    EXPECT_TRUE(window.TimerSet()) << "a command not yet shown done";
+    Play(window, {Report(5s, "1101")});
+    EXPECT_FALSE(window.TimerSet()) << "the command done";
+}
+
+TEST(ProgramWatch, TellsTheIconsLookAndTooltip) {
+    FakeWindow window;
+    EXPECT_EQ(window.watch.IconLook(), Look::NoService);
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis aranıyor");
+    Play(window, {Service(0s, true)});
+    EXPECT_EQ(window.watch.IconLook(), Look::Well);
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis çalışıyor; henüz program raporu yok");
+    Play(window, {Report(1s, "1111")});
+    EXPECT_EQ(window.watch.IconLook(), Look::Well);
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis ve programlar çalışıyor");
+    Play(window, {Command(2s, What::Close, 2), Report(3s, "1101")});
+    EXPECT_EQ(window.watch.IconLook(), Look::Stopped) << "a stop the operator asked for shows all the same";
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: Sorvent çalışmıyor");
+    Play(window, {Report(4s, "0000")});
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: Halvar, Pennick, Sorvent, Tamrisk çalışmıyor");
+    Play(window, {Service(65s, false)});
+    EXPECT_EQ(window.watch.IconLook(), Look::NoService) << "before the grace is over too";
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis 14:01:05 saatinden beri çalışmıyor");
+    Play(window, {Service(70s, true), Report(71s, "1111")});
+    EXPECT_EQ(window.watch.IconLook(), Look::Well);
+    EXPECT_LE(window.watch.IconTip().size(), ProgramWatch::kIconTipLength);
+}
+
+TEST(ProgramWatch, GivesEachProgramsHistoryForItsLamp) {
+    FakeWindow window;
+    EXPECT_EQ(window.watch.History(0), u"") << "before the first report";
+    Play(window, {Report(5s, "1111")});
+    EXPECT_EQ(window.watch.History(0),
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
+
+    Play(window, {Command(10s, What::Close, 0)});
+    EXPECT_EQ(window.watch.History(0),
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0\r\n"
+              u"Kapat istendi 14:00:10");
+    Play(window, {Report(12s, "0111")});
+    EXPECT_EQ(window.watch.History(0),
+              u"14:00:12 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 0");
+
+    Play(window, {Command(20s, What::Run, 0)});
+    window.PassTo(49s);
+    EXPECT_EQ(window.watch.History(0),
+              u"14:00:12 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 0\r\nÇalıştır/Yeniden Başlat istendi 14:00:20");
+    window.PassTo(50s);
+    EXPECT_EQ(window.watch.History(0),
+              u"14:00:12 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 0\r\n"
+              u"Çalıştır/Yeniden Başlat istendi 14:00:20; 30 saniyede olmadı");
+    EXPECT_FALSE(window.TimerSet()) << "an overdue command waits for nothing more";
+
+    Play(window, {Report(60s, "1111"), Report(100s, "0111")});
+    EXPECT_EQ(window.watch.History(0),
+              u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 0")
+        << "a stop in its grace is not yet told";
+    window.PassTo(110s);
+    EXPECT_EQ(window.watch.History(0),
+              u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:01:40, istenmeden\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 1");
+    EXPECT_EQ(window.watch.History(1),
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
+}
+
+TEST(ProgramWatch, BalloonTexts) {
+    EXPECT_EQ(UnaskedStopBalloon(0, ClockTime{14, 3, 15}),
+              (Balloon{u"Halvar durdu", u"Halvar 14:03:15 saatinde istenmeden durdu."}));
+    EXPECT_EQ(GatheredStopsBalloon(3, 4, ClockTime{9, 0, 5}, ClockTime{9, 0, 59}),
+              (Balloon{u"Tamrisk durdu", u"Tamrisk 4 kez istenmeden durdu; ilki 09:00:05, sonuncusu 09:00:59."}));
+    EXPECT_EQ(ServiceGoneBalloon(ClockTime{23, 59, 59}),
+              (Balloon{u"Servis durdu", u"Servis 23:59:59 saatinden beri çalışmıyor."}));
+    EXPECT_EQ(ServiceBackBalloon(ClockTime{0, 0, 1}),
+              (Balloon{u"Servis çalışıyor", u"Servis 00:00:01 saatinde yeniden çalışmaya başladı."}));
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// The window's icon in the notification area (Shell_NotifyIconW, NOTIFYICON_VERSION_4): its picture and tooltip,
+// its balloons, added again when the taskbar is made anew, and removed with the object. The shell tells the owner
+// of clicks and of the context menu through the callback message; Parse says which.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <windows.h>
+#include <shellapi.h>
+
+class NotifyIcon {
+public:
+    // The icon is added at the first Show.
+    NotifyIcon(HWND owner, UINT id, UINT callbackMessage);
+    ~NotifyIcon();
+    NotifyIcon(const NotifyIcon&) = delete;
+    NotifyIcon& operator=(const NotifyIcon&) = delete;
+
+    // Adds the icon, or changes its picture and tooltip (cut to the 127 characters the system keeps); asks the
+    // shell nothing when both are as shown.
+    void Show(HICON icon, std::wstring_view tip);
+    // A balloon on the icon (once it is shown): a title and a text, with the warning picture.
+    void ShowBalloon(std::wstring_view title, std::wstring_view text);
+    // The registered message "TaskbarCreated": the shell's notification area was made anew and holds no icon of
+    // ours; true when it was that message, after the icon was added again.
+    bool OnTaskbarCreated(UINT message);
+    void Remove() noexcept;
+
+    enum class Event {
+        Other,
+        Select,      // a click, or Enter or Space on the focused icon
+        ContextMenu, // a right click, or the App key or Shift+F10 on the focused icon
+    };
+    // What a callback message tells; at is where the shell asks a menu to show (screen coordinates).
+    static Event Parse(WPARAM wParam, LPARAM lParam, POINT& at);
+
+private:
+    NOTIFYICONDATAW Data(UINT flags) const;
+    bool Add();
+
+    HWND owner_;
+    UINT id_;
+    UINT callbackMessage_;
+    UINT taskbarCreated_;
+    bool added_ = false;
+    HICON icon_ = nullptr;
+    std::wstring tip_;
+};
+
+// The icon's context menu at the point: the items' ids and captions, the first the default; the chosen id, or 0
+// when the menu was left. The owner is brought to the front first, so that the menu closes when it loses the focus.
+int TrackIconMenu(HWND owner, POINT at, const std::initializer_list<std::pair<int, const wchar_t*>>& items);
