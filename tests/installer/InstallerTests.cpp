@@ -169,10 +169,20 @@ std::vector<DWORD> ChildProcessesOf(DWORD parentId) {
     if (!code) {
         return ::testing::AssertionFailure() << Utf8(exe) << " did not end";
     }
+    FILETIME runStart{}, unused{};
+    GetProcessTimes(run.Handle(), &runStart, &unused, &unused, &unused);
     for (const DWORD child : ChildProcessesOf(run.Id())) {
-        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child);
+        const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child);
         if (process == nullptr) {
             continue; // ended already
+        }
+        // Wine gives an ended process's id to new ones soon: a process made before this run (explorer's desktop,
+        // started by an earlier program of that id) names it as its parent without being its child.
+        FILETIME childStart{};
+        if (GetProcessTimes(process, &childStart, &unused, &unused, &unused) &&
+            CompareFileTime(&childStart, &runStart) < 0) {
+            CloseHandle(process);
+            continue;
         }
         const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(kSetupPatience.count()));
         CloseHandle(process);
