@@ -2,14 +2,11 @@
 
 #include <windows.h>
 
+#include "winui/Form.h"
+
 void ActivateRunningConsole(const wchar_t* ClassName) {
     const HWND window = FindWindowW(ClassName, nullptr);
-    if (!window) return;
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    // While a box of the console is open the window is disabled: the box comes up instead, so that Enter, Esc
-    // and Space answer it. Without one, GetLastActivePopup gives the window itself.
-    // A refusal by the window system changes nothing for a start that is handing over.
-    SetForegroundWindow(GetLastActivePopup(window));
+    if (window) BringWindowUp(window);
 }
 
 bool HandOverToRunningConsole() {

@@ -103,13 +103,6 @@ bool SamePath(std::wstring_view a, std::wstring_view b) {
            CSTR_EQUAL;
 }
 
-// Where a save of the file goes: the file itself, or what it links to. The profile functions write through a
-// link too, so a save keeps a link a link.
-std::wstring SaveTarget(const std::wstring& file, HANDLE opened) {
-    const std::wstring final = FinalPathOf(opened);
-    return final.empty() ? file : final;
-}
-
 // The name of the settings file in its folder's resolved form, for a file that is not there yet.
 std::wstring ResolvedNewFile(const std::wstring& file) {
     const std::size_t slash = file.find_last_of(L"\\/");
@@ -143,7 +136,9 @@ SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
         return;
     }
     existed_ = true;
-    target_ = SaveTarget(file_, handle.Get());
+    // The save goes where the file is: to what it links to, as the profile functions write through a link.
+    target_ = FinalPathOf(handle.Get());
+    if (target_.empty()) target_ = file_;
     copy_ = target_ + L".new";
     BY_HANDLE_FILE_INFORMATION information{};
     // A read-only file refuses the save, as it refuses the profile functions' writes.

@@ -32,18 +32,7 @@ void CompanionTab::Build(HINSTANCE instance) {
         commandGlyphs_.emplace_back(LoadImageStrip(instance, button.glyph, 16));
 
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
-    lampTips_ = CreateWindowExW(WS_EX_TOPMOST,
-                                TOOLTIPS_CLASSW,
-                                nullptr,
-                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                form_.Handle(),
-                                nullptr,
-                                instance,
-                                nullptr);
+    lampTips_ = CreateTooltips(form_.Handle(), instance);
     // A width makes the tooltip break its text at the line ends of the history.
     if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, 480);
     const std::wstring noReport = AsWide(LastReportText(lastReport_));

@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "base/WideText.h"
+#include "formMainConsole/LocalClock.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "protocol/ProfileFile.h"
 #include "winui/Dialogs.h"
 
 namespace {
 
-ProgramWatch::Moment Now() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return {ProgramWatch::Clock::now(), ClockTime{now.wHour, now.wMinute, now.wSecond}};
-}
+ProgramWatch::Moment Now() { return {ProgramWatch::Clock::now(), LocalClockTime()}; }
 
 HICON LoadLook(HINSTANCE instance, const wchar_t* name) {
     return static_cast<HICON>(LoadImageW(
@@ -134,7 +131,4 @@ void ConsoleWatch::ShowIcon() {
     lastIconChange_ = now;
 }
 
-void ConsoleWatch::BringUp() {
-    if (IsIconic(Window()) || !IsWindowVisible(Window())) ShowWindow(Window(), SW_RESTORE);
-    SetForegroundWindow(Window());
-}
+void ConsoleWatch::BringUp() { BringWindowUp(Window()); }

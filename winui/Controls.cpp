@@ -200,6 +200,11 @@ void SetButtonGlyph(HWND button, HIMAGELIST glyph) {
 
 void AttachControlSet(HWND form, ControlSet* controls) { SetPropW(form, kControlSetProperty, controls); }
 
+HWND CreateTooltips(HWND owner, HINSTANCE instance) {
+    constexpr DWORD style = WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX;
+    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, L"", style, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
+}
+
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -380,12 +385,6 @@ LONG LineWidth(HDC dc, std::wstring_view text) {
     ABC abc{};
     if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &abc) && abc.abcC < 0) extent.cx -= abc.abcC;
     return extent.cx;
-}
-
-// A tooltip window of the owner's, shown whichever window is active.
-HWND CreateTooltips(HWND owner, HINSTANCE instance) {
-    constexpr DWORD style = WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX;
-    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, L"", style, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
 }
 
 } // namespace

@@ -135,6 +135,9 @@ void AttachControlSet(HWND form, ControlSet* controls);
 
 // The window's text, whole.
 std::wstring WindowText(HWND window);
+// A tooltip window of the owner's (destroyed with it), shown whichever window is active; null when it cannot be
+// made.
+HWND CreateTooltips(HWND owner, HINSTANCE instance);
 
 // For a TImage: the bitmap it draws unscaled from its top-left corner (the image does not own it).
 void SetImageBitmap(HWND image, HBITMAP bitmap);

@@ -22,6 +22,13 @@ void FormDeleter::operator()(Form* form) const noexcept {
     delete form;
 }
 
+void BringWindowUp(HWND window) {
+    if (IsIconic(window) || !IsWindowVisible(window)) ShowWindow(window, SW_RESTORE);
+    // A refusal by the window system changes nothing for the caller. Without a box, GetLastActivePopup gives the
+    // window itself.
+    SetForegroundWindow(GetLastActivePopup(window));
+}
+
 Form::~Form() { DestroyForm(); }
 
 void Form::DestroyForm() noexcept {

@@ -32,6 +32,10 @@ struct FormDeleter {
 template <typename DerivedForm>
 using FormPtr = std::unique_ptr<DerivedForm, FormDeleter>;
 
+// Restores a top-level window that is minimised or hidden and brings it to the front, or the box it has open (its
+// last active popup): while a box is open the window is disabled, and the box holds the keyboard.
+void BringWindowUp(HWND window);
+
 class Form {
 public:
     Form() = default;
