@@ -3,6 +3,7 @@
 // start and end of the old and new text, widened so that no cut splits a CR LF or a surrogate pair, stretched
 // to the end of its paragraph and cut into short pieces.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,3 +25,14 @@ std::vector<PaneEdit> PaneEdits(std::u16string_view shown, std::u16string_view t
 // What a memo holds once it is given text: the window functions take text up to its first NUL, so a pane
 // shows a text with a NUL in it up to there.
 std::u16string_view MemoText(std::u16string_view text);
+
+// A span of a pane's text, [from, to), as EM_GETSEL gives a selection.
+struct TextSpan {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool operator==(const TextSpan&) const = default;
+};
+
+// Where a selection of shown stands once the pane holds text: one within the start that both share stays, one within
+// the end that both share moves with that end; none when the change touches it.
+std::optional<TextSpan> KeptSelection(std::u16string_view shown, std::u16string_view text, TextSpan selection);
