@@ -330,6 +330,12 @@ std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool) {
     return remote.ReadText(sizeof(TTTOOLINFOW), kRemoteTextChars);
 }
 
+std::wstring ToolTextOf(HWND toolOwner, HWND tool) {
+    for (HWND tips : TopLevelWindows(TOOLTIPS_CLASSW, ProcessIdOf(toolOwner)))
+        if (std::wstring text = TooltipTextOf(tips, toolOwner, tool); !text.empty()) return text;
+    return {};
+}
+
 COLORREF ScreenColorAt(HWND window, POINT clientPoint) {
     ClientToScreen(window, &clientPoint);
     HDC screen = GetDC(nullptr);

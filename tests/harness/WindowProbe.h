@@ -82,6 +82,9 @@ std::wstring TabCaptionOf(HWND tabControl, int index);
 std::wstring ToolbarButtonTextOf(HWND toolbar, int index);
 // The text of the tooltip tool for tool (a TTF_IDISHWND tool registered by toolOwner), from tooltip.
 std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool);
+// The same from whichever tooltip window of the tool owner's process holds the tool: a program may have several
+// (the lamps', a balloon's); empty when none holds it.
+std::wstring ToolTextOf(HWND toolOwner, HWND tool);
 // The colour on the screen at a point of window's client area (the window must be in front, not covered).
 COLORREF ScreenColorAt(HWND window, POINT clientPoint);
 // A click of the left mouse button on a toolbar button, posted as the mouse sends it (down and up at the button's
