@@ -251,22 +251,30 @@ bool BringToForeground(HWND window) {
 }
 
 void TypeKey(UINT virtualKey, bool withAlt) {
-    auto key = [](UINT vk, bool up) {
+    if (withAlt) {
+        TypeKeys(virtualKey, {VK_MENU});
+    } else {
+        TypeKeys(virtualKey, {});
+    }
+}
+
+void TypeKeys(UINT virtualKey, std::initializer_list<UINT> held) {
+    std::vector<INPUT> inputs;
+    auto add = [&](UINT vk, bool up) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = static_cast<WORD>(vk);
         input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
         input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        return input;
+        inputs.push_back(input);
     };
-    std::vector<INPUT> inputs;
-    if (withAlt) {
-        inputs.push_back(key(VK_MENU, false));
+    for (UINT modifier : held) {
+        add(modifier, false);
     }
-    inputs.push_back(key(virtualKey, false));
-    inputs.push_back(key(virtualKey, true));
-    if (withAlt) {
-        inputs.push_back(key(VK_MENU, true));
+    add(virtualKey, false);
+    add(virtualKey, true);
+    for (auto it = held.end(); it != held.begin();) {
+        add(*--it, true);
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }

@@ -2,6 +2,7 @@
 // Looking at another process's windows the way a test of its user interface needs: find them, read their texts,
 // rectangles, styles and states, and poke them with the messages that an operator's mouse and keys produce.
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,9 @@ bool BringToForeground(HWND window);
 // A key press and release typed on the keyboard (SendInput): it goes to whatever window is in front. withAlt
 // holds Alt down around it.
 void TypeKey(UINT virtualKey, bool withAlt = false);
+// The same with the modifier keys held, pressed in their order before it and released after it: Ctrl+F is
+// TypeKeys('F', {VK_CONTROL}).
+void TypeKeys(UINT virtualKey, std::initializer_list<UINT> held);
 
 // Multi-line edit: EM_GETFIRSTVISIBLELINE, EM_GETLINECOUNT, EM_LINESCROLL.
 int FirstVisibleLineOf(HWND edit);
