@@ -203,15 +203,18 @@ void PaneTools::OpenFind(HWND pane) {
         findDialog_ = nullptr;
         form_.SetModelessDialog(nullptr);
     }
-    // A selection within one line is what the operator means to find.
+    // A selection within one line is what the operator means to find; else a new dialog starts with the word last
+    // searched, and an open one keeps what it holds.
     const TextSpan selected = SelectionOf(pane);
+    std::optional<std::wstring> word;
     if (selected.to > selected.from && selected.to - selected.from < kFindWhatBytes / sizeof(wchar_t)) {
-        const std::wstring word = WindowText(pane).substr(selected.from, selected.to - selected.from);
-        if (word.find_first_of(L"\r\n") == std::wstring::npos) {
-            findWhat_.fill(L'\0');
-            word.copy(findWhat_.data(), word.size());
-            if (findDialog_) SetDlgItemTextW(findDialog_, edt1, findWhat_.data());
-        }
+        word = WindowText(pane).substr(selected.from, selected.to - selected.from);
+        if (word->find_first_of(L"\r\n") != std::wstring::npos) word.reset();
+    }
+    if (word || !findDialog_) {
+        findWhat_.fill(L'\0');
+        word.value_or(lastSearched_).copy(findWhat_.data(), findWhat_.size() - 1);
+        if (findDialog_) SetDlgItemTextW(findDialog_, edt1, findWhat_.data());
     }
     if (findDialog_) {
         SetActiveWindow(findDialog_);
@@ -252,6 +255,7 @@ void PaneTools::Find(HWND pane, bool down) {
     HideNotFound();
     const std::wstring word(findWhat_.data());
     if (word.empty()) return;
+    lastSearched_ = word;
     const bool matchCase = (find_.Flags & FR_MATCHCASE) != 0;
     const std::wstring text = matchCase ? WindowText(pane) : Folded(WindowText(pane));
     const std::wstring sought = matchCase ? word : Folded(word);

@@ -67,6 +67,7 @@ private:
     std::array<wchar_t, 1024> findWhat_{};
     HWND findDialog_ = nullptr;
     HWND findTarget_ = nullptr; // the pane the dialog searches
+    std::wstring lastSearched_;
     UINT findMessage_ = 0;
     HWND notFoundTip_ = nullptr; // a balloon of the window's, made at Build
     HWND notFoundPane_ = nullptr;
