@@ -24,26 +24,7 @@ constexpr std::uint16_t kCommandPort = 44472;
 const std::wstring kTitle = L"Tulvaro Pelorin Console";
 
 // A key pressed and released with the modifiers held around it, as the keyboard sends them.
-void Type(UINT key, std::initializer_list<UINT> held = {}) {
-    std::vector<INPUT> inputs;
-    auto add = [&](UINT vk, bool up) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = static_cast<WORD>(vk);
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    };
-    for (UINT modifier : held) {
-        add(modifier, false);
-    }
-    add(key, false);
-    add(key, true);
-    for (auto it = held.end(); it != held.begin();) {
-        add(*--it, true);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
+void Type(UINT key, std::initializer_list<UINT> held = {}) { TypeChord(key, held); }
 
 // The designer name of the control that has the console's focus; "<none>" when no control has it.
 std::wstring FocusName(HWND main) {

@@ -2,6 +2,7 @@
 // Looking at another process's windows the way a test of its user interface needs: find them, read their texts,
 // rectangles, styles and states, and poke them with the messages that an operator's mouse and keys produce.
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,19 @@ bool BringToForeground(HWND window);
 // A key press and release typed on the keyboard (SendInput): it goes to whatever window is in front. withAlt
 // holds Alt down around it.
 void TypeKey(UINT virtualKey, bool withAlt = false);
+// The same with the modifiers (VK_CONTROL, VK_SHIFT, VK_MENU) held down around it, pressed in order.
+void TypeChord(UINT virtualKey, std::initializer_list<UINT> held);
+// Characters typed on the keyboard, one key press each (as an input method sends them, whatever the layout).
+void TypeText(std::wstring_view text);
+
+// An edit control's selection [start, end) as EM_GETSEL gives it, in characters of its WM_GETTEXT text (up to
+// 65 535 characters).
+struct Selection {
+    DWORD start = 0;
+    DWORD end = 0;
+    bool operator==(const Selection&) const = default;
+};
+std::optional<Selection> SelectionOf(HWND edit);
 
 // Multi-line edit: EM_GETFIRSTVISIBLELINE, EM_GETLINECOUNT, EM_LINESCROLL.
 int FirstVisibleLineOf(HWND edit);
@@ -82,6 +96,8 @@ std::wstring TabCaptionOf(HWND tabControl, int index);
 std::wstring ToolbarButtonTextOf(HWND toolbar, int index);
 // The text of the tooltip tool for tool (a TTF_IDISHWND tool registered by toolOwner), from tooltip.
 std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool);
+// The texts of every tool of a tooltip window, in the order the window keeps them.
+std::vector<std::wstring> ToolTextsOf(HWND tooltip);
 // The colour on the screen at a point of window's client area (the window must be in front, not covered).
 COLORREF ScreenColorAt(HWND window, POINT clientPoint);
 // A click of the left mouse button on a toolbar button, posted as the mouse sends it (down and up at the button's
