@@ -19,8 +19,10 @@ HICON LoadLook(HINSTANCE instance, const wchar_t* name) {
 
 } // namespace
 
-ConsoleWatch::ConsoleWatch(const Form& form, std::function<void()> historyChanged)
-    : form_(form), historyChanged_(std::move(historyChanged)), watch_(&Now, *this) {}
+ConsoleWatch::ConsoleWatch(const Form& form, std::function<void()> historyChanged,
+                           std::function<void()> copyDiagnostics)
+    : form_(form), historyChanged_(std::move(historyChanged)), copyDiagnostics_(std::move(copyDiagnostics)),
+      watch_(&Now, *this) {}
 
 void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
     const WindowSettingsRead read =
@@ -76,8 +78,13 @@ std::optional<LRESULT> ConsoleWatch::OnMessage(UINT message, WPARAM wParam, LPAR
     switch (NotifyIcon::Parse(wParam, lParam, at)) {
     case NotifyIcon::Event::Select: BringUp(); break;
     case NotifyIcon::Event::ContextMenu: {
-        const int chosen = TrackIconMenu(Window(), at, {{kIdIconShow, L"&Göster"}, {kIdIconClose, L"&Kapat"}});
+        const int chosen = TrackIconMenu(Window(),
+                                         at,
+                                         {{kIdIconShow, L"&Göster"},
+                                          {kIdIconCopyDiagnostics, L"&Tanılama bilgisini kopyala"},
+                                          {kIdIconClose, L"&Kapat"}});
         if (chosen == kIdIconShow) BringUp();
+        if (chosen == kIdIconCopyDiagnostics) copyDiagnostics_();
         // The ordinary close: "OUT:" is sent.
         if (chosen == kIdIconClose) PostMessageW(Window(), WM_CLOSE, 0, 0);
         break;

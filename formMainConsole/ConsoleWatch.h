@@ -17,8 +17,9 @@
 
 class ConsoleWatch final : private ProgramWatch::Window {
 public:
-    // historyChanged: a program's history may have changed, so the lamps' tooltips are set again.
-    ConsoleWatch(const Form& form, std::function<void()> historyChanged);
+    // historyChanged: a program's history may have changed, so the lamps' tooltips are set again. copyDiagnostics:
+    // the icon's menu asks for the console's state on the clipboard.
+    ConsoleWatch(const Form& form, std::function<void()> historyChanged, std::function<void()> copyDiagnostics);
     ConsoleWatch(const ConsoleWatch&) = delete;
     ConsoleWatch& operator=(const ConsoleWatch&) = delete;
 
@@ -55,6 +56,7 @@ private:
     const Form& form_;
     std::array<HICON, 3> looks_{}; // shared icons of the resources, by ProgramWatch::Look
     std::function<void()> historyChanged_;
+    std::function<void()> copyDiagnostics_;
     WindowSettings settings_;
     std::optional<NotifyIcon> icon_; // from the start until the window goes
     ProgramWatch watch_;

@@ -37,9 +37,15 @@ inline constexpr UINT kServiceWatchInterval = 2000;
 inline constexpr UINT WM_APP_NOTIFY_ICON = WM_APP + 4;
 inline constexpr UINT kNotifyIconId = 1;
 // The icon's context menu.
-inline constexpr int kIdIconShow = 1201, kIdIconClose = 1202;
+inline constexpr int kIdIconShow = 1201, kIdIconClose = 1202, kIdIconCopyDiagnostics = 1203;
 // The watch's grace, command and balloon waits; set only while one of them is pending.
 inline constexpr UINT_PTR kProgramWatchTimer = 4;
 // A change of the icon that comes too soon after the last one waits for this timer: a storm of reports does not
 // become a storm of calls to the shell.
 inline constexpr UINT_PTR kNotifyIconTimer = 5;
+// The "not found" balloon of the panes' find goes when this timer goes off.
+inline constexpr UINT_PTR kNotFoundTimer = 6;
+inline constexpr UINT kNotFoundShown = 5000;
+// A pane's context menu.
+inline constexpr int kIdPaneFind = 1301, kIdPaneCopy = 1302, kIdPaneSelectAll = 1303, kIdPaneSave = 1304,
+                     kIdPaneCopyDiagnostics = 1305, kIdPaneSaveDiagnostics = 1306;

@@ -26,8 +26,9 @@ constexpr FontStyle kToolbarFont{.face = FontFace::Tahoma, .turkish = true};
 constexpr FontStyle kSideTitle{
     .face = FontFace::TimesNewRoman, .pixels = 21, .bold = true, .italic = true, .turkish = true};
 
-// Wrapped at the box's width, no scroll bars; ES_AUTOVSCROLL lets a replacement make more lines than it shows.
-constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+// Wrapped at the box's width, no scroll bars; ES_AUTOVSCROLL lets a replacement make more lines than it shows. A
+// match found stays shown as selected while the find dialog has the focus.
+constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL;
 
 // The table reads like the designer's layout, a control or two a row: kept as written.
 // clang-format off

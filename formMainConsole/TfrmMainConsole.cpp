@@ -6,6 +6,9 @@
 #include <windowsx.h>
 
 #include "base/WideText.h"
+#include "formMainConsole/ConsoleDiagnostics.h"
+#include "formMainConsole/CompanionSettingsFile.h"
+#include "formMainConsole/DiagnosticsSources.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
@@ -102,6 +105,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
     panes_.Build();
+    paneTools_.Build(instance);
 
     controls_.Layout();
 }
@@ -167,6 +171,7 @@ void TfrmMainConsole::OnDestroy() {
     watch_.Stop();
     statusWriter_.Close();
     panes_.Stop();
+    paneTools_.Stop();
     PostQuitMessage(0);
 }
 
@@ -183,6 +188,8 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
         void operator()(const ConnectionCount& count) const { form.ShowActiveConnections(count.text); }
         void operator()(PaneUpdate& update) const { form.panes_.Push(update.pane, std::move(update.text)); }
         void operator()(const RunStates& states) const {
+            form.lastRunStatesAt_ = LocalStampText();
+            form.lastRunStates_ = states.running;
             // The watch first, so that the lamps' tooltips tell the history with this report in it.
             form.watch_.OnReport(states.running);
             form.companionTab_.ShowRunStates(states.running);
@@ -193,6 +200,7 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
 }
 
 void TfrmMainConsole::ShowServer(ServerFields fields) {
+    lastServerAt_ = LocalStampText();
     SunucuAdi = std::move(fields.sunucuAdi);
     DatabaseAdi = std::move(fields.databaseAdi);
     KullaniciAdi = std::move(fields.kullaniciAdi);
@@ -249,6 +257,7 @@ LRESULT TfrmMainConsole::DefaultButtonId() const {
 
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
     if (panes_.OnTimer(id)) return true;
+    if (paneTools_.OnTimer(id)) return true;
     if (watch_.OnTimer(id)) return true;
     if (const auto verdict = servicePresence_.OnTimer(id)) {
         ShowServicePresence(*verdict);
@@ -275,8 +284,11 @@ void TfrmMainConsole::OnSize(int /*width*/, int /*height*/) {
     watch_.OnSize();
 }
 
+bool TfrmMainConsole::OnShortcutKey(const MSG& msg) { return paneTools_.OnKey(msg); }
+
 std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
+    if (const auto handled = paneTools_.OnMessage(message, wParam, lParam)) return handled;
     if (const auto handled = watch_.OnMessage(message, wParam, lParam)) return handled;
     if (message == WM_APP_LINK_QUIET) {
         panes_.OnLinkQuiet();
@@ -300,4 +312,29 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, L
     } catch (...) {
     }
     return 0;
+}
+
+std::wstring TfrmMainConsole::Diagnostics() const {
+    DiagnosticsFacts facts;
+    facts.now = LocalStampText();
+    const FileVersion console = ExecutableFileVersion();
+    facts.consoleVersion = console.version;
+    facts.consoleBuild = console.build;
+    facts.serviceVersion = Uyarlama;
+    facts.serviceBuild = Build;
+    facts.port = PLPort;
+    facts.lastServer = lastServerAt_;
+    facts.lastRunStates = lastRunStatesAt_;
+    facts.connections = FromWide(WindowText(controls_[L"Edit1"]));
+    // The user and the password stay out of it.
+    facts.databaseServer = SunucuAdi;
+    facts.databaseName = DatabaseAdi;
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        if (lastRunStates_) facts.running[row] = (*lastRunStates_)[row];
+        facts.history[row] = watch_.History(row);
+    }
+    facts.files.push_back(ReadSettingsFileFacts(TulPathsPath()));
+    facts.files.push_back(ReadSettingsFileFacts(ExecutableFolder() + L"PelorinConsole.ini"));
+    facts.log = FromWide(WindowText(controls_[PaneMemoName(PaneName::LogMemo)]));
+    return AsWide(DiagnosticsText(facts));
 }

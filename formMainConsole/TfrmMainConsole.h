@@ -10,6 +10,7 @@
 #include "formMainConsole/CompanionTab.h"
 #include "formMainConsole/ConsolePanes.h"
 #include "formMainConsole/ConsoleWatch.h"
+#include "formMainConsole/PaneTools.h"
 #include "formMainConsole/ServicePresence.h"
 #include "formMainConsole/UpdateRequest.h"
 #include "link/Udp.h"
@@ -52,6 +53,7 @@ protected:
     void OnClose() override;
     void OnDestroy() override;
     void OnObjectSignalled(HANDLE object) override;
+    bool OnShortcutKey(const MSG& msg) override;
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -81,6 +83,8 @@ private:
     LRESULT DefaultButtonId() const;
 
     void SendLinkMessage(std::u16string_view message, std::uint16_t port);
+    // The console's state for a support request.
+    std::wstring Diagnostics() const;
 
     HINSTANCE instance_;
     LinkSecret secret_;
@@ -97,8 +101,13 @@ private:
                                },
                                [this](std::size_t row) { return watch_.History(row); }};
     ConsolePanes panes_{*this, controls_};
+    PaneTools paneTools_{*this, controls_, [this] { return Diagnostics(); }};
     ServicePresence servicePresence_{*this};
-    ConsoleWatch watch_{*this, [this] { companionTab_.ShowLampTooltips(); }};
+    ConsoleWatch watch_{*this, [this] { companionTab_.ShowLampTooltips(); }, [this] { paneTools_.CopyDiagnostics(); }};
+    // When the last SERVER and PRGSTAT: came, and what the last PRGSTAT: said, for the diagnostics.
+    std::u16string lastServerAt_;
+    std::u16string lastRunStatesAt_;
+    std::optional<std::array<bool, kCompanionCount>> lastRunStates_;
     ProgramStatusWriter statusWriter_;
     // Declared after the controls it feeds, so that it goes before them.
     std::unique_ptr<UdpListener> IdUDPServer1;

@@ -73,6 +73,13 @@ int Form::RunMessageLoop() {
     // thread more calls into the server for every message sent to it, and every datagram is one.
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        const UINT kind = msg.message;
+        if (window_ && (kind == WM_KEYDOWN || kind == WM_KEYUP || kind == WM_SYSKEYDOWN || kind == WM_SYSKEYUP)) {
+            bool taken = false;
+            RunHandler([&] { taken = OnShortcutKey(msg); });
+            if (taken) continue;
+        }
+        if (modeless_ && IsWindow(modeless_) && IsDialogMessageW(modeless_, &msg)) continue;
         if (window_ && HandleFormKey(msg)) continue;
         if (window_ && IsDialogMessageW(window_, &msg)) continue;
         TranslateMessage(&msg);

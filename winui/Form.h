@@ -9,8 +9,9 @@
 // controls with WS_TABSTOP that can take the focus, depth first through the containers in child order) unless
 // the focused control asks for Tab itself; Ctrl+Tab and Ctrl+Shift+Tab switch the pages of the window's tab
 // control; Esc presses the cancel button (the button with the id IDCANCEL) wherever the focus is; Enter, the
-// arrows and the accelerators go through the dialog manager. The control that has the focus when the window is
-// left gets it back when the window is activated again, after a modal box as after another program.
+// arrows and the accelerators go through the dialog manager, or the modeless dialog's that has the focus. The control
+// that has the focus when the window is left gets it back when the window is activated again, after a modal box as
+// after another program.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,6 +72,9 @@ public:
     // to; the first control of the tab order when none is set.
     void SetActiveControl(HWND control);
 
+    // A modeless dialog of the form's (the find dialog) whose keys go through the dialog manager; nullptr: none.
+    void SetModelessDialog(HWND dialog) noexcept { modeless_ = dialog; }
+
 protected:
     virtual bool OnCommand(int /*id*/, int /*code*/, HWND /*control*/) { return false; }
     virtual bool OnTimer(UINT_PTR /*id*/) { return false; }
@@ -80,6 +84,10 @@ protected:
     virtual void OnClose();
     virtual void OnDestroy() {}
     virtual void OnObjectSignalled(HANDLE /*object*/) {}
+    // A key message (WM_KEYDOWN, WM_SYSKEYDOWN and their ups) before the form's keys and the dialog managers see
+    // it, for the form's own shortcuts; true when it was taken and is not to be dispatched. A failure is shown as
+    // a handler's.
+    virtual bool OnShortcutKey(const MSG& /*msg*/) { return false; }
     // Private messages and anything else a form wants to see first.
     virtual std::optional<LRESULT> OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
         return std::nullopt;
@@ -127,6 +135,7 @@ private:
     HWND window_ = nullptr;
     HWND activeControl_ = nullptr;
     HWND focusToRestore_ = nullptr;
+    HWND modeless_ = nullptr;
     std::wstring pendingFailure_; // the latest failure that came under a modal box
     SIZE minimumClient_{};
     // The object of WaitForObject and its wait; a signal is taken only from the wait of its number.

@@ -1,8 +1,11 @@
 #include "winui/NotifyIcon.h"
 
+#include "winui/PopupMenu.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -93,17 +96,10 @@ NotifyIcon::Event NotifyIcon::Parse(WPARAM wParam, LPARAM lParam, POINT& at) {
 }
 
 int TrackIconMenu(HWND owner, POINT at, const std::initializer_list<std::pair<int, const wchar_t*>>& items) {
-    const HMENU menu = CreatePopupMenu();
-    if (!menu) return 0;
+    std::vector<MenuItem> rows;
     for (const auto& [id, caption] : items)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), caption);
-    if (items.size() > 0) SetMenuDefaultItem(menu, static_cast<UINT>(items.begin()->first), FALSE);
+        rows.push_back(MenuItem{.id = id, .caption = caption, .isDefault = rows.empty()});
     SetForegroundWindow(owner);
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-    const int chosen =
-        TrackPopupMenuEx(menu, align | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, owner, nullptr);
-    // The menu's loop ends for good only once the owner has a message after it.
-    PostMessageW(owner, WM_NULL, 0, 0);
-    DestroyMenu(menu);
-    return chosen;
+    return TrackMenu(owner, at, rows, align | TPM_BOTTOMALIGN);
 }

@@ -59,7 +59,7 @@ std::u16string_view MemoText(std::u16string_view text) {
     return text.substr(0, std::min(text.find(u'\0'), text.size()));
 }
 
-std::optional<TextSpan> KeptSelection(std::u16string_view shown, std::u16string_view text, TextSpan selection) {
+TextSpan KeptSelection(std::u16string_view shown, std::u16string_view text, TextSpan selection) {
     const std::size_t shorter = std::min(shown.size(), text.size());
     const auto head = static_cast<std::size_t>(
         std::mismatch(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
@@ -69,7 +69,7 @@ std::optional<TextSpan> KeptSelection(std::u16string_view shown, std::u16string_
         std::mismatch(shown.rbegin(), shown.rbegin() + static_cast<std::ptrdiff_t>(shorter - head), text.rbegin())
             .first -
         shown.rbegin());
-    if (selection.from < shown.size() - tail || selection.to > shown.size()) return std::nullopt;
+    if (selection.from < shown.size() - tail || selection.to > shown.size()) return TextSpan{head, head};
     const std::size_t moved = text.size() - shown.size();
     return TextSpan{selection.from + moved, selection.to + moved};
 }

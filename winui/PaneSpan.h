@@ -34,5 +34,6 @@ struct TextSpan {
 };
 
 // Where a selection of shown stands once the pane holds text: one within the start that both share stays, one within
-// the end that both share moves with that end; none when the change touches it.
-std::optional<TextSpan> KeptSelection(std::u16string_view shown, std::u16string_view text, TextSpan selection);
+// the end that both share moves with that end; one that the change touches gives way to the caret at the change's
+// start.
+TextSpan KeptSelection(std::u16string_view shown, std::u16string_view text, TextSpan selection);

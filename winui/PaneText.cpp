@@ -13,7 +13,9 @@
 
 namespace {
 
-std::u16string_view Utf16(std::wstring_view text) { return {reinterpret_cast<const char16_t*>(text.data()), text.size()}; }
+std::u16string_view Utf16(std::wstring_view text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
 
 // The top of a line in the pane's client coordinates; above the client area for a line scrolled out of view.
 int LineTop(HWND pane, int line) {
@@ -43,9 +45,10 @@ bool ApplyWithin(HWND pane, std::wstring& shown, const std::vector<PaneEdit>& ed
     return applied == edits.size();
 }
 
-// The view as the call found it, the caret at the start.
-void KeepView(HWND pane, int firstLine) {
-    SendMessageW(pane, EM_SETSEL, 0, 0);
+// The view as the call found it, with the operator's selection, else the caret at the start.
+void KeepView(HWND pane, int firstLine, std::optional<TextSpan> selection) {
+    const TextSpan caret = selection.value_or(TextSpan{});
+    SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(caret.from), static_cast<LPARAM>(caret.to));
     if (const int moved = Edit_GetFirstVisibleLine(pane) - firstLine; moved != 0) Edit_Scroll(pane, -moved, 0);
 }
 
@@ -90,25 +93,39 @@ bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::ch
     const std::u16string_view given = MemoText(Utf16(text));
     const std::vector<PaneEdit> edits = PaneEdits(Utf16(state.shown), given);
     if (edits.empty()) {
+        state.selection.reset();
         if (state.underWay) EndSteps(pane, state);
         return true;
     }
     const int firstLine = Edit_GetFirstVisibleLine(pane);
+    // The operator's selection, followed through what this call applies; a replacement under way has it kept.
+    std::optional<TextSpan> selection = state.selection;
+    if (!state.underWay) {
+        DWORD selectedFrom = 0, selectedTo = 0;
+        SendMessageW(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&selectedFrom), reinterpret_cast<LPARAM>(&selectedTo));
+        if (selectedFrom != selectedTo) selection = TextSpan{selectedFrom, selectedTo};
+    }
+    const bool selected = selection.has_value();
+    const std::wstring before = selected ? state.shown : std::wstring();
+    const auto follow = [&] {
+        if (selection) selection = KeptSelection(Utf16(before), Utf16(state.shown), *selection);
+        if (selection && selection->from == selection->to && selection->from == 0) selection.reset();
+        return selection;
+    };
     bool whole = true;
     if (edits.size() == 1 && !state.underWay) {
         // One piece: the control repaints just what changed by itself; should it scroll to the change, the
         // view is scrolled back.
         Apply(pane, state.shown, edits.front());
-        KeepView(pane, firstLine);
+        KeepView(pane, firstLine, follow());
     } else if (state.underWay) {
         // A later step: the pieces from what the pane holds now to the newest text.
         whole = ApplyWithin(pane, state.shown, edits, start + budget);
-        KeepView(pane, firstLine);
+        KeepView(pane, firstLine, follow());
+        state.selection = whole ? std::nullopt : selection;
         if (whole) EndSteps(pane, state);
     } else {
         const int linesBefore = Edit_GetLineCount(pane);
-        DWORD selectedFrom = 0, selectedTo = 0;
-        SendMessageW(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&selectedFrom), reinterpret_cast<LPARAM>(&selectedTo));
         // Several pieces: nothing is painted until the new text is whole, and then only the lines that changed;
         // each piece would otherwise scroll the view to its end and back. Turning drawing off drops what was still
         // to be painted, which is kept aside and given back. It also takes WS_VISIBLE from the pane, so a
@@ -118,20 +135,22 @@ bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::ch
         const bool hadUnpainted = drawn && GetUpdateRgn(pane, unpainted.Get(), FALSE) > NULLREGION;
         if (drawn) SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
         whole = ApplyWithin(pane, state.shown, edits, start + budget);
-        KeepView(pane, firstLine);
+        KeepView(pane, firstLine, follow());
         if (!whole) {
             state.underWay = true;
             state.drawingOff = drawn;
+            state.selection = selection;
         } else if (drawn) {
             SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
             if (hadUnpainted) InvalidateRgn(pane, unpainted.Get(), TRUE);
-            PaintChangedLines(pane, edits, firstLine, linesBefore, selectedFrom == selectedTo);
+            PaintChangedLines(pane, edits, firstLine, linesBefore, !selected);
         }
     }
     // Should the control have taken a piece otherwise than given, the whole text mends it, and what it then
     // holds is what is kept.
     if (static_cast<std::size_t>(GetWindowTextLengthW(pane)) == state.shown.size()) return whole;
     if (state.underWay) EndSteps(pane, state);
+    state.selection.reset();
     state.shown.assign(reinterpret_cast<const wchar_t*>(given.data()), given.size());
     const int mendedLine = Edit_GetFirstVisibleLine(pane);
     SetWindowTextW(pane, state.shown.c_str());

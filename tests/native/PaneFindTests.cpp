@@ -58,7 +58,7 @@ struct KeepCase {
     std::u16string_view shown;
     std::u16string_view text;
     TextSpan selection;
-    std::optional<TextSpan> expected;
+    TextSpan expected;
 };
 
 TEST(KeptSelection, StaysWithItsCharactersOrGoes) {
@@ -66,12 +66,12 @@ TEST(KeptSelection, StaysWithItsCharactersOrGoes) {
         {"lines added at the end", u"one\r\ntwo", u"one\r\ntwo\r\nthree", {0, 3}, TextSpan{0, 3}},
         {"lines added at the top", u"one\r\ntwo", u"zero\r\none\r\ntwo", {5, 8}, TextSpan{11, 14}},
         {"the first line dropped", u"one\r\ntwo\r\nsix", u"two\r\nsix", {10, 13}, TextSpan{5, 8}},
-        {"the change inside the selection", u"one two six", u"one TWO six", {0, 11}, std::nullopt},
+        {"the change inside the selection", u"one two six", u"one TWO six", {0, 11}, TextSpan{4, 4}},
         {"the change just after the selection", u"one two", u"one twx", {0, 6}, TextSpan{0, 6}},
         {"the change just before the selection", u"xne two", u"one two", {1, 7}, TextSpan{1, 7}},
-        {"the selected text gone", u"one two", u"one", {4, 7}, std::nullopt},
+        {"the selected text gone", u"one two", u"one", {4, 7}, TextSpan{3, 3}},
         {"the same text", u"abc", u"abc", {1, 2}, TextSpan{1, 2}},
-        {"everything new", u"abc", u"xyz", {0, 3}, std::nullopt},
+        {"everything new", u"abc", u"xyz", {0, 3}, TextSpan{0, 0}},
         {"a repeated line added: the selection keeps its place",
          u"ab\r\nab",
          u"ab\r\nab\r\nab",
@@ -79,13 +79,12 @@ TEST(KeptSelection, StaysWithItsCharactersOrGoes) {
          TextSpan{4, 6}},
     };
     for (const KeepCase& c : cases) {
-        const auto kept = KeptSelection(c.shown, c.text, c.selection);
-        ASSERT_EQ(kept.has_value(), c.expected.has_value()) << c.what;
-        if (!kept) continue;
-        EXPECT_EQ(kept->from, c.expected->from) << c.what;
-        EXPECT_EQ(kept->to, c.expected->to) << c.what;
-        // The characters it selects are the ones it selected.
-        EXPECT_EQ(c.text.substr(kept->from, kept->to - kept->from),
+        const TextSpan kept = KeptSelection(c.shown, c.text, c.selection);
+        EXPECT_EQ(kept.from, c.expected.from) << c.what;
+        EXPECT_EQ(kept.to, c.expected.to) << c.what;
+        // What it still selects are the characters it selected.
+        if (kept.from == kept.to) continue;
+        EXPECT_EQ(c.text.substr(kept.from, kept.to - kept.from),
                   c.shown.substr(c.selection.from, c.selection.to - c.selection.from))
             << c.what;
     }

@@ -1,0 +1,9 @@
+#pragma once
+// A file written whole or not at all.
+#include <string>
+#include <string_view>
+
+// Writes bytes to a fresh file beside path and renames it over path once all of it is on the disk: a reader sees
+// the old file or the new one, never a part. On failure no file is left behind and an existing path is as it was;
+// PlatformError says "Dosya kaydedilemedi: <path>" and the system's reason on a second line.
+void WriteWholeFile(const std::wstring& path, std::string_view bytes);

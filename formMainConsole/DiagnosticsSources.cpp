@@ -1,0 +1,85 @@
+#include "formMainConsole/DiagnosticsSources.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "base/Handles.h"
+#include "base/WideText.h"
+#include "base/WinError.h"
+
+namespace {
+
+std::u16string Number(unsigned value) { return FromWide(std::to_wstring(value)); }
+
+} // namespace
+
+std::u16string LocalStampText() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t text[32];
+    swprintf(text,
+             32,
+             L"%04u-%02u-%02u %02u:%02u:%02u",
+             now.wYear,
+             now.wMonth,
+             now.wDay,
+             now.wHour,
+             now.wMinute,
+             now.wSecond);
+    return FromWide(text);
+}
+
+FileVersion ExecutableFileVersion() {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));
+    const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
+    // VS_VERSIONINFO: three WORDs, the key "VS_VERSION_INFO" with its NUL, padding to a DWORD, then the fixed part.
+    constexpr std::size_t kFixedAt = (3 * sizeof(WORD) + sizeof(L"VS_VERSION_INFO") + 3) & ~std::size_t{3};
+    if (!bytes || SizeofResource(nullptr, found) < kFixedAt + sizeof(VS_FIXEDFILEINFO)) return {};
+    VS_FIXEDFILEINFO fixed;
+    std::memcpy(&fixed, bytes + kFixedAt, sizeof fixed);
+    if (fixed.dwSignature != 0xFEEF04BD) return {};
+    return {Number(HIWORD(fixed.dwFileVersionMS)) + u"." + Number(LOWORD(fixed.dwFileVersionMS)) + u"." +
+                Number(HIWORD(fixed.dwFileVersionLS)),
+            Number(LOWORD(fixed.dwFileVersionLS))};
+}
+
+SettingsFileFacts ReadSettingsFileFacts(const std::wstring& path) {
+    SettingsFileFacts facts{FromWide(path), std::nullopt, {}};
+    const UniqueHandle file(CreateFileW(path.c_str(),
+                                        GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr,
+                                        OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL,
+                                        nullptr));
+    if (!file) {
+        const DWORD code = GetLastError();
+        facts.failure = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                            ? u"yok"
+                            : u"okunamadı: " + FromWide(SystemErrorText(code));
+        return facts;
+    }
+    std::string bytes;
+    char chunk[4096];
+    for (DWORD read = 0;; bytes.append(chunk, read)) {
+        if (!ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr)) {
+            facts.failure = u"okunamadı: " + FromWide(SystemErrorText(GetLastError()));
+            return facts;
+        }
+        if (read == 0) break;
+    }
+    const std::string_view all(bytes);
+    if (all.starts_with("\xEF\xBB\xBF")) {
+        facts.text = BytesToText(all.substr(3), CP_UTF8);
+    } else if (all.starts_with("\xFF\xFE")) {
+        std::u16string wide((all.size() - 2) / 2, u'\0');
+        std::memcpy(wide.data(), all.data() + 2, wide.size() * 2);
+        facts.text = std::move(wide);
+    } else {
+        facts.text = BytesToText(all);
+    }
+    return facts;
+}
