@@ -62,9 +62,32 @@ std::wstring FocusName(HWND main) {
     return ::testing::AssertionSuccess();
 }
 
+namespace {
+
+// Right after a dialog of the console has closed, the console can be in front with the focus in the pane and still
+// lose a key typed at once: seen under Wine without a window manager, one Shift+F10 in about twelve right after the
+// save dialog's Cancel (a second one a moment later opened the menu), none in forty once the console had stayed in
+// front for a while. Most likely Wine's X11 driver still handling the X focus that the dialog's window took along;
+// an operator's hand is never that quick. So the console counts as in front once it has stayed there for 300 ms.
+bool IsForegroundSettled(HWND main) {
+    constexpr auto kSettled = 300ms;
+    auto since = Clock::now();
+    return WaitUntil([&] {
+        if (GetForegroundWindow() != main) {
+            BringToForeground(main);
+            since = Clock::now();
+        }
+        return Clock::now() - since >= kSettled;
+    });
+}
+
+} // namespace
+
 ::testing::AssertionResult BackToPane(ConsoleSession& session, const PaneKind& kind) {
     const HWND pane = session.Control(kind.pane);
-    if (!BringToForeground(session.Main())) return ::testing::AssertionFailure() << "the console is not in front";
+    if (!IsForegroundSettled(session.Main())) return ::testing::AssertionFailure() << "the console is not in front";
+    if (!WaitUntil([&] { return IsWindowEnabled(session.Main()) != FALSE; }))
+        return ::testing::AssertionFailure() << "the console stays disabled";
     if (!WaitUntil([&] { return FocusOf(session.Main()) == pane; }))
         return ::testing::AssertionFailure() << "back in front, the console has its focus on "
                                              << Printable(FocusName(session.Main())) << ", not on the pane";
