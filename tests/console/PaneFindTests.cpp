@@ -248,41 +248,48 @@ struct CaseCase {
     std::vector<DWORD> starts; // where the matches begin, in order; none: not found
 };
 
+// The Turkish letters here are those of the Western code page: under Wine the system's find dialog hands its word
+// over through the ANSI code page (FindTextW is built on the ANSI dialog), so "ş" typed into it reaches the console
+// as "s" on this system, whatever the console does.
 TEST_F(PaneFind, MatchCaseDecidesWhichSpellingsAreFound) {
-    const std::wstring text = L"Kuzey kuzey\r\nKUZEY kuzeY\r\nŞube şube ŞUBE";
+    const std::wstring text = L"Kuzey kuzey\r\nKUZEY kuzeY\r\nÇarşı çarşı ÇARŞI";
     const CaseCase cases[] = {
         {L"kuzey", false, {0, 6, 13, 19}},
         {L"kuzey", true, {6}},
         {L"KUZEY", true, {13}},
         {L"kuzeY", true, {19}},
         {L"KuZeY", true, {}},
-        {L"şube", false, {26, 31, 36}},
-        {L"ŞUBE", true, {36}},
-        {L"Şube", true, {26}},
-        {L"şUBE", true, {}},
+        {L"çar", false, {26, 32, 38}},
+        {L"ÇAR", true, {38}},
+        {L"Çar", true, {26}},
+        {L"çAR", true, {}},
     };
     ASSERT_TRUE(Push(Session(), kLog, text));
     const HWND pane = Control(kLog.pane);
     for (const CaseCase& c : cases) {
         SCOPED_TRACE(Utf8(c.word) + (c.matchCase ? ", match case" : ", any case"));
-        ASSERT_TRUE(FocusPane(Session(), kLog, Selection{0, 0}));
-        const HWND dialog = OpenFindDialog(Session());
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(FillFindDialog(dialog, c.word, c.matchCase, false));
-        TypeKey(VK_RETURN);
-        if (c.starts.empty()) {
-            EXPECT_TRUE(WaitUntil([&] { return VisibleBalloonSaying(Pid(), NotFound(c.word)) != nullptr; }))
-                << "no balloon saying it is not found";
-            EXPECT_EQ(SelectionOf(pane), (Selection{0, 0}));
+        [&] {
+            ASSERT_TRUE(FocusPane(Session(), kLog, Selection{0, 0}));
+            const HWND dialog = OpenFindDialog(Session());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(FillFindDialog(dialog, c.word, c.matchCase, false));
+            TypeKey(VK_RETURN);
+            if (c.starts.empty()) {
+                EXPECT_TRUE(WaitUntil([&] { return VisibleBalloonSaying(Pid(), NotFound(c.word)) != nullptr; }))
+                    << "no balloon saying it is not found";
+                EXPECT_EQ(SelectionOf(pane), (Selection{0, 0}));
+            }
+            const auto length = static_cast<DWORD>(std::wstring_view(c.word).size());
+            // Each match in turn, then round to the first again (one match: it stays).
+            for (std::size_t i = 0; i <= c.starts.size() && !c.starts.empty(); ++i) {
+                if (i > 0) TypeKey(VK_F3);
+                const DWORD start = c.starts[i % c.starts.size()];
+                ASSERT_TRUE(SelectionBecomes(pane, {start, start + length})) << "match " << i;
+            }
+        }();
+        if (const HWND dialog = WaitForFindDialog(Pid(), 0ms); dialog != nullptr) {
+            ASSERT_TRUE(CloseFindDialog(dialog));
         }
-        const auto length = static_cast<DWORD>(std::wstring_view(c.word).size());
-        // Each match in turn, then round to the first again (one match: it stays).
-        for (std::size_t i = 0; i <= c.starts.size() && !c.starts.empty(); ++i) {
-            if (i > 0) TypeKey(VK_F3);
-            const DWORD start = c.starts[i % c.starts.size()];
-            ASSERT_TRUE(SelectionBecomes(pane, {start, start + length})) << "match " << i;
-        }
-        ASSERT_TRUE(CloseFindDialog(dialog));
     }
 }
 
@@ -299,7 +306,7 @@ TEST_F(PaneFind, AWordThatIsNotThereIsSaidInABalloonWithNoBoxAndTheSelectionStay
     ASSERT_TRUE(SelectionBecomes(pane, matches[0]));
 
     // Not found from the dialog, then by F3 in the pane: a balloon each time, no box, the match still selected.
-    const std::wstring missing = L"Yokşehir";
+    const std::wstring missing = L"Yokküçük";
     ASSERT_TRUE(FillFindDialog(dialog, missing, false, false));
     TypeKey(VK_RETURN);
     HWND balloon = nullptr;
