@@ -277,9 +277,12 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
         const std::wstring& line = lines[8 + row];
         const std::wstring start = L"  " + std::wstring(kPrograms[row]) + L": " + states[row] + L"; ";
         EXPECT_TRUE(line.starts_with(start)) << Utf8(line);
-        // The lamp's tooltip, every line of it, in its order.
+        // The history that the lamp's tooltip tells below the time of the last report, every line of it, in
+        // its order.
+        const auto tip = SplitLines(LampTip(session_, kLamps[row]));
+        EXPECT_GE(tip.size(), 2u) << "the lamp's tooltip tells no history: " << Utf8(tip.front());
         std::size_t at = 0;
-        for (const std::wstring& part : SplitLines(LampTip(session_, kLamps[row]))) {
+        for (const std::wstring& part : std::vector<std::wstring>(tip.begin() + 1, tip.end())) {
             if (part.empty()) continue;
             at = line.find(part, at);
             EXPECT_NE(at, std::wstring::npos) << "the lamp's tooltip says \"" << Utf8(part) << "\"";
@@ -338,26 +341,27 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
 
 // The notification icon's menu holds the same item, after "&Göster".
 TEST_F(Diagnostics, TheNotificationIconsMenuCopiesThemToo) {
+    // The icon of a console closed a moment ago may still stand in the notification area.
+    ASSERT_TRUE(WaitUntil([] { return TrayIcons().empty(); })) << "icons of other programs in the notification area";
     ASSERT_TRUE(session_.Start());
+    HWND icon = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto icons = TrayIcons();
+        icon = icons.size() == 1 ? icons.front() : nullptr;
+        return icon != nullptr && TrayIconTip(icon).starts_with(L"Pelorin Console");
+    })) << "no icon of the console in the notification area";
     session_.Service().Send(u"MAIN:5:");
     ASSERT_TRUE(session_.WaitForText(L"Edit1", L"5"));
     const std::wstring sentinel = L"<before the icon's menu>";
     ASSERT_TRUE(PutClipboardText(sentinel));
 
+    ClickTrayIcon(icon, true);
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil([] { return !TrayIcons().empty(); })) << "no icon in the notification area";
-    for (const HWND icon : TrayIcons()) {
-        ClickTrayIcon(icon, true);
-        if (WaitUntil(
-                [&] {
-                    const auto menus = TopLevelWindows(L"#32768", session_.Process().Id(), true);
-                    menu = menus.empty() ? nullptr : menus.front();
-                    return menu != nullptr;
-                },
-                5s))
-            break;
-    }
-    ASSERT_NE(menu, nullptr) << "no icon opened a menu of the console";
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto menus = TopLevelWindows(L"#32768", session_.Process().Id(), true);
+        menu = menus.empty() ? nullptr : menus.front();
+        return menu != nullptr;
+    })) << "a right click on the icon opened no menu";
     PostMessageW(menu, WM_CHAR, L't', 0);
     const auto copied = WaitForClipboardChange(sentinel);
     ASSERT_TRUE(copied) << "\"&Tanılama bilgisini kopyala\" of the icon put nothing on the clipboard";

@@ -91,7 +91,10 @@ protected:
     HWND Open(const MenuCase& c) {
         EXPECT_TRUE(BackToPane(Session(), c.kind));
         const HWND menu = OpenContextMenu(Session(), c.kind, c.how);
-        EXPECT_NE(menu, nullptr) << "no context menu";
+        const HWND front = GetForegroundWindow();
+        EXPECT_NE(menu, nullptr) << "no context menu; in front: "
+                                 << (front == Main() ? std::string("the console") : Utf8(ClassNameOf(front)))
+                                 << ", the focus on " << Utf8(FocusName(Main()));
         return menu;
     }
 };
