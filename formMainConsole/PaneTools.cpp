@@ -198,6 +198,11 @@ bool PaneTools::OnTimer(UINT_PTR id) {
 
 void PaneTools::OpenFind(HWND pane) {
     findTarget_ = pane;
+    // A dialog that went without saying so is gone all the same.
+    if (findDialog_ && !IsWindow(findDialog_)) {
+        findDialog_ = nullptr;
+        form_.SetModelessDialog(nullptr);
+    }
     // A selection within one line is what the operator means to find.
     const TextSpan selected = SelectionOf(pane);
     if (selected.to > selected.from && selected.to - selected.from < kFindWhatBytes / sizeof(wchar_t)) {

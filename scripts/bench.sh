@@ -11,17 +11,21 @@
 #   hostile  a million mixed and malformed datagrams into the console (about 13 minutes): whether it lives,
 #            WM_NULL round trips throughout, private bytes from the first 10 000 to the last, and whether the
 #            last message of each kind shows exactly; not among the default benches
+#   find     F3 in the find dialog over a full log pane (the largest text a datagram brings, the word at its
+#            end) until the pane selects the match, against a pane of one short line, and until the not-found
+#            balloon shows; not among the default benches
 #
 #   fuzz     every libFuzzer target (natively, ASan, UBSan, leak checks), one after the other, for FUZZ_RUNS
 #            executions each (default 10 000 000) from the seeds kept in fuzz/corpus/<target>; new inputs stay
 #            in the build tree
 #
-#   scripts/bench.sh [startup] [flood] [peer] [idle] [hostile] [fuzz]  (none named: startup, flood and peer, in that order)
+#   scripts/bench.sh [startup] [flood] [peer] [idle] [hostile] [find] [fuzz]  (none named: startup, flood and peer, in that order)
 #
 # At the end one table gathers every figure that the benches hold against a target (ratios against the
 # baseline of the same run, times, memory growth), with the time, the cores and the machine's load.
 #
-# Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, IDLE_BENCH_ARGS, HOSTILE_BENCH_ARGS, for example
+# Options for one bench go in STARTUP_BENCH_ARGS, FLOOD_BENCH_ARGS, PEER_BENCH_ARGS, IDLE_BENCH_ARGS, HOSTILE_BENCH_ARGS,
+# FIND_BENCH_ARGS, for example
 # FLOOD_BENCH_ARGS="--memory 0 --latency 100" (each program prints its usage for an unknown option).
 #
 # BENCH_COMPARE=<another PelorinConsole.exe> measures that build of the console beside this one: the startup and
@@ -51,7 +55,8 @@ for name in "${benches[@]}"; do
     peer) targets+=(PelorinPeer peer_latency_bench) ;;
     idle) targets+=(bare_window idle_bench) ;;
     hostile) targets+=(hostile_flood_bench) ;;
-    *) echo "unknown bench: $name (startup, flood, peer, idle, hostile or fuzz)" >&2; exit 2 ;;
+    find) targets+=(find_bench) ;;
+    *) echo "unknown bench: $name (startup, flood, peer, idle, hostile, find or fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -126,6 +131,7 @@ for name in "${benches[@]}"; do
     peer) program=peer_latency_bench.exe; args="${PEER_BENCH_ARGS:-}" ;;
     idle) program=idle_bench.exe; args="${IDLE_BENCH_ARGS:-}" ;;
     hostile) program=hostile_flood_bench.exe; args="${HOSTILE_BENCH_ARGS:-}" ;;
+    find) program=find_bench.exe; args="${FIND_BENCH_ARGS:-}" ;;
   esac
   out="$build/bench-$name.txt"
   echo "== $name bench (output in $out)"

@@ -705,18 +705,13 @@ bool LampShows(HWND lamp, COLORREF color) {
 TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheReport) {
     HWND main = Session().Main();
     ASSERT_TRUE(BringToForeground(main));
-    HWND tips = nullptr;
-    for (HWND w : TopLevelWindows(TOOLTIPS_CLASSW, Session().Process().Id())) {
-        tips = w;
-    }
-    ASSERT_NE(tips, nullptr) << "the console has no tooltip window";
     // Silver with "Çalışmıyor" until the first report.
     for (const wchar_t* name : kLamps) {
         HWND lamp = Control(name);
         ASSERT_NE(lamp, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return LampShows(lamp, RGB(192, 192, 192)); })) << Printable(name);
         EXPECT_EQ(TextOf(lamp), L"Çalışmıyor");
-        EXPECT_EQ(FirstLine(TooltipTextOf(tips, main, lamp)), L"Henüz rapor yok");
+        EXPECT_EQ(FirstLine(ToolTextOf(main, lamp)), L"Henüz rapor yok");
     }
 
     const LampCase cases[] = {
@@ -741,7 +736,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
                 << ScreenColorAt(lamp, POINT{4, 4});
         }
         // The tooltip names the local time of the report that was just handled.
-        const std::wstring tip = FirstLine(TooltipTextOf(tips, main, Control(kLamps[3])));
+        const std::wstring tip = FirstLine(ToolTextOf(main, Control(kLamps[3])));
         ASSERT_EQ(tip.size(), std::wstring(L"Son rapor: 00:00:00").size()) << Printable(tip);
         ASSERT_TRUE(tip.starts_with(L"Son rapor: ")) << Printable(tip);
         const int shownSecond =
@@ -750,7 +745,7 @@ TEST_F(CompanionControl, PrgStatSetsEveryLampAndItsTooltipTellsTheTimeOfTheRepor
         const int late = (shownSecond - sentSecond + 86400) % 86400;
         EXPECT_LE(late, 30) << Printable(tip);
         for (const wchar_t* name : kLamps) {
-            EXPECT_EQ(FirstLine(TooltipTextOf(tips, main, Control(name))), tip);
+            EXPECT_EQ(FirstLine(ToolTextOf(main, Control(name))), tip);
         }
     }
 

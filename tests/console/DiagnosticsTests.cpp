@@ -135,15 +135,6 @@ std::wstring LogOf(int lines) {
     return text;
 }
 
-// A lamp's tooltip, read from whichever of the console's tooltip windows has the lamp as a tool.
-std::wstring LampTip(ConsoleSession& session, const wchar_t* lamp) {
-    for (const HWND tips : TopLevelWindows(TOOLTIPS_CLASSW, session.Process().Id())) {
-        std::wstring text = TooltipTextOf(tips, session.Main(), session.Control(lamp));
-        if (!text.empty()) return text;
-    }
-    return {};
-}
-
 // The index of the line equal to text, from from on; lines.size() when there is none.
 std::size_t IndexOf(const std::vector<std::wstring>& lines, std::wstring_view text, std::size_t from = 0) {
     for (std::size_t i = from; i < lines.size(); ++i)
@@ -279,7 +270,7 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
         EXPECT_TRUE(line.starts_with(start)) << Utf8(line);
         // The history that the lamp's tooltip tells below the time of the last report, every line of it, in
         // its order.
-        const auto tip = SplitLines(LampTip(session_, kLamps[row]));
+        const auto tip = SplitLines(ToolTextOf(session_.Main(), session_.Control(kLamps[row])));
         EXPECT_GE(tip.size(), 2u) << "the lamp's tooltip tells no history: " << Utf8(tip.front());
         std::size_t at = 0;
         for (const std::wstring& part : std::vector<std::wstring>(tip.begin() + 1, tip.end())) {

@@ -24,7 +24,7 @@ constexpr std::uint16_t kCommandPort = 44472;
 const std::wstring kTitle = L"Tulvaro Pelorin Console";
 
 // A key pressed and released with the modifiers held around it, as the keyboard sends them.
-void Type(UINT key, std::initializer_list<UINT> held = {}) { TypeChord(key, held); }
+void Type(UINT key, std::initializer_list<UINT> held = {}) { TypeKeys(key, held); }
 
 // The designer name of the control that has the console's focus; "<none>" when no control has it.
 std::wstring FocusName(HWND main) {

@@ -57,9 +57,9 @@ TEST_F(PaneCopy, CtrlAThenCtrlCPutsTheWholePaneOnTheClipboardAndCtrlCExactlyTheS
         ASSERT_TRUE(FocusPane(Session(), kind, Selection{0, 0}));
 
         std::wstring sentinel = NewSentinel();
-        TypeChord('A', {VK_CONTROL});
+        TypeKeys('A', {VK_CONTROL});
         EXPECT_TRUE(SelectionBecomes(pane, {0, static_cast<DWORD>(text.shown.size())}));
-        TypeChord('C', {VK_CONTROL});
+        TypeKeys('C', {VK_CONTROL});
         const auto whole = WaitForClipboardChange(sentinel);
         ASSERT_TRUE(whole) << "Ctrl+C put nothing on the clipboard";
         EXPECT_EQ(*whole, text.shown) << Utf8(*whole);
@@ -68,7 +68,7 @@ TEST_F(PaneCopy, CtrlAThenCtrlCPutsTheWholePaneOnTheClipboardAndCtrlCExactlyTheS
         const Selection part{3, static_cast<DWORD>(text.shown.find(L"bağlı") + 3)};
         SendWithTimeout(pane, EM_SETSEL, part.start, static_cast<LPARAM>(part.end));
         sentinel = NewSentinel();
-        TypeChord('C', {VK_CONTROL});
+        TypeKeys('C', {VK_CONTROL});
         const auto copied = WaitForClipboardChange(sentinel);
         ASSERT_TRUE(copied);
         EXPECT_EQ(*copied, text.shown.substr(part.start, part.end - part.start)) << Utf8(*copied);

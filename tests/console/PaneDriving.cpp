@@ -112,7 +112,7 @@ bool IsForegroundSettled(HWND main) {
 }
 
 HWND OpenFindDialog(ConsoleSession& session) {
-    TypeChord('F', {VK_CONTROL});
+    TypeKeys('F', {VK_CONTROL});
     const HWND dialog = WaitForFindDialog(session.Process().Id());
     if (dialog == nullptr || !WaitUntil([&] { return GetForegroundWindow() == dialog; })) return nullptr;
     return dialog;
@@ -144,7 +144,7 @@ namespace {
             return ::testing::AssertionFailure() << "the \"find what\" field takes no focus";
     }
     TypeKey(VK_END);
-    TypeChord(VK_HOME, {VK_SHIFT});
+    TypeKeys(VK_HOME, {VK_SHIFT});
     TypeText(word);
     if (!WaitUntil([&] { return TextOf(field) == word; }))
         return ::testing::AssertionFailure() << "the \"find what\" field reads \"" << Printable(TextOf(field)) << "\"";
@@ -184,7 +184,7 @@ bool NoMenuOpen(DWORD processId) { return TopLevelWindows(L"#32768", processId, 
 HWND OpenContextMenu(ConsoleSession& session, const PaneKind& kind, MenuKey how, POINT clientPoint) {
     const HWND pane = session.Control(kind.pane);
     switch (how) {
-    case MenuKey::ShiftF10: TypeChord(VK_F10, {VK_SHIFT}); break;
+    case MenuKey::ShiftF10: TypeKeys(VK_F10, {VK_SHIFT}); break;
     case MenuKey::AppKey: TypeKey(VK_APPS); break;
     case MenuKey::RightClick:
         PostMessageW(pane, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(clientPoint.x, clientPoint.y));

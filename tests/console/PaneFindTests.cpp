@@ -98,7 +98,7 @@ TEST_F(PaneFind, CtrlFInEachPaneOpensTheSystemsFindDialogOnceAndEnterSelectsAMat
 
         // Ctrl+F again from the pane brings the same dialog to the front.
         ASSERT_TRUE(BackToPane(Session(), kind));
-        TypeChord('F', {VK_CONTROL});
+        TypeKeys('F', {VK_CONTROL});
         EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
         const auto boxes = DialogsOf(Pid());
         EXPECT_EQ(boxes, std::vector<HWND>{dialog}) << "another box besides the one find dialog";
@@ -166,7 +166,7 @@ TEST_P(PaneFindSequence, SelectsEachMatchInTurnAndGoesRoundPastEitherEnd) {
         case Key::F3InDialog:
         case Key::F3InPane: TypeKey(VK_F3); break;
         case Key::ShiftF3InDialog:
-        case Key::ShiftF3InPane: TypeChord(VK_F3, {VK_SHIFT}); break;
+        case Key::ShiftF3InPane: TypeKeys(VK_F3, {VK_SHIFT}); break;
         }
         ASSERT_TRUE(SelectionBecomes(pane, matches.at(static_cast<std::size_t>(step.match))))
             << "expected match " << step.match;

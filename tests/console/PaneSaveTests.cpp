@@ -87,7 +87,7 @@ protected:
     // Ctrl+S in the focused pane; the save dialog, having checked what it proposes.
     static HWND SaveDialogByCtrlS(const PaneKind& kind) {
         std::vector<std::wstring> stamps{MinuteStamp()};
-        TypeChord('S', {VK_CONTROL});
+        TypeKeys('S', {VK_CONTROL});
         const HWND dialog = WaitForSaveDialog(Session());
         EXPECT_NE(dialog, nullptr) << "Ctrl+S opened no save dialog";
         if (dialog == nullptr) return nullptr;

@@ -111,15 +111,7 @@ std::wstring WithoutTrailingBlanks(std::wstring text) {
 }
 
 // The text of the tool that a tooltip window of the console holds for control; empty when none holds one.
-std::wstring WholeTextTip(ConsoleSession& session, HWND control) {
-    for (HWND tips : TopLevelWindows(TOOLTIPS_CLASSW, session.Process().Id())) {
-        std::wstring text = TooltipTextOf(tips, session.Main(), control);
-        if (!text.empty()) {
-            return text;
-        }
-    }
-    return {};
-}
+std::wstring WholeTextTip(ConsoleSession& session, HWND control) { return ToolTextOf(session.Main(), control); }
 
 // Why a label does not show its whole text; empty when it does: on one line, on lines wrapped at words, or
 // ended by an ellipsis with the whole text in its tooltip. It must also lie inside its parent.

@@ -165,14 +165,7 @@ protected:
     }
 
     // The tooltip of the lamp of Halvar, as the operator reads it with the mouse over the lamp.
-    std::wstring LampTooltip() const {
-        HWND tips = nullptr;
-        for (HWND w : TopLevelWindows(TOOLTIPS_CLASSW, console_.Id())) {
-            tips = w;
-        }
-        return tips == nullptr ? L"<no tooltip window>"
-                               : TooltipTextOf(tips, console_.Main(), console_.Control(L"PanelHalvarStatus"));
-    }
+    std::wstring LampTooltip() const { return ToolTextOf(console_.Main(), console_.Control(L"PanelHalvarStatus")); }
 
     // Waits until the lamps' tooltip says that no service runs (gone) or no longer says so.
     ::testing::AssertionResult TooltipTellsServiceGone(bool gone) const {

@@ -157,12 +157,7 @@ protected:
                << "the icon's tooltip reads \"" << Utf8(tip) << "\", expected \"" << Utf8(expected) << "\"";
     }
 
-    std::wstring LampTip(std::size_t row) const {
-        HWND tips = nullptr;
-        for (HWND w : TopLevelWindows(TOOLTIPS_CLASSW, console_.Id()))
-            tips = w;
-        return tips == nullptr ? L"<no tooltip window>" : TooltipTextOf(tips, main_, FindControl(main_, kLamps[row]));
-    }
+    std::wstring LampTip(std::size_t row) const { return ToolTextOf(main_, FindControl(main_, kLamps[row])); }
 
     ::testing::AssertionResult LampTipHolds(std::size_t row, std::wstring_view part) {
         std::wstring tip;

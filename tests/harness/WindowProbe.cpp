@@ -251,27 +251,14 @@ bool BringToForeground(HWND window) {
 }
 
 void TypeKey(UINT virtualKey, bool withAlt) {
-    auto key = [](UINT vk, bool up) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = static_cast<WORD>(vk);
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        return input;
-    };
-    std::vector<INPUT> inputs;
     if (withAlt) {
-        inputs.push_back(key(VK_MENU, false));
+        TypeKeys(virtualKey, {VK_MENU});
+    } else {
+        TypeKeys(virtualKey, {});
     }
-    inputs.push_back(key(virtualKey, false));
-    inputs.push_back(key(virtualKey, true));
-    if (withAlt) {
-        inputs.push_back(key(VK_MENU, true));
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void TypeChord(UINT virtualKey, std::initializer_list<UINT> held) {
+void TypeKeys(UINT virtualKey, std::initializer_list<UINT> held) {
     std::vector<INPUT> inputs;
     auto add = [&](UINT vk, bool up) {
         INPUT input{};
@@ -281,12 +268,14 @@ void TypeChord(UINT virtualKey, std::initializer_list<UINT> held) {
         input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         inputs.push_back(input);
     };
-    for (const UINT modifier : held)
+    for (UINT modifier : held) {
         add(modifier, false);
+    }
     add(virtualKey, false);
     add(virtualKey, true);
-    for (auto it = held.end(); it != held.begin();)
+    for (auto it = held.end(); it != held.begin();) {
         add(*--it, true);
+    }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
@@ -392,6 +381,12 @@ std::vector<std::wstring> ToolTextsOf(HWND tooltip) {
             texts.push_back(remote.ReadText(sizeof(TTTOOLINFOW), kRemoteTextChars));
     }
     return texts;
+}
+
+std::wstring ToolTextOf(HWND toolOwner, HWND tool) {
+    for (HWND tips : TopLevelWindows(TOOLTIPS_CLASSW, ProcessIdOf(toolOwner)))
+        if (std::wstring text = TooltipTextOf(tips, toolOwner, tool); !text.empty()) return text;
+    return {};
 }
 
 COLORREF ScreenColorAt(HWND window, POINT clientPoint) {

@@ -72,8 +72,9 @@ bool BringToForeground(HWND window);
 // A key press and release typed on the keyboard (SendInput): it goes to whatever window is in front. withAlt
 // holds Alt down around it.
 void TypeKey(UINT virtualKey, bool withAlt = false);
-// The same with the modifiers (VK_CONTROL, VK_SHIFT, VK_MENU) held down around it, pressed in order.
-void TypeChord(UINT virtualKey, std::initializer_list<UINT> held);
+// The same with the modifier keys held, pressed in their order before it and released after it: Ctrl+F is
+// TypeKeys('F', {VK_CONTROL}).
+void TypeKeys(UINT virtualKey, std::initializer_list<UINT> held);
 // Characters typed on the keyboard, one key press each (as an input method sends them, whatever the layout).
 void TypeText(std::wstring_view text);
 
@@ -98,6 +99,9 @@ std::wstring ToolbarButtonTextOf(HWND toolbar, int index);
 std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool);
 // The texts of every tool of a tooltip window, in the order the window keeps them.
 std::vector<std::wstring> ToolTextsOf(HWND tooltip);
+// The same from whichever tooltip window of the tool owner's process holds the tool: a program may have several
+// (the lamps', a balloon's); empty when none holds it.
+std::wstring ToolTextOf(HWND toolOwner, HWND tool);
 // The colour on the screen at a point of window's client area (the window must be in front, not covered).
 COLORREF ScreenColorAt(HWND window, POINT clientPoint);
 // A click of the left mouse button on a toolbar button, posted as the mouse sends it (down and up at the button's
