@@ -66,7 +66,8 @@ TEST_F(PaneCopy, CtrlAThenCtrlCPutsTheWholePaneOnTheClipboardAndCtrlCExactlyTheS
 
         // A part across a line break, from inside a word.
         const Selection part{3, static_cast<DWORD>(text.shown.find(L"bağlı") + 3)};
-        SendWithTimeout(pane, EM_SETSEL, part.start, static_cast<LPARAM>(part.end));
+        PostMessageW(pane, EM_SETSEL, part.start, static_cast<LPARAM>(part.end));
+        ASSERT_TRUE(SelectionBecomes(pane, part));
         sentinel = NewSentinel();
         TypeKeys('C', {VK_CONTROL});
         const auto copied = WaitForClipboardChange(sentinel);

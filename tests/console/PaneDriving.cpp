@@ -42,26 +42,6 @@ std::wstring FocusName(HWND main) {
     return name.empty() ? L"<unnamed " + ClassNameOf(focus) + L" \"" + TextOf(focus).substr(0, 20) + L"\">" : name;
 }
 
-::testing::AssertionResult FocusPane(ConsoleSession& session, const PaneKind& kind,
-                                     std::optional<Selection> selection) {
-    const HWND pane = session.Control(kind.pane);
-    if (pane == nullptr) return ::testing::AssertionFailure() << "no control " << Printable(kind.pane);
-    if (!SelectTabByKeys(session.Control(L"PageControl1"), kind.tab))
-        return ::testing::AssertionFailure() << "the tab " << kind.tab << " did not come up";
-    if (!BringToForeground(session.Main())) return ::testing::AssertionFailure() << "the console is not in front";
-    PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-    PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    if (!WaitUntil([&] { return FocusOf(session.Main()) == pane; }))
-        return ::testing::AssertionFailure() << "the click left the focus on " << Printable(FocusName(session.Main()));
-    if (selection) {
-        SendWithTimeout(pane, EM_SETSEL, selection->start, static_cast<LPARAM>(selection->end));
-        if (SelectionOf(pane) != selection)
-            return ::testing::AssertionFailure()
-                   << "the pane took no selection " << selection->start << ".." << selection->end;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 namespace {
 
 // Right after a dialog of the console has closed, the console can be in front with the focus in the pane and still
@@ -82,6 +62,28 @@ bool IsForegroundSettled(HWND main) {
 }
 
 } // namespace
+
+::testing::AssertionResult FocusPane(ConsoleSession& session, const PaneKind& kind,
+                                     std::optional<Selection> selection) {
+    const HWND pane = session.Control(kind.pane);
+    if (pane == nullptr) return ::testing::AssertionFailure() << "no control " << Printable(kind.pane);
+    if (!SelectTabByKeys(session.Control(L"PageControl1"), kind.tab))
+        return ::testing::AssertionFailure() << "the tab " << kind.tab << " did not come up";
+    if (!IsForegroundSettled(session.Main())) return ::testing::AssertionFailure() << "the console is not in front";
+    PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    if (!WaitUntil([&] { return FocusOf(session.Main()) == pane; }))
+        return ::testing::AssertionFailure() << "the click left the focus on " << Printable(FocusName(session.Main()));
+    if (selection) {
+        // Posted behind the click, so that the click cannot move the caret after it: the focus may have been in
+        // the pane already, and then nothing tells when the click has been handled.
+        PostMessageW(pane, EM_SETSEL, selection->start, static_cast<LPARAM>(selection->end));
+        if (!WaitUntil([&] { return SelectionOf(pane) == selection; }))
+            return ::testing::AssertionFailure()
+                   << "the pane took no selection " << selection->start << ".." << selection->end;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult BackToPane(ConsoleSession& session, const PaneKind& kind) {
     const HWND pane = session.Control(kind.pane);

@@ -51,6 +51,17 @@ std::wstring LogLines(int count, const std::vector<std::pair<int, std::wstring>>
     return text;
 }
 
+// A pane as full as one datagram fills it (8 192 bytes less the salt, the tag and the closing colon), the word at
+// its first characters, in its middle and at its very last ones.
+std::wstring FullPane() {
+    constexpr std::size_t kLength = 8192 - 9 - 8 - 1;
+    std::wstring text = L"hedef ilk satırda";
+    for (int line = 1; text.size() + 80 < kLength; ++line)
+        text += L"\r\n" + std::wstring(line == 50 ? L"orta hedef " : L"") + std::wstring(60, L'-');
+    text += L"\r\n" + std::wstring(kLength - text.size() - 2 - 5, L'=') + L"hedef";
+    return text;
+}
+
 // The match's first character is on the pane's screen.
 bool IsInView(HWND pane, DWORD position) {
     const auto at = SendWithTimeout(pane, EM_POSFROMCHAR, position);
@@ -146,6 +157,7 @@ TEST_P(PaneFindSequence, SelectsEachMatchInTurnAndGoesRoundPastEitherEnd) {
     ASSERT_TRUE(Push(Session(), c.kind, c.text));
     const HWND pane = Control(c.kind.pane);
     const auto matches = Matches(TextOf(pane), c.word, false);
+    ASSERT_GE(matches.size(), 2u) << "the case is wrong";
     const DWORD caret = c.caret == kAtEnd ? static_cast<DWORD>(TextOf(pane).size()) : c.caret;
     ASSERT_TRUE(FocusPane(Session(), c.kind, Selection{caret, caret}));
     const HWND dialog = OpenFindDialog(Session());
@@ -224,6 +236,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {Key::F3InPane, 0},
                       {Key::F3InPane, 2},
                       {Key::ShiftF3InPane, 0}}},
+        FindSequence{"AFullPane",
+                     kLog,
+                     FullPane(),
+                     L"hedef",
+                     false,
+                     0,
+                     {{Key::Enter, 0},
+                      {Key::F3InPane, 1},
+                      {Key::F3InPane, 2},
+                      {Key::F3InPane, 0},
+                      {Key::ShiftF3InPane, 2},
+                      {Key::ShiftF3InPane, 1}}},
         FindSequence{"ListeningPorts",
                      kPorts,
                      L"TCP 0.0.0.0:8080 dinleniyor\r\nUDP 127.0.0.1:44445\r\nTCP [::]:8080 dinleniyor",
