@@ -35,7 +35,33 @@ HWND WaitForOpenDialog(DWORD processId, std::chrono::milliseconds timeout) {
     WaitUntil(
         [&] {
             for (HWND box : DialogsOf(processId)) {
-                if (GetDlgItem(box, cmb13) != nullptr || GetDlgItem(box, edt1) != nullptr) {
+                if (!IsFindDialog(box) && FileNameFieldOf(box) != nullptr) {
+                    found = box;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+HWND FileNameFieldOf(HWND dialog) {
+    const HWND field = GetDlgItem(dialog, cmb13);
+    return field != nullptr ? field : GetDlgItem(dialog, edt1);
+}
+
+bool IsFindDialog(HWND box) {
+    return GetDlgItem(box, edt1) != nullptr && GetDlgItem(box, chx2) != nullptr && GetDlgItem(box, rad1) != nullptr &&
+           GetDlgItem(box, rad2) != nullptr;
+}
+
+HWND WaitForFindDialog(DWORD processId, std::chrono::milliseconds timeout) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND box : DialogsOf(processId)) {
+                if (IsFindDialog(box)) {
                     found = box;
                     return true;
                 }

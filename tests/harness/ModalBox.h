@@ -17,8 +17,16 @@ std::vector<HWND> DialogsOf(DWORD processId);
 // The visible dialog of the process with exactly this caption, once there is one; nullptr after timeout.
 HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout = kPatience);
 
-// The process's common open dialog (a #32770 box with a file name field), once there is one; nullptr after timeout.
+// The process's common open or save dialog (a #32770 box with a file name field), once there is one; nullptr after
+// timeout. The find dialog, whose "find what" field has the same id, is not one.
 HWND WaitForOpenDialog(DWORD processId, std::chrono::milliseconds timeout = kPatience);
+// The file name field of such a dialog.
+HWND FileNameFieldOf(HWND dialog);
+
+// The system's find dialog (FindTextW): the "find what" field edt1, "match case" chx2, "up" rad1 and "down" rad2.
+bool IsFindDialog(HWND box);
+// The process's find dialog, once one is shown; nullptr after timeout.
+HWND WaitForFindDialog(DWORD processId, std::chrono::milliseconds timeout = kPatience);
 
 // The box's message: the texts of its STATIC controls that are not icons, joined by "\n".
 std::wstring DialogMessageOf(HWND box);

@@ -279,6 +279,28 @@ void TypeKeys(UINT virtualKey, std::initializer_list<UINT> held) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void TypeText(std::wstring_view text) {
+    std::vector<INPUT> inputs;
+    for (const wchar_t c : text) {
+        for (const DWORD flags : {DWORD{KEYEVENTF_UNICODE}, DWORD{KEYEVENTF_UNICODE | KEYEVENTF_KEYUP}}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<WORD>(c);
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+std::optional<Selection> SelectionOf(HWND edit) {
+    // The answer packs both ends into 16 bits each: enough for the panes, which a datagram fills with at most
+    // 8 192 characters. (Wine would carry the two pointers of the message across processes, Windows not.)
+    const auto packed = SendWithTimeout(edit, EM_GETSEL);
+    if (!packed || *packed == -1) return std::nullopt;
+    return Selection{LOWORD(*packed), HIWORD(*packed)};
+}
+
 int FirstVisibleLineOf(HWND edit) {
     return static_cast<int>(SendWithTimeout(edit, EM_GETFIRSTVISIBLELINE).value_or(-1));
 }
@@ -336,6 +358,29 @@ std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool) {
         return {};
     }
     return remote.ReadText(sizeof(TTTOOLINFOW), kRemoteTextChars);
+}
+
+std::vector<std::wstring> ToolTextsOf(HWND tooltip) {
+    std::vector<std::wstring> texts;
+    const auto count = SendWithTimeout(tooltip, TTM_GETTOOLCOUNT);
+    RemoteMemory remote(ProcessIdOf(tooltip), sizeof(TTTOOLINFOW) + kRemoteTextChars * sizeof(wchar_t));
+    for (LRESULT index = 0; index < count.value_or(0); ++index) {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        remote.Write(0, &info, sizeof(info));
+        if (!SendWithTimeout(
+                 tooltip, TTM_ENUMTOOLSW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.At(0)))
+                 .value_or(0))
+            continue;
+        remote.Read(0, &info, sizeof(info));
+        info.lpszText = reinterpret_cast<LPWSTR>(remote.At(sizeof(TTTOOLINFOW)));
+        remote.Write(0, &info, sizeof(info));
+        const wchar_t nothing = L'\0';
+        remote.Write(sizeof(TTTOOLINFOW), &nothing, sizeof(nothing));
+        if (SendWithTimeout(tooltip, TTM_GETTEXTW, kRemoteTextChars, reinterpret_cast<LPARAM>(remote.At(0))))
+            texts.push_back(remote.ReadText(sizeof(TTTOOLINFOW), kRemoteTextChars));
+    }
+    return texts;
 }
 
 std::wstring ToolTextOf(HWND toolOwner, HWND tool) {

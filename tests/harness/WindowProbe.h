@@ -75,6 +75,17 @@ void TypeKey(UINT virtualKey, bool withAlt = false);
 // The same with the modifier keys held, pressed in their order before it and released after it: Ctrl+F is
 // TypeKeys('F', {VK_CONTROL}).
 void TypeKeys(UINT virtualKey, std::initializer_list<UINT> held);
+// Characters typed on the keyboard, one key press each (as an input method sends them, whatever the layout).
+void TypeText(std::wstring_view text);
+
+// An edit control's selection [start, end) as EM_GETSEL gives it, in characters of its WM_GETTEXT text (up to
+// 65 535 characters).
+struct Selection {
+    DWORD start = 0;
+    DWORD end = 0;
+    bool operator==(const Selection&) const = default;
+};
+std::optional<Selection> SelectionOf(HWND edit);
 
 // Multi-line edit: EM_GETFIRSTVISIBLELINE, EM_GETLINECOUNT, EM_LINESCROLL.
 int FirstVisibleLineOf(HWND edit);
@@ -86,6 +97,8 @@ std::wstring TabCaptionOf(HWND tabControl, int index);
 std::wstring ToolbarButtonTextOf(HWND toolbar, int index);
 // The text of the tooltip tool for tool (a TTF_IDISHWND tool registered by toolOwner), from tooltip.
 std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool);
+// The texts of every tool of a tooltip window, in the order the window keeps them.
+std::vector<std::wstring> ToolTextsOf(HWND tooltip);
 // The same from whichever tooltip window of the tool owner's process holds the tool: a program may have several
 // (the lamps', a balloon's); empty when none holds it.
 std::wstring ToolTextOf(HWND toolOwner, HWND tool);
