@@ -90,6 +90,15 @@ std::string TextFileBytes(std::wstring_view text) {
     return "\xEF\xBB\xBF" + TextToBytes(lines, CP_UTF8);
 }
 
+// Ctrl+F, Ctrl+C, Ctrl+A, Ctrl+S, F3, Shift+F3, Shift+F10 and the App key.
+bool IsPaneKey(UINT key, bool control, bool shift, bool alt) {
+    if (alt) return false;
+    if (key == VK_F3) return !control;
+    if (key == VK_F10) return shift && !control;
+    if (key == VK_APPS) return !control && !shift;
+    return control && !shift && (key == 'F' || key == 'C' || key == 'A' || key == 'S');
+}
+
 TTTOOLINFOW TipTool(HWND form, HWND pane, const wchar_t* text) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -123,6 +132,12 @@ void PaneTools::Build(HINSTANCE instance) {
     }
 }
 
+HWND PaneTools::ShownPane() const {
+    for (const HWND pane : panes_)
+        if (IsWindowVisible(pane)) return pane;
+    return nullptr;
+}
+
 HWND PaneTools::PaneOf(HWND window) const {
     for (const HWND pane : panes_)
         if (window && window == pane) return pane;
@@ -142,22 +157,29 @@ bool PaneTools::OnKey(const MSG& msg) {
         return true;
     }
     swallowKeyUp_ = 0;
-    const HWND pane = PaneOf(msg.hwnd);
-    if (!pane && !InFindDialog(msg.hwnd)) return false;
-    HideNotFound();
     const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0, alt = GetKeyState(VK_MENU) < 0;
-    if (key == VK_F3 && !control && !alt) {
+    HWND pane = PaneOf(msg.hwnd);
+    const bool inDialog = !pane && InFindDialog(msg.hwnd);
+    // Two panes are out of the tab order: from the tabs, a pane's keys reach the pane of the tab shown, and the
+    // focus goes into it.
+    if (!pane && msg.hwnd == controls_[L"PageControl1"] && IsPaneKey(key, control, shift, alt)) {
+        pane = ShownPane();
+        if (pane) SetFocus(pane);
+    }
+    if (!pane && !inDialog) return false;
+    HideNotFound();
+    if (!IsPaneKey(key, control, shift, alt)) return false;
+    if (key == VK_F3) {
         if (const HWND target = pane ? pane : findTarget_) FindAgain(target, shift);
         return true;
     }
-    if (!pane || alt) return false;
-    if ((key == VK_F10 && shift && !control) || (key == VK_APPS && !control && !shift)) {
+    if (!pane) return false;
+    switch (key) {
+    case VK_F10:
+    case VK_APPS:
         swallowKeyUp_ = key;
         ShowMenu(pane, std::nullopt);
         return true;
-    }
-    if (!control || shift) return false;
-    switch (key) {
     case 'F': OpenFind(pane); return true;
     case 'C': Copy(pane); return true;
     case 'A': SelectAll(pane); return true;

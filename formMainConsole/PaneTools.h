@@ -42,6 +42,8 @@ public:
 private:
     // The pane that window is, or none.
     HWND PaneOf(HWND window) const;
+    // The pane of the tab shown, or none.
+    HWND ShownPane() const;
     bool InFindDialog(HWND window) const;
     void OpenFind(HWND pane);
     // The next match in the pane, searching down or up with the dialog's word and case.

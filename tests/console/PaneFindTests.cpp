@@ -118,6 +118,36 @@ TEST_F(PaneFind, CtrlFInEachPaneOpensTheSystemsFindDialogOnceAndEnterSelectsAMat
     }
 }
 
+// The ports and log panes are out of the tab order, so a keyboard alone reaches them from the tabs: there a pane's
+// keys go to the pane of the tab shown, and the focus with them.
+TEST_F(PaneFind, FromTheTabsCtrlFFindsInThePaneOfTheTabShownAndTheFocusGoesThere) {
+    const std::wstring word = L"hedef";
+    const std::wstring text = LogLines(30, {{20, L" hedef bulundu"}});
+    const HWND tabs = Control(L"PageControl1");
+    for (const PaneKind& kind : {kPorts, kLog}) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(Push(Session(), kind, text));
+        const HWND pane = Control(kind.pane);
+        ASSERT_TRUE(FocusPane(Session(), kind, Selection{0, 0}));
+        // Tab goes round the controls of the tab shown and comes to the tabs.
+        for (int press = 0; press < 8 && FocusOf(Main()) != tabs; ++press) {
+            const HWND before = FocusOf(Main());
+            TypeKey(VK_TAB);
+            WaitUntil([&] { return FocusOf(Main()) != before; }, 2s);
+        }
+        ASSERT_EQ(FocusOf(Main()), tabs) << "Tab left the focus on " << Printable(FocusName(Main()));
+
+        const HWND dialog = OpenFindDialog(Session());
+        ASSERT_NE(dialog, nullptr) << "Ctrl+F on the tabs brought no find dialog to the front";
+        ASSERT_TRUE(FillFindDialog(dialog, word, false, false));
+        TypeKey(VK_RETURN);
+        EXPECT_TRUE(SelectionBecomes(pane, Matches(TextOf(pane), word, false).at(0)));
+        ASSERT_TRUE(CloseFindDialog(dialog));
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(Main()) == pane; }))
+            << "after the dialog the focus is on " << Printable(FocusName(Main()));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 enum class Key { Enter, F3InDialog, ShiftF3InDialog, F3InPane, ShiftF3InPane };
