@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,8 @@ void FocusOn(const ConsoleSession& session, std::wstring_view name, bool byClick
         ClickInto(session.Control(name));
         ASSERT_TRUE(WaitForFocus(session.Main(), name)) << Printable(FocusName(session.Main()));
     } else {
-        ASSERT_TRUE(TabTo(session.Main(), name)) << Printable(name) << ": the focus is on "
-                                                 << Printable(FocusName(session.Main()));
+        ASSERT_TRUE(TabTo(session.Main(), name))
+            << Printable(name) << ": the focus is on " << Printable(FocusName(session.Main()));
     }
 }
 
@@ -98,7 +99,18 @@ void SwitchToTab(const ConsoleSession& session, int tab) {
 }
 
 std::u16string ServerMessage() {
-    return FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"1.0", u"7",
+    return FieldMessage({u"SERVER",
+                         u"srv",
+                         u"db",
+                         u"usr",
+                         u"pwd",
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         u"1.0",
+                         u"7",
                          FromWide(std::to_wstring(kCommandPort))});
 }
 
@@ -106,7 +118,7 @@ std::u16string ServerMessage() {
 // Tab order
 
 struct OffTheOrder {
-    const wchar_t* control; // a control out of the tab order, clicked into
+    const wchar_t* control;  // a control out of the tab order, clicked into
     const wchar_t* next;     // where Tab goes from it
     const wchar_t* previous; // where Shift+Tab goes from it
 };
@@ -139,8 +151,9 @@ const std::vector<TabOrderCase>& TabOrderCases() {
         {0, {L"PageControl1", L"Memo1", L"BitBtn1"}, {{L"Edit1", L"Memo1", L"PageControl1"}}},
         {1, {L"PageControl1", L"BitBtn1"}, {{L"Memo3", L"BitBtn1", L"PageControl1"}}},
         {2, {L"PageControl1", L"BitBtn1"}, {{L"MemoLog", L"BitBtn1", L"PageControl1"}}},
-        {3, CompanionTabOrder(), {{L"EditHalvarDosyaYolu", L"Button1", L"PageControl1"},
-                                  {L"EditTamriskDosyaYolu", L"Button4", L"BitBtn6"}}},
+        {3,
+         CompanionTabOrder(),
+         {{L"EditHalvarDosyaYolu", L"Button1", L"PageControl1"}, {L"EditTamriskDosyaYolu", L"Button4", L"BitBtn6"}}},
     };
     return cases;
 }
@@ -169,8 +182,9 @@ TEST(Keyboard, TabAndShiftTabGoRoundEachTabsOrderAndOutOfThePanesAndCtrlTabSwitc
         for (std::size_t step = c.order.size(); step >= 1; --step) {
             const std::wstring& expected = c.order[step - 1];
             Type(VK_TAB, {VK_SHIFT});
-            ASSERT_TRUE(WaitForFocus(main, expected)) << "Shift+Tab before " << Printable(c.order[step % c.order.size()])
-                                                      << " went to " << Printable(FocusName(main));
+            ASSERT_TRUE(WaitForFocus(main, expected))
+                << "Shift+Tab before " << Printable(c.order[step % c.order.size()]) << " went to "
+                << Printable(FocusName(main));
         }
 
         // A pane or path out of the tab order lets Tab and Shift+Tab move on from where it stands.
@@ -280,10 +294,24 @@ void AnswerBox(ConsoleSession& session, std::wstring_view caption, std::wstring_
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
 }
 
+// The other program that a case puts in front of the console. It stays open until the test has checked the focus, as
+// an operator's other program does: closed at once, while the X server may still give it the input focus, it would
+// take the console's activation with it.
+std::optional<ForeignWindow>& OtherProgram() {
+    static std::optional<ForeignWindow> other;
+    return other;
+}
+
 const BoxCase kBoxCases[] = {
     // Enter on a check box presses the save button; the box that confirms is closed by Esc, which then is the
     // box's and not the window's.
-    {"Information", 3, L"ChkMesajAl", false, L"BitBtn2", true, [](ConsoleSession&) { Type(VK_RETURN); },
+    {"Information",
+     3,
+     L"ChkMesajAl",
+     false,
+     L"BitBtn2",
+     true,
+     [](ConsoleSession&) { Type(VK_RETURN); },
      [](ConsoleSession& s) {
          const HWND box = WaitForDialog(s.Process().Id(), kTitle);
          ASSERT_NE(box, nullptr);
@@ -293,12 +321,29 @@ const BoxCase kBoxCases[] = {
          ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
      }},
     // Before any SERVER a run button's command fails on port 0 with the socket error.
-    {"Error", 3, L"BitBtnHalvarRun", false, L"BitBtn3", false, [](ConsoleSession&) { Type(VK_RETURN); },
+    {"Error",
+     3,
+     L"BitBtnHalvarRun",
+     false,
+     L"BitBtn3",
+     false,
+     [](ConsoleSession&) { Type(VK_RETURN); },
      [](ConsoleSession& s) { AnswerBox(s, kTitle, L"127.0.0.1:0 adresine gönderim", L"TAMAM"); }},
-    {"Confirmation", 0, L"Memo1", false, L"BitBtn1", true,
+    {"Confirmation",
+     0,
+     L"Memo1",
+     false,
+     L"BitBtn1",
+     true,
      [](ConsoleSession& s) { ASSERT_TRUE(ClickToolbarButton(s.Control(L"ToolBar1"), 0)); },
      [](ConsoleSession& s) { AnswerBox(s, L"Onay", L"", L"&Hayır"); }},
-    {"FileDialog", 3, L"Button2", false, L"ChkPennickAutoRun", false, [](ConsoleSession&) { Type(VK_RETURN); },
+    {"FileDialog",
+     3,
+     L"Button2",
+     false,
+     L"ChkPennickAutoRun",
+     false,
+     [](ConsoleSession&) { Type(VK_RETURN); },
      [](ConsoleSession& s) {
          const HWND dialog = WaitForOpenDialog(s.Process().Id());
          ASSERT_NE(dialog, nullptr) << "no open dialog";
@@ -306,9 +351,15 @@ const BoxCase kBoxCases[] = {
          ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
      }},
     // Another program in front, then the console again.
-    {"AnotherWindow", 2, L"MemoLog", true, L"BitBtn1", false, [](ConsoleSession&) {},
+    {"AnotherWindow",
+     2,
+     L"MemoLog",
+     true,
+     L"BitBtn1",
+     false,
+     [](ConsoleSession&) {},
      [](ConsoleSession& s) {
-         const ForeignWindow other(L"Harness other program", RECT{0, 0, 300, 200});
+         const ForeignWindow& other = OtherProgram().emplace(L"Harness other program", RECT{0, 0, 300, 200});
          ASSERT_TRUE(other.BringToFront());
          ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }));
          ASSERT_TRUE(BringToForeground(s.Main()));
@@ -344,6 +395,7 @@ TEST_P(FocusAfterABox, IsGivenBackToTheControlThatHadItAndTabGoesOnFromThere) {
     for (const auto& message : session.Service().TakeAll()) {
         EXPECT_NE(message.text, u"OUT:") << "the console said goodbye";
     }
+    OtherProgram().reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(, FocusAfterABox, ::testing::ValuesIn(kBoxCases),
