@@ -5,6 +5,9 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-10}"
 cd "$ROOT"
+# A save test makes a folder unwritable for real (chattr +i) and lets it go at its end; a run stopped half-way
+# may leave one behind, which not even root could remove.
+[ -d build ] && chattr -R -i build 2>/dev/null
 rm -rf build
 mkdir -p build/soak
 passed=0
