@@ -144,7 +144,11 @@ std::optional<ShortcutTarget> ReadShortcut(const std::wstring& linkPath) {
     return target;
 }
 
-std::vector<DWORD> ChildProcessesOf(DWORD parentId) {
+// The copies of itself that an NSIS uninstaller starts (NSIS 3.08 runs it as "Un.exe" from the temporary folder).
+// Wine's own programs that a setup or uninstaller starts as well are not waited for: winemenubuilder.exe for each
+// shortcut made, and the desktop's explorer.exe when it is the prefix's first window, which lasts as long as the
+// prefix's server.
+std::vector<DWORD> NsisCopiesStartedBy(DWORD parentId) {
     std::vector<DWORD> children;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
@@ -153,7 +157,7 @@ std::vector<DWORD> ChildProcessesOf(DWORD parentId) {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == parentId) {
+        if (entry.th32ParentProcessID == parentId && _wcsicmp(entry.szExeFile, L"Un.exe") == 0) {
             children.push_back(entry.th32ProcessID);
         }
     }
@@ -171,7 +175,7 @@ std::vector<DWORD> ChildProcessesOf(DWORD parentId) {
     }
     FILETIME runStart{}, unused{};
     GetProcessTimes(run.Handle(), &runStart, &unused, &unused, &unused);
-    for (const DWORD child : ChildProcessesOf(run.Id())) {
+    for (const DWORD child : NsisCopiesStartedBy(run.Id())) {
         const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child);
         if (process == nullptr) {
             continue; // ended already
