@@ -10,6 +10,10 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are 
 
 std::wstring AsWide(std::u16string_view text);
 std::u16string FromWide(std::wstring_view text);
+// The same characters, seen as UTF-16 without a copy.
+inline std::u16string_view Utf16View(std::wstring_view text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
 
 // Bytes to text and back in a code page; CP_ACP is the system's ANSI code page.
 std::u16string BytesToText(std::string_view bytes, UINT codePage = CP_ACP);

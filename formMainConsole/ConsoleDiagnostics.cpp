@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "protocol/Numbers.h"
+
 namespace {
 
 constexpr std::u16string_view kNewLine = u"\r\n";
@@ -59,12 +61,7 @@ std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
     };
     line(u"Pelorin Console tanılama bilgisi, " + facts.now);
     line(u"Konsol: Uyarlama " + facts.consoleVersion + u" Derleme " + facts.consoleBuild);
-    const std::u16string port = facts.port == 0 ? u"bilinmiyor" : [&] {
-        std::u16string digits;
-        for (unsigned value = facts.port; value != 0; value /= 10)
-            digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-        return digits;
-    }();
+    const std::u16string port = facts.port == 0 ? std::u16string(u"bilinmiyor") : ToDecimal(facts.port);
     line(u"Servis: Uyarlama " + facts.serviceVersion + u" Derleme " + facts.serviceBuild + u", PL Port " + port);
     line(u"Son SERVER: " + OrNever(facts.lastServer));
     line(u"Son PRGSTAT: " + OrNever(facts.lastRunStates));

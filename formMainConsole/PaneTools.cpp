@@ -23,10 +23,6 @@ namespace {
 // The dialog's word buffer holds twice what the dialog is told, whether it reads the length as bytes or characters.
 constexpr WORD kFindWhatBytes = 512 * sizeof(wchar_t) / 2;
 
-std::u16string_view Utf16(std::wstring_view text) {
-    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
-}
-
 // Both cases as one: the system's upper case, with the Turkish dotted capital I taken as I, so that "istanbul",
 // "İSTANBUL" and "ISTANBUL" find one another.
 std::wstring Folded(std::wstring text) {
@@ -281,7 +277,7 @@ void PaneTools::Find(HWND pane, bool down) {
     const bool matchCase = (find_.Flags & FR_MATCHCASE) != 0;
     const std::wstring text = matchCase ? WindowText(pane) : Folded(WindowText(pane));
     const std::wstring sought = matchCase ? word : Folded(word);
-    const auto match = FindMatch(Utf16(text), Utf16(sought), SelectionOf(pane), down);
+    const auto match = FindMatch(Utf16View(text), Utf16View(sought), SelectionOf(pane), down);
     if (!match) {
         SayNotFound(pane, word);
         return;

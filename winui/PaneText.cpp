@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "base/Handles.h"
+#include "base/WideText.h"
 #include "winui/Controls.h"
 #include "winui/PaneSpan.h"
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::u16string_view Utf16(std::wstring_view text) {
-    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
-}
 
 // The top of a line in the pane's client coordinates; above the client area for a line scrolled out of view.
 int LineTop(HWND pane, int line) {
@@ -90,8 +87,8 @@ void EndSteps(HWND pane, PaneText& state) {
 
 bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::chrono::steady_clock::duration budget) {
     const auto start = std::chrono::steady_clock::now();
-    const std::u16string_view given = MemoText(Utf16(text));
-    const std::vector<PaneEdit> edits = PaneEdits(Utf16(state.shown), given);
+    const std::u16string_view given = MemoText(Utf16View(text));
+    const std::vector<PaneEdit> edits = PaneEdits(Utf16View(state.shown), given);
     if (edits.empty()) {
         state.selection.reset();
         if (state.underWay) EndSteps(pane, state);
@@ -108,7 +105,7 @@ bool ReplacePaneText(HWND pane, PaneText& state, std::wstring_view text, std::ch
     const bool selected = selection.has_value();
     const std::wstring before = selected ? state.shown : std::wstring();
     const auto follow = [&] {
-        if (selection) selection = KeptSelection(Utf16(before), Utf16(state.shown), *selection);
+        if (selection) selection = KeptSelection(Utf16View(before), Utf16View(state.shown), *selection);
         if (selection && selection->from == selection->to && selection->from == 0) selection.reset();
         return selection;
     };
