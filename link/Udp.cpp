@@ -2,12 +2,15 @@
 
 #include <process.h>
 #include <ws2tcpip.h>
+#include <mswsock.h>
 
 #include <array>
 #include <string>
 #include <utility>
 
+#include "base/WideText.h"
 #include "base/WinError.h"
+#include "link/PortBindFailure.h"
 #include "link/PortOwner.h"
 
 namespace {
@@ -25,6 +28,16 @@ std::wstring Endpoint(std::uint16_t port) { return L"127.0.0.1:" + std::to_wstri
 constexpr DWORD kReopenPause = 1000; // milliseconds
 constexpr int kAttemptsBeforeReport = 5;
 constexpr DWORD kHealthCheckPause = 30000; // milliseconds: each look wakes the thread, so it looks seldom
+
+// Windows reports the "port unreachable" that a datagram to a port where nothing listens brings back as
+// WSAECONNRESET on the socket's next sendto or recvfrom: the poll's "SET:" to a service that is down would turn
+// into an error box, or into a listener that drops a datagram for nothing. Datagrams are fire-and-forget here, so
+// the socket is told to keep such reports to itself. A system without the control reports nothing anyway.
+void IgnorePortUnreachable(SOCKET socket) noexcept {
+    BOOL report = FALSE;
+    DWORD returned = 0;
+    WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
+}
 
 } // namespace
 
@@ -67,6 +80,7 @@ void UdpListener::Open() {
     // Kept only once whole, so that a failed attempt leaves nothing open.
     UniqueSocket opened(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (!opened) ThrowLastSocketError(L"UDP soketi");
+    IgnorePortUnreachable(opened.Get());
 
     // No other program may share the port or take it over while the listener holds it.
     const BOOL exclusive = TRUE;
@@ -83,13 +97,12 @@ void UdpListener::Open() {
     const sockaddr_in address = LoopbackAddress(port_);
     if (bind(opened.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
         const int code = WSAGetLastError();
-        std::wstring what = L"UDP portu " + Endpoint(port_) + L" bağlanamadı";
-        // Say which program holds the port, so the operator knows what to close.
+        std::optional<std::u16string> holder;
         if (code == WSAEADDRINUSE)
-            if (const auto owner = FindUdpPortOwner(port_))
-                throw PlatformError(SystemErrorMessage(what, static_cast<unsigned long>(code)) +
-                                    L".\nPortu kullanan: " + DescribePortOwner(*owner) + L".");
-        ThrowSystemError(what, static_cast<unsigned long>(code));
+            if (const auto owner = FindUdpPortOwner(port_)) holder = FromWide(DescribePortOwner(*owner));
+        throw PlatformError(SystemErrorMessage(L"UDP portu " + Endpoint(port_) + L" bağlanamadı",
+                                               static_cast<unsigned long>(code)) +
+                            AsWide(PortBindHint(code, port_, holder)));
     }
 
     UniqueHandle readable(WSACreateEvent());
@@ -188,11 +201,20 @@ bool UdpListener::ReceiveUntilFailure(char* buffer, std::size_t size) {
     return true;
 }
 
+void UdpSender::Open() {
+    UniqueSocket opened(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    if (!opened) ThrowLastSocketError(L"UDP soketi");
+    IgnorePortUnreachable(opened.Get());
+    // Bound to the loopback address before the first send, so that the socket never holds a port on every address
+    // (which the system would otherwise choose at the first sendto) and a firewall has nothing to ask about.
+    const sockaddr_in address = LoopbackAddress(0);
+    if (bind(opened.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR)
+        ThrowLastSocketError(L"UDP gönderici soketi " + Endpoint(0));
+    socket_ = std::move(opened);
+}
+
 void UdpSender::Send(std::string_view bytes, std::uint16_t port) {
-    if (!socket_) {
-        socket_ = UniqueSocket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-        if (!socket_) ThrowLastSocketError(L"UDP soketi");
-    }
+    if (!socket_) Open();
     const sockaddr_in address = LoopbackAddress(port);
     if (sendto(socket_.Get(),
                bytes.data(),

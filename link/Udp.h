@@ -76,12 +76,16 @@ private:
     UniqueHandle thread_;
 };
 
-// Sends single datagrams to 127.0.0.1; its socket opens at the first send on a port the system chooses.
+// Sends single datagrams to 127.0.0.1; its socket opens at the first send, bound to 127.0.0.1 on a port the system
+// chooses. A datagram to a port where nothing listens is lost without a word, then and at later sends.
 class UdpSender {
 public:
-    // Throws PlatformError when the socket layer refuses the datagram or the destination (port 0 among them).
+    // Throws PlatformError when the socket layer refuses the datagram or the destination. Windows takes a
+    // datagram to port 0 and sends nothing: a caller that must not send there refuses it itself.
     void Send(std::string_view bytes, std::uint16_t port);
 
 private:
+    void Open();
+
     UniqueSocket socket_;
 };

@@ -8,6 +8,7 @@
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "ProcessSockets.h"
 #include "WinePath.h"
 #include "base/WideText.h"
 #include "link/PortOwner.h"
@@ -90,21 +91,11 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
 
 // Closes the console's socket bound to 127.0.0.1:port; false when no handle of the process is that socket.
 bool CloseSocketInside(HANDLE process, std::uint16_t port) {
-    for (ULONG_PTR value = 4; value < 65536; value += 4) {
-        const auto handle = reinterpret_cast<HANDLE>(value);
-        HANDLE copy = nullptr;
-        if (!DuplicateHandle(process, handle, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) continue;
-        sockaddr_in bound{};
-        int length = sizeof bound;
-        const bool isSocket =
-            getsockname(reinterpret_cast<SOCKET>(copy), reinterpret_cast<sockaddr*>(&bound), &length) == 0;
-        const bool isIt = isSocket && bound.sin_family == AF_INET && ntohs(bound.sin_port) == port &&
-                          bound.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
-        // CloseHandle, not closesocket: under Wine closesocket refuses a socket that another process made.
-        CloseHandle(copy);
-        if (!isIt) continue;
+    for (const SocketInProcess& socket : BoundSocketsOf(process)) {
+        if (ntohs(socket.bound.sin_port) != port || socket.bound.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) continue;
         // Taken out of the console into this process, and closed here.
-        if (!DuplicateHandle(process, handle, GetCurrentProcess(), &copy, 0, FALSE,
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(process, socket.handle, GetCurrentProcess(), &copy, 0, FALSE,
                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE))
             return false;
         CloseHandle(copy);
@@ -170,6 +161,26 @@ TEST(LinkListener, SaysSoWhenAnotherProgramTakesItsPortMeanwhileAndListensOnceIt
     EXPECT_TRUE(ShownWhileSent(session, u"once-free", 20s))
         << "the console did not listen again: Edit1 shows " << Printable(session.Text(L"Edit1"));
     EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "told more than once";
+    EXPECT_EQ(session.Close(), 0u);
+}
+
+// Every socket of the console is bound to the loopback address: the listener and the sender alike, so nothing of the
+// console holds a port on every address, where another machine could reach it and a firewall would ask.
+TEST(LinkSockets, TheListenerAndTheSenderAreBoundToTheLoopbackAddressOnly) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    // The sender's socket opens with the first request.
+    ASSERT_TRUE(session.Service().WaitFor(u"SET:", 5s));
+    const std::vector<SocketInProcess> sockets = BoundSocketsOf(session.Process().Handle());
+    bool listener = false, sender = false;
+    for (const SocketInProcess& socket : sockets) {
+        const std::uint16_t port = ntohs(socket.bound.sin_port);
+        EXPECT_EQ(socket.bound.sin_addr.s_addr, htonl(INADDR_LOOPBACK)) << "the socket on port " << port;
+        (port == kConsolePort ? listener : sender) = true;
+    }
+    EXPECT_TRUE(listener) << "no socket holds " << kConsolePort;
+    EXPECT_TRUE(sender) << "no socket besides the listener's";
+    EXPECT_EQ(sockets.size(), 2u);
     EXPECT_EQ(session.Close(), 0u);
 }
 
