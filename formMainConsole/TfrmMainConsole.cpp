@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "base/WideText.h"
+#include "base/WinError.h"
 #include "formMainConsole/ConsoleDiagnostics.h"
 #include "formMainConsole/CompanionSettingsFile.h"
 #include "formMainConsole/DiagnosticsSources.h"
@@ -176,6 +177,12 @@ void TfrmMainConsole::OnDestroy() {
 }
 
 void TfrmMainConsole::SendLinkMessage(std::u16string_view message, std::uint16_t port) {
+    // Port 0 is the command port before any SERVER has named it. Windows would take the datagram, send nothing
+    // and report success, so the operator would never learn that the command went nowhere: it is refused here,
+    // on every system alike.
+    if (port == 0)
+        throw PlatformError(L"Servisin komut portu henüz bilinmiyor: servis kendini SERVER ile bildirmedi, servise "
+                            L"hiçbir şey gönderilmedi. Servis yanıt verince yeniden deneyin.");
     IdUDPClient1.Send(TextToBytes(ScrambleMessage(message, secret_, true)), port);
 }
 

@@ -27,6 +27,10 @@ namespace {
 using namespace harness;
 
 constexpr std::uint16_t kCommandPort = 44471;
+// What a command before the first SERVER says.
+constexpr std::wstring_view kPortNotKnownYet =
+    L"Servisin komut portu henüz bilinmiyor: servis kendini SERVER ile bildirmedi, servise hiçbir şey "
+    L"gönderilmedi. Servis yanıt verince yeniden deneyin.";
 const std::wstring kTitle = L"Tulvaro Pelorin Console";
 
 const wchar_t* const kPrograms[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
@@ -426,15 +430,14 @@ INSTANTIATE_TEST_SUITE_P(, CompanionSavingRefused,
                          ::testing::Values(Unwritable{"FileHeldOpen", true}, Unwritable{"FolderInItsPlace", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndShowsTheSocketErrorInsteadOfTheConfirmation) {
+TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndSaysTheServiceWasNotToldInsteadOfTheConfirmation) {
     CompanionConsole console;
     ASSERT_TRUE(console.Started());
     console.Tick(AutoRunBox(3));
     Click(console.Session().Control(L"BitBtn2"));
     const auto box = AnswerBox(console.Session());
     ASSERT_TRUE(box);
-    EXPECT_TRUE(box->message.starts_with(L"127.0.0.1:0 adresine gönderim")) << Printable(box->message);
-    EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
+    EXPECT_EQ(box->message, kPortNotKnownYet);
     EXPECT_TRUE(box->icon);
     EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "the confirmation followed the error";
     const auto lines = Lines(console.TulPaths());
@@ -652,11 +655,37 @@ struct CommandButton {
     const char16_t* message;
 };
 
-TEST_F(CompanionControl, ABeforeTheFirstServerShowsTheSocketError) {
+const wchar_t* const kCommandButtons[] = {L"BitBtnHalvarRun",
+                                          L"BitBtnPennickRun",
+                                          L"BitBtnSorventRun",
+                                          L"BitBtnTamriskRun",
+                                          L"BitBtn3",
+                                          L"BitBtn4",
+                                          L"BitBtn6",
+                                          L"BitBtn5"};
+
+// Windows would take a datagram to port 0 and report success: the console itself says that the command went
+// nowhere.
+TEST_F(CompanionControl, EveryCommandBeforeTheFirstServerSaysTheCommandPortIsNotKnownYet) {
+    for (const wchar_t* name : kCommandButtons) {
+        Click(Control(name));
+        const auto box = AnswerBox(Session());
+        ASSERT_TRUE(box) << Printable(name) << " showed no box";
+        EXPECT_EQ(box->message, kPortNotKnownYet) << Printable(name);
+        EXPECT_TRUE(box->icon) << Printable(name);
+        EXPECT_FALSE(AnswerBox(Session(), 0ms)) << Printable(name) << " showed a second box";
+    }
+    // Nothing went to the service's console port but its polls.
+    ASSERT_TRUE(Session().Service().Flush());
+    for (const auto& sent : Session().Service().TakeAll())
+        EXPECT_EQ(sent.text, u"SET:") << Printable(sent.text);
+    // Once the service has named its port, the same button sends its command.
+    ASSERT_TRUE(console_.Announce(commands_));
     Click(Control(L"BitBtn3"));
-    const auto box = AnswerBox(Session());
-    ASSERT_TRUE(box);
-    EXPECT_NE(box->message.find(L"(10022)"), std::wstring::npos) << Printable(box->message);
+    const auto sent = commands_.WaitForNext();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->text, u"KAPAT:HALVAR:");
+    EXPECT_TRUE(DialogsOf(Session().Process().Id()).empty());
 }
 
 TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothingElse) {

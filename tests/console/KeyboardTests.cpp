@@ -320,7 +320,7 @@ const BoxCase kBoxCases[] = {
          Type(VK_ESCAPE);
          ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
      }},
-    // Before any SERVER a run button's command fails on port 0 with the socket error.
+    // Before any SERVER a run button's command is refused: the command port is not known yet.
     {"Error",
      3,
      L"BitBtnHalvarRun",
@@ -328,7 +328,7 @@ const BoxCase kBoxCases[] = {
      L"BitBtn3",
      false,
      [](ConsoleSession&) { Type(VK_RETURN); },
-     [](ConsoleSession& s) { AnswerBox(s, kTitle, L"127.0.0.1:0 adresine gönderim", L"TAMAM"); }},
+     [](ConsoleSession& s) { AnswerBox(s, kTitle, L"Servisin komut portu henüz bilinmiyor", L"TAMAM"); }},
     {"Confirmation",
      0,
      L"Memo1",
