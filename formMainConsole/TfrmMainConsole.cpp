@@ -164,6 +164,18 @@ void TfrmMainConsole::OnClose() {
     DestroyWindow(Handle());
 }
 
+void TfrmMainConsole::EndSession() {
+    // Windows ends the process once it has told of the session's end, and sends no WM_CLOSE: the goodbye goes as at
+    // an ordinary close, and the window is destroyed now, so that the icon leaves the notification area and the
+    // listener stops before the process goes. Nothing is asked and nothing shown: a goodbye that fails is dropped,
+    // since nobody is left to read a box and the session's end cannot be refused.
+    try {
+        FormClose();
+    } catch (...) {
+    }
+    DestroyWindow(Handle());
+}
+
 void TfrmMainConsole::OnDestroy() {
     // No datagram is handled once the window is going away.
     if (IdUDPServer1) IdUDPServer1->Stop();
@@ -295,6 +307,12 @@ bool TfrmMainConsole::OnShortcutKey(const MSG& msg) { return paneTools_.OnKey(ms
 
 std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == DM_GETDEFID) return DefaultButtonId();
+    // Logoff, restart or shutdown: the console never stands in the way.
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    if (message == WM_ENDSESSION) {
+        if (wParam) EndSession();
+        return 0;
+    }
     if (const auto handled = paneTools_.OnMessage(message, wParam, lParam)) return handled;
     if (const auto handled = watch_.OnMessage(message, wParam, lParam)) return handled;
     if (message == WM_APP_LINK_QUIET) {

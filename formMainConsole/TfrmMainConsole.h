@@ -63,6 +63,8 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // The session ends (logoff, restart, shutdown): the close without the operator.
+    void EndSession();
     void Timer1Timer();
     void BitBtn1Click();
     void ToolButton7Click();

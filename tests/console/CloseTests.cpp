@@ -1,10 +1,16 @@
-// Every way the operator closes the console ends it with exit code 0 and one goodbye to the service.
+// Every way the operator closes the console ends it with exit code 0 and one goodbye to the service; so does the end
+// of the Windows session (logoff, restart, shutdown), which asks nothing and leaves no icon behind.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "ConsoleSession.h"
+#include "ModalBox.h"
+#include "NotificationArea.h"
+#include "formMainConsole/MainConsoleIds.h"
+
+#include <shellapi.h>
 
 namespace console_test {
 namespace {
@@ -46,6 +52,20 @@ void CloseDuringFlood(ConsoleSession& session) {
     flood.join();
 }
 
+// What the service heard of the console's end: its polls, and one "OUT:".
+void ExpectOneGoodbyeAmongPolls(FakeService& service) {
+    ASSERT_TRUE(service.Flush());
+    int outs = 0;
+    for (const auto& message : service.TakeAll()) {
+        if (message.text == u"OUT:") {
+            ++outs;
+        } else {
+            EXPECT_EQ(message.text, u"SET:") << "unexpected message at the end: " << Printable(message.text);
+        }
+    }
+    EXPECT_EQ(outs, 1);
+}
+
 const CloseWay kCloseWays[] = {
     {"KapatButton", [](ConsoleSession& s) { Click(s.Control(L"BitBtn1")); }},
     {"EscapeKey", [](ConsoleSession& s) { PostKeyPress(KeyTarget(s), VK_ESCAPE); }},
@@ -72,16 +92,7 @@ TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut) {
     ASSERT_TRUE(exitCode) << "the console did not end";
     EXPECT_EQ(*exitCode, 0u);
 
-    ASSERT_TRUE(service.Flush());
-    int outs = 0;
-    for (const auto& message : service.TakeAll()) {
-        if (message.text == u"OUT:") {
-            ++outs;
-        } else {
-            EXPECT_EQ(message.text, u"SET:") << "unexpected message at close: " << Printable(message.text);
-        }
-    }
-    EXPECT_EQ(outs, 1);
+    ExpectOneGoodbyeAmongPolls(service);
     EXPECT_TRUE(TopLevelWindows(L"TfrmMainConsole").empty());
     // Closing writes nothing: the companion settings file appears only through the save button.
     EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini"));
@@ -89,6 +100,43 @@ TEST_P(Closing, EndsWithExitCodeZeroAndSendsOneOut) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, Closing, ::testing::ValuesIn(kCloseWays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the shell still holds the console's icon: it takes a change only for an icon it holds.
+bool ShellHoldsIconOf(HWND console) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = console;
+    data.uID = kNotifyIconId;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// The session's end as the system brings it: WM_QUERYENDSESSION, then WM_ENDSESSION to every top-level window,
+// never WM_CLOSE. Wine's wineboot sends both, as Windows does at logoff.
+void EndTheSession() {
+    AppProcess wineboot = AppProcess::Launch(L"C:\\windows\\system32\\wineboot.exe", {}, L"--end-session");
+    ASSERT_TRUE(wineboot.WaitForExit(kPatience)) << "wineboot did not end";
+}
+
+TEST(SessionEnd, SaysGoodbyeOnceAsksNothingAndLeavesNoIcon) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    auto& service = session.Service();
+    ASSERT_TRUE(service.WaitFor(u"SET:", 5s));
+    const HWND main = session.Main();
+    ASSERT_TRUE(WaitUntil([&] { return ShellHoldsIconOf(main); })) << "the console showed no icon";
+    const std::size_t iconsBefore = TrayIcons().size();
+    ASSERT_GE(iconsBefore, 1u);
+
+    ASSERT_NO_FATAL_FAILURE(EndTheSession());
+    const auto exitCode = session.Process().WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the console outlived the session";
+    EXPECT_EQ(*exitCode, 0u);
+    EXPECT_TRUE(DialogsOf(session.Process().Id()).empty());
+
+    ExpectOneGoodbyeAmongPolls(service);
+    EXPECT_FALSE(ShellHoldsIconOf(main)) << "the console's icon was left to the shell";
+    EXPECT_EQ(TrayIcons().size(), iconsBefore - 1);
+}
 
 } // namespace
 } // namespace console_test
