@@ -51,6 +51,7 @@ inline void DeleteGdiObject(HGDIOBJ h) noexcept { DeleteObject(h); }
 inline void DestroyImageList(HIMAGELIST h) noexcept { ImageList_Destroy(h); }
 inline void DeleteGlobalAtom(ATOM a) noexcept { GlobalDeleteAtom(a); }
 inline void CloseRegistryKey(HKEY k) noexcept { RegCloseKey(k); }
+inline void DestroyIconHandle(HICON i) noexcept { DestroyIcon(i); }
 
 // Kernel objects: some creating calls say "none" with null, others with INVALID_HANDLE_VALUE.
 struct Kernel {
@@ -77,3 +78,5 @@ using UniqueRegion = UniqueAny<ZeroIsNone<HRGN, handle_kind::DeleteGdiObject>>;
 using UniqueImageList = UniqueAny<ZeroIsNone<HIMAGELIST, handle_kind::DestroyImageList>>;
 using UniqueGlobalAtom = UniqueAny<ZeroIsNone<ATOM, handle_kind::DeleteGlobalAtom>>;
 using UniqueRegistryKey = UniqueAny<ZeroIsNone<HKEY, handle_kind::CloseRegistryKey>>;
+// An icon of its own (LoadIconMetric, CreateIcon...), not one shared from the resources (LR_SHARED).
+using UniqueIcon = UniqueAny<ZeroIsNone<HICON, handle_kind::DestroyIconHandle>>;

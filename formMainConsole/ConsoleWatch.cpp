@@ -12,11 +12,6 @@ namespace {
 
 ProgramWatch::Moment Now() { return {ProgramWatch::Clock::now(), LocalClockTime()}; }
 
-HICON LoadLook(HINSTANCE instance, const wchar_t* name) {
-    return static_cast<HICON>(LoadImageW(
-        instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-}
-
 } // namespace
 
 ConsoleWatch::ConsoleWatch(const Form& form, std::function<void()> historyChanged,
@@ -30,8 +25,9 @@ void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
             return ReadProfileKey(settingsFile, section, key);
         });
     settings_ = read.settings;
-    looks_ = {
-        LoadLook(instance, L"TRAYWELL"), LoadLook(instance, L"TRAYSTOPPED"), LoadLook(instance, L"TRAYNOSERVICE")};
+    looks_ = {LoadNotifyIconPicture(instance, L"TRAYWELL"),
+              LoadNotifyIconPicture(instance, L"TRAYSTOPPED"),
+              LoadNotifyIconPicture(instance, L"TRAYNOSERVICE")};
     icon_.emplace(Window(), kNotifyIconId, WM_APP_NOTIFY_ICON);
     ShowIcon();
     if (!read.invalid.empty())
@@ -76,13 +72,17 @@ std::optional<LRESULT> ConsoleWatch::OnMessage(UINT message, WPARAM wParam, LPAR
     if (message != WM_APP_NOTIFY_ICON) return std::nullopt;
     POINT at{};
     switch (NotifyIcon::Parse(wParam, lParam, at)) {
-    case NotifyIcon::Event::Select: BringUp(); break;
+    // A click on a balloon (a toast on Windows 10 and 11) is the operator coming to see what it told.
+    case NotifyIcon::Event::Select:
+    case NotifyIcon::Event::BalloonClick: BringUp(); break;
     case NotifyIcon::Event::ContextMenu: {
-        const int chosen = TrackIconMenu(Window(),
-                                         at,
-                                         {{kIdIconShow, L"&Göster"},
-                                          {kIdIconCopyDiagnostics, L"&Tanılama bilgisini kopyala"},
-                                          {kIdIconClose, L"&Kapat"}});
+        const IconMenuResult menu = TrackIconMenu(Window(),
+                                                  at,
+                                                  {{kIdIconShow, L"&Göster"},
+                                                   {kIdIconCopyDiagnostics, L"&Tanılama bilgisini kopyala"},
+                                                   {kIdIconClose, L"&Kapat"}});
+        const int chosen = menu.chosen;
+        if (menu.leftByEsc) icon_->GiveFocusBack();
         if (chosen == kIdIconShow) BringUp();
         if (chosen == kIdIconCopyDiagnostics) copyDiagnostics_();
         // The ordinary close: "OUT:" is sent.
@@ -132,7 +132,7 @@ void ConsoleWatch::ShowIcon() {
         iconTimerSet_ = true;
         return;
     }
-    icon_->Show(looks_.at(static_cast<std::size_t>(look)), tip);
+    icon_->Show(looks_.at(static_cast<std::size_t>(look)).Get(), tip);
     shownLook_ = look;
     shownTip_ = std::move(tip);
     lastIconChange_ = now;

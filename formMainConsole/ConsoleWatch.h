@@ -54,7 +54,7 @@ private:
     HWND Window() const { return form_.Handle(); }
 
     const Form& form_;
-    std::array<HICON, 3> looks_{}; // shared icons of the resources, by ProgramWatch::Look
+    std::array<UniqueIcon, 3> looks_; // by ProgramWatch::Look, at the notification area's size
     std::function<void()> historyChanged_;
     std::function<void()> copyDiagnostics_;
     WindowSettings settings_;

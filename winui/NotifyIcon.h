@@ -1,7 +1,8 @@
 #pragma once
 // The window's icon in the notification area (Shell_NotifyIconW, NOTIFYICON_VERSION_4): its picture and tooltip,
 // its balloons, added again when the taskbar is made anew, and removed with the object. The shell tells the owner
-// of clicks and of the context menu through the callback message; Parse says which.
+// of clicks, of the context menu and of a click on a balloon (a toast on Windows 10 and 11) through the callback
+// message; Parse says which.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 
 #include <windows.h>
 #include <shellapi.h>
+
+#include "base/Handles.h"
 
 class NotifyIcon {
 public:
@@ -26,12 +29,16 @@ public:
     // The registered message "TaskbarCreated": the shell's notification area was made anew and holds no icon of
     // ours; true when it was that message, after the icon was added again.
     bool OnTaskbarCreated(UINT message);
+    // The icon's work with the operator is done without a choice (its menu left by Esc): the keyboard focus goes
+    // back to the notification area, where the operator was.
+    void GiveFocusBack() const;
     void Remove() noexcept;
 
     enum class Event {
         Other,
-        Select,      // a click, or Enter or Space on the focused icon
-        ContextMenu, // a right click, or the App key or Shift+F10 on the focused icon
+        Select,       // a click, or Enter or Space on the focused icon
+        ContextMenu,  // a right click, or the App key or Shift+F10 on the focused icon
+        BalloonClick, // a click on the icon's balloon or toast
     };
     // What a callback message tells; at is where the shell asks a menu to show (screen coordinates).
     static Event Parse(WPARAM wParam, LPARAM lParam, POINT& at);
@@ -49,6 +56,18 @@ private:
     std::wstring tip_;
 };
 
-// The icon's context menu at the point: the items' ids and captions, the first the default; the chosen id, or 0
-// when the menu was left. The owner is brought to the front first, so that the menu closes when it loses the focus.
-int TrackIconMenu(HWND owner, POINT at, const std::initializer_list<std::pair<int, const wchar_t*>>& items);
+// An icon of the resources at the size the notification area draws small icons on this screen. A process that
+// the manifest leaves unaware of the screen's DPI is told 16 pixels at any scale, and the shell would blow that up:
+// so the thread is made aware of the system's DPI for the load, where the system can (Windows 10 1607 and later).
+// Null when the resource cannot be loaded.
+UniqueIcon LoadNotifyIconPicture(HINSTANCE instance, const wchar_t* name);
+
+// How the icon's context menu ended.
+struct IconMenuResult {
+    int chosen = 0;         // the chosen item's id; 0 when the menu was left
+    bool leftByEsc = false; // left by the Esc key, rather than by a click elsewhere
+};
+
+// The icon's context menu at the point: the items' ids and captions, the first the default. The owner is brought
+// to the front first, so that the menu closes when it loses the focus.
+IconMenuResult TrackIconMenu(HWND owner, POINT at, const std::initializer_list<std::pair<int, const wchar_t*>>& items);

@@ -28,6 +28,7 @@
 #include "WindowProbe.h"
 #include "WinePath.h"
 #include "base/WideText.h"
+#include "formMainConsole/MainConsoleIds.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -276,6 +277,23 @@ TEST_F(ConsoleWatch, TheIconBringsUpTheMinimisedConsoleComesBackWithTheTaskbarAn
     EXPECT_TRUE(WaitUntil([&] { return PeerOutput().find("Konsol ayr\xC4\xB1ld\xC4\xB1.") != std::string::npos; }))
         << PeerOutput();
     EXPECT_TRUE(WaitUntil([] { return TrayIcons().empty(); })) << "an icon is left after the close";
+}
+
+// A click on a balloon, as the shell of Windows 10 and 11 tells it for a click on the toast: the icon's callback with
+// NIN_BALLOONUSERCLICK, in NOTIFYICON_VERSION_4's form (the event in the low word of lParam, the icon's id in the
+// high word, the anchor point in wParam). Wine's explorer shows no toasts, so the test is the shell here.
+void ClickBalloonOf(HWND console) {
+    PostMessageW(console, WM_APP_NOTIFY_ICON, MAKEWPARAM(10, 10), MAKELPARAM(NIN_BALLOONUSERCLICK, kNotifyIconId));
+}
+
+TEST_F(ConsoleWatch, AClickOnABalloonBringsUpTheMinimisedConsole) {
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(main_) != FALSE; }));
+    ClickBalloonOf(main_);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(main_) && !IsIconic(main_) && GetForegroundWindow() == main_; }))
+        << "iconic " << IsIconic(main_) << ", in front " << (GetForegroundWindow() == main_);
+    EXPECT_TRUE(DialogsOf(console_.Id()).empty());
 }
 
 TEST_F(ConsoleWatch, WithMinimizeToTrayTheMinimisedConsoleLeavesTheTaskbarAndTheIconBringsItBack) {
