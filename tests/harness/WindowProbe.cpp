@@ -345,7 +345,11 @@ std::wstring ToolbarButtonTextOf(HWND toolbar, int index) {
 }
 
 std::wstring TooltipTextOf(HWND tooltip, HWND toolOwner, HWND tool) {
-    RemoteMemory remote(ProcessIdOf(tooltip), sizeof(TTTOOLINFOW) + kRemoteTextChars * sizeof(wchar_t));
+    // A tooltip window can go while it is looked at (a balloon ends): a window that is gone has no process, and no
+    // text.
+    const DWORD owner = ProcessIdOf(tooltip);
+    if (owner == 0) return {};
+    RemoteMemory remote(owner, sizeof(TTTOOLINFOW) + kRemoteTextChars * sizeof(wchar_t));
     TTTOOLINFOW info{};
     info.cbSize = sizeof info;
     info.hwnd = toolOwner;
