@@ -23,7 +23,9 @@ TEST(PortBindHint, NamesTheHolderOrTheReservedRangesOrAddsNothing) {
         std::optional<std::u16string> holder;
         std::u16string hint;
     } cases[] = {
-        {"in use, holder named", kSocketAddressInUse, u"port_holder.exe (işlem 42)",
+        {"in use, holder named",
+         kSocketAddressInUse,
+         u"port_holder.exe (işlem 42)",
          u".\nPortu kullanan: port_holder.exe (işlem 42)."},
         {"in use, nobody named", kSocketAddressInUse, std::nullopt, u""},
         {"in a reserved range", kSocketAccessDenied, std::nullopt, reserved},
@@ -33,7 +35,8 @@ TEST(PortBindHint, NamesTheHolderOrTheReservedRangesOrAddsNothing) {
         {"no buffers", 10055, u"x.exe (işlem 7)", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PortBindHint(c.error, 44445, c.holder), c.hint) << c.name << ": " << Show(PortBindHint(c.error, 44445, c.holder));
+        EXPECT_EQ(PortBindHint(c.error, 44445, c.holder), c.hint)
+            << c.name << ": " << Show(PortBindHint(c.error, 44445, c.holder));
     EXPECT_NE(PortBindHint(kSocketAccessDenied, 80, std::nullopt).find(u"UDP portu 80,"), std::u16string::npos);
 }
 
