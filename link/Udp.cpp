@@ -100,9 +100,9 @@ void UdpListener::Open() {
         std::optional<std::u16string> holder;
         if (code == WSAEADDRINUSE)
             if (const auto owner = FindUdpPortOwner(port_)) holder = FromWide(DescribePortOwner(*owner));
-        throw PlatformError(SystemErrorMessage(L"UDP portu " + Endpoint(port_) + L" bağlanamadı",
-                                               static_cast<unsigned long>(code)) +
-                            AsWide(PortBindHint(code, port_, holder)));
+        throw PlatformError(
+            SystemErrorMessage(L"UDP portu " + Endpoint(port_) + L" bağlanamadı", static_cast<unsigned long>(code)) +
+            AsWide(PortBindHint(code, port_, holder)));
     }
 
     UniqueHandle readable(WSACreateEvent());

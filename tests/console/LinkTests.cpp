@@ -95,7 +95,12 @@ bool CloseSocketInside(HANDLE process, std::uint16_t port) {
         if (ntohs(socket.bound.sin_port) != port || socket.bound.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) continue;
         // Taken out of the console into this process, and closed here.
         HANDLE copy = nullptr;
-        if (!DuplicateHandle(process, socket.handle, GetCurrentProcess(), &copy, 0, FALSE,
+        if (!DuplicateHandle(process,
+                             socket.handle,
+                             GetCurrentProcess(),
+                             &copy,
+                             0,
+                             FALSE,
                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE))
             return false;
         CloseHandle(copy);
