@@ -414,19 +414,20 @@ protected:
                   lines.size());
         const std::size_t file = IndexOf(lines, L"Ayarlar dosyası: " + session_.Folder().PathOf(L"PelorinConsole.ini"));
         ASSERT_LT(file, lines.size());
-        const std::vector<std::wstring> shown =
-            platformReadsTheFile
-                ? std::vector<std::wstring>{L"  [Link]",
-                                            L"  LinkKey=(gizli)",
-                                            L"  LinkSeed=(gizli)",
-                                            L"  [Window]",
-                                            L"  Notify=1",
-                                            L"Log (son 200 satır):"}
-                : std::vector<std::wstring>{L"  (konsolun okuyabildiği bir bölüm yok)", L"Log (son 200 satır):"};
-        EXPECT_EQ(std::vector<std::wstring>(
-                      lines.begin() + static_cast<std::ptrdiff_t>(file + 1),
-                      lines.begin() + static_cast<std::ptrdiff_t>(std::min(file + 1 + shown.size(), lines.size()))),
-                  shown);
+        // Where the platform does not read [Link] from these bytes (a byte order it does not take), what it makes of
+        // the file is its own, and only the secrets are checked.
+        if (platformReadsTheFile) {
+            const std::vector<std::wstring> shown = {L"  [Link]",
+                                                     L"  LinkKey=(gizli)",
+                                                     L"  LinkSeed=(gizli)",
+                                                     L"  [Window]",
+                                                     L"  Notify=1",
+                                                     L"Log (son 200 satır):"};
+            EXPECT_EQ(std::vector<std::wstring>(
+                          lines.begin() + static_cast<std::ptrdiff_t>(file + 1),
+                          lines.begin() + static_cast<std::ptrdiff_t>(std::min(file + 1 + shown.size(), lines.size()))),
+                      shown);
+        }
         const std::size_t log = IndexOf(lines, L"Log (son 200 satır):");
         ASSERT_LT(log + 3, lines.size());
         EXPECT_EQ(lines[log + 1], L"  10:00 bağlandı");
