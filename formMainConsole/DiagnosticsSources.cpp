@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include <cstring>
-#include <string_view>
 
 #include "base/Handles.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
+#include "protocol/ProfileFile.h"
 
 namespace {
 
@@ -48,38 +48,27 @@ FileVersion ExecutableFileVersion() {
 
 SettingsFileFacts ReadSettingsFileFacts(const std::wstring& path) {
     SettingsFileFacts facts{FromWide(path), std::nullopt, {}};
-    const UniqueHandle file(CreateFileW(path.c_str(),
-                                        GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr,
-                                        OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
-    if (!file) {
-        const DWORD code = GetLastError();
-        facts.failure = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
-                            ? u"yok"
-                            : u"okunamadı: " + FromWide(SystemErrorText(code));
-        return facts;
-    }
-    std::string bytes;
-    char chunk[4096];
-    for (DWORD read = 0;; bytes.append(chunk, read)) {
-        if (!ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr)) {
-            facts.failure = u"okunamadı: " + FromWide(SystemErrorText(GetLastError()));
+    // The profile functions take a file that is not there or cannot be opened for an empty one: an open tells which.
+    {
+        const UniqueHandle file(CreateFileW(path.c_str(),
+                                            GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr,
+                                            OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL,
+                                            nullptr));
+        if (!file) {
+            const DWORD code = GetLastError();
+            facts.failure = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                                ? u"yok"
+                                : u"okunamadı: " + FromWide(SystemErrorText(code));
             return facts;
         }
-        if (read == 0) break;
     }
-    const std::string_view all(bytes);
-    if (all.starts_with("\xEF\xBB\xBF")) {
-        facts.text = BytesToText(all.substr(3), CP_UTF8);
-    } else if (all.starts_with("\xFF\xFE")) {
-        std::u16string wide((all.size() - 2) / 2, u'\0');
-        std::memcpy(wide.data(), all.data() + 2, wide.size() * 2);
-        facts.text = std::move(wide);
-    } else {
-        facts.text = BytesToText(all);
+    try {
+        facts.sections = ReadProfileSections(path);
+    } catch (const std::exception& failure) {
+        facts.failure = u"ayrıştırılamadı: " + FromWide(FailureText(failure));
     }
     return facts;
 }

@@ -15,6 +15,7 @@ struct FileVersion {
 // This executable's file version, from its version resource; empty texts without one.
 FileVersion ExecutableFileVersion();
 
-// The file's text, in UTF-8 or UTF-16 behind a byte-order mark, else in the ANSI code page; read without keeping
-// anyone else from it.
+// The file's sections and keys as the console reads them for use, through ReadProfileSections, so the same
+// reading and the same encoding; "yok" for a file that is not there, "okunamadı: ..." for one that cannot be
+// opened, "ayrıştırılamadı: ..." for one the profile functions cannot read whole.
 SettingsFileFacts ReadSettingsFileFacts(const std::wstring& path);

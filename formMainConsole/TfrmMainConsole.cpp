@@ -351,7 +351,7 @@ std::wstring TfrmMainConsole::Diagnostics() const {
     facts.lastServer = lastServerAt_;
     facts.lastRunStates = lastRunStatesAt_;
     facts.connections = FromWide(WindowText(controls_[L"Edit1"]));
-    // The user and the password stay out of it.
+    // The user stays out of it, and the password is masked.
     facts.databaseServer = SunucuAdi;
     facts.databaseName = DatabaseAdi;
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
@@ -361,5 +361,8 @@ std::wstring TfrmMainConsole::Diagnostics() const {
     facts.files.push_back(ReadSettingsFileFacts(TulPathsPath()));
     facts.files.push_back(ReadSettingsFileFacts(ExecutableFolder() + L"PelorinConsole.ini"));
     facts.log = FromWide(WindowText(controls_[PaneMemoName(PaneName::LogMemo)]));
+    // Only so that the text can mask them wherever they stand.
+    facts.password = Sifre;
+    facts.link = secret_;
     return AsWide(DiagnosticsText(facts));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Numbers.h"
 #include "protocol/TulPaths.h"
 
 struct WindowSettings {
@@ -18,6 +19,7 @@ struct InvalidSetting {
     std::u16string key;
     std::u16string value;
     bool defaultValue;
+    NumberFault fault = NumberFault::NotANumber;
 };
 
 struct WindowSettingsRead {
@@ -29,7 +31,8 @@ inline constexpr std::u16string_view kWindowSection = u"Window";
 
 WindowSettingsRead LoadWindowSettings(const KeyReader& read);
 
-// What the box says of the invalid values, one line each:
+// What the box says of the invalid values, one line each, the value quoted by QuotedSettingValue:
 // "C:\Pelorin\PelorinConsole.ini: [Window] Notify="yes" is not valid; expected a whole number (0 off, any other
-// on). The default 1 holds."
+// on). The default 1 holds.", or for a number too large: "... Notify="99999999999" is not valid: too large for a
+// 32-bit number. The default 1 holds."
 std::u16string InvalidSettingsText(std::u16string_view file, const std::vector<InvalidSetting>& invalid);

@@ -1,6 +1,7 @@
 // Any text a settings file can hold where a number is read: the switches and numbers of TulPaths.ini and the
 // link's key and seed of PelorinConsole.ini. Each reader is held against a plain reading of its rule, written
-// here digit by digit in wide arithmetic, so that no limit, sign or prefix can slip past it.
+// here digit by digit in wide arithmetic, so that no limit, sign or prefix can slip past it; and so is the reason
+// a refused number is given, too large for 32 bits or no number at all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +68,37 @@ std::optional<std::uint32_t> LinkSeed(std::u16string_view text) {
     return static_cast<std::uint32_t>(*value);
 }
 
+// One digit of base at least and nothing else, with a value above limit, however many digits there are.
+bool AboveLimit(std::u16string_view text, int base, std::uint64_t limit) {
+    if (text.empty()) return false;
+    unsigned __int128 value = 0;
+    for (const char16_t unit : text) {
+        const int digit = DigitValue(unit, base);
+        if (digit < 0) return false;
+        if (value <= limit) value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    }
+    return value > limit;
+}
+
+// Why a text that WholeNumber refuses is refused.
+NumberFault WholeNumberFaultOf(std::u16string_view text) {
+    if (text.starts_with(u"0x") || text.starts_with(u"0X") || text.starts_with(u"$")) {
+        const std::u16string_view digits = text.substr(text.starts_with(u"$") ? 1 : 2);
+        return AboveLimit(digits, 16, 0xFFFFFFFFu) ? NumberFault::TooLarge : NumberFault::NotANumber;
+    }
+    const bool negative = text.starts_with(u"-");
+    if (negative || text.starts_with(u"+")) text.remove_prefix(1);
+    if (!AboveLimit(text, 10, negative ? 2147483648u : 2147483647u)) return NumberFault::NotANumber;
+    return negative ? NumberFault::TooSmall : NumberFault::TooLarge;
+}
+
+// Why a text that LinkSeed refuses is refused.
+NumberFault LinkSeedFaultOf(std::u16string_view text) {
+    const bool above = text.starts_with(u"0x") || text.starts_with(u"0X") ? AboveLimit(text.substr(2), 16, 0xFFFFFFFFu)
+                                                                          : AboveLimit(text, 10, 0xFFFFFFFFu);
+    return above ? NumberFault::TooLarge : NumberFault::NotANumber;
+}
+
 bool LinkKey(std::u16string_view text) {
     if (text.size() != 5) return false;
     for (const char16_t unit : text)
@@ -82,12 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<std::int64_t> number = ParseWholeNumber(text);
     Require(number == WholeNumber(text));
+    if (!number) Require(WholeNumberFault(text) == WholeNumberFaultOf(text));
     for (const bool defaultValue : {false, true}) {
         Require(ReadSwitch(text, defaultValue) == (number ? *number != 0 : defaultValue));
         Require(ReadSwitch(std::nullopt, defaultValue) == defaultValue);
     }
 
     Require(ParseLinkSeed(text) == LinkSeed(text));
+    if (!LinkSeed(text)) Require(LinkSeedFault(text) == LinkSeedFaultOf(text));
     Require(IsValidLinkKey(text) == LinkKey(text));
     return 0;
 }

@@ -14,13 +14,22 @@ bool IsValidLinkKey(std::u16string_view text) {
     return true;
 }
 
+namespace {
+
+bool IsHexadecimalSeed(std::u16string_view text) { return text.starts_with(u"0x") || text.starts_with(u"0X"); }
+
+} // namespace
+
 std::optional<std::uint32_t> ParseLinkSeed(std::u16string_view text) {
     // Eight hexadecimal digits are 32 bits; a ninth could only be a leading zero or an overflow.
-    const bool hexadecimal = text.starts_with(u"0x") || text.starts_with(u"0X");
     const auto value =
-        hexadecimal ? ParseDigits(text.substr(2), 16, 0xFFFFFFFFu, 8) : ParseDigits(text, 10, 0xFFFFFFFFu);
+        IsHexadecimalSeed(text) ? ParseDigits(text.substr(2), 16, 0xFFFFFFFFu, 8) : ParseDigits(text, 10, 0xFFFFFFFFu);
     if (!value) {
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(*value);
+}
+
+NumberFault LinkSeedFault(std::u16string_view text) {
+    return IsHexadecimalSeed(text) ? DigitsFault(text.substr(2), 16, 0xFFFFFFFFu) : DigitsFault(text, 10, 0xFFFFFFFFu);
 }

@@ -12,6 +12,17 @@
 std::optional<std::uint64_t> ParseDigits(std::u16string_view digits, unsigned base, std::uint64_t limit,
                                          std::size_t maxDigits = SIZE_MAX);
 
+// Why a number's text was refused.
+enum class NumberFault {
+    NotANumber, // not in the number's form at all
+    TooLarge,   // in its form, but above the largest value it may have
+    TooSmall,   // in its form, but a negative number below the smallest value it may have
+};
+
+// Why ParseDigits refused digits: TooLarge when each of them is a digit of base and their value is above limit
+// (however many there are), else NotANumber.
+NumberFault DigitsFault(std::u16string_view digits, unsigned base, std::uint64_t limit);
+
 // A whole number in decimal text with an optional sign, within the signed 32-bit range; nothing else.
 std::optional<std::int32_t> StrToInt32(std::u16string_view text);
 
@@ -19,6 +30,8 @@ std::optional<std::int32_t> StrToInt32(std::u16string_view text);
 // range, or one to eight hexadecimal digits behind "0x", "0X" or "$", whose 32 bits are the number (so
 // "$FFFFFFFF" is -1). No sign before a prefix, no blanks, nothing else.
 std::optional<std::int64_t> ParseWholeNumber(std::u16string_view text);
+// Why ParseWholeNumber refused text: too large or too small for 32 bits, or no whole number at all.
+NumberFault WholeNumberFault(std::u16string_view text);
 
 // A switch: any number other than zero is on, zero is off; an absent key, an empty value or a text that is no
 // number gives the default.

@@ -5,12 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/ProfileSections.h"
 #include "protocol/TulPaths.h"
 
 // The key's value, or none when the file, the section or the key is absent. Never creates or changes the file.
 // Throws PlatformError for a value too long to be taken for anything but a damaged file (16 M characters).
 std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16string_view section,
                                              std::u16string_view key);
+
+// Every section of the file with its keys, each value read by ReadProfileKey: what a program that reads the file
+// key by key sees, in the file's order, through the platform's own reading of the file and its encoding. Empty for
+// an absent file and for one in which the platform finds no section. Throws PlatformError as ReadProfileKey does,
+// and for lists of names too long to be taken for anything but a damaged file.
+std::vector<ProfileSection> ReadProfileSections(const std::wstring& file);
 
 // TulPaths.ini through ReadProfileKey and LoadCompanionSettings: what the console shows and the service acts on.
 // A missing file or key gives the defaults, the Program Files directory asked for each absent DosyaYolu.

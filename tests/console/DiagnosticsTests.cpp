@@ -16,7 +16,9 @@
 #include "NotificationArea.h"
 #include "PaneDriving.h"
 #include "ScratchFolder.h"
+#include "SettingsFileText.h"
 #include "base/WideText.h"
+#include "link/LinkConfig.h"
 
 #include <commctrl.h>
 
@@ -151,7 +153,10 @@ std::string Shown(const std::vector<std::wstring>& lines) {
 
 class Diagnostics : public ::testing::Test {
 protected:
-    Diagnostics() : session_(kConsoleSettings, kSecret) { session_.Folder().WriteFile(L"TulPaths.ini", kTulPaths); }
+    Diagnostics(const std::string& settings = kConsoleSettings, const LinkSecret& secret = kSecret)
+        : session_(settings, secret) {
+        session_.Folder().WriteFile(L"TulPaths.ini", kTulPaths);
+    }
 
     // The pane's menu in the log pane, "&Tanılama bilgisini kopyala"; the clipboard's text then.
     std::wstring CopiedFromThePane() {
@@ -162,6 +167,24 @@ protected:
         EXPECT_NE(OpenContextMenu(session_, kLog, MenuKey::ShiftF10), nullptr);
         EXPECT_TRUE(ChooseByLetter(session_, L'T'));
         return WaitForClipboardChange(sentinel).value_or(L"<nothing copied>");
+    }
+
+    // The log pane's menu, "Tanılama bilgisini kay&det…": the save dialog it opens; nullptr for none.
+    HWND OpenTheSaveDialog() {
+        if (!BackToPane(session_, kLog) || !OpenContextMenu(session_, kLog, MenuKey::AppKey) ||
+            !ChooseByLetter(session_, L'D'))
+            return nullptr;
+        return WaitForSaveDialog(session_);
+    }
+
+    // The dialog answered with a new file's path: the text written there, read behind its UTF-8 byte-order mark.
+    std::wstring SavedThrough(HWND dialog) {
+        const std::wstring path = target_.PathOf(L"destek" + std::to_wstring(++saves_) + L".txt");
+        SaveAs(dialog, path);
+        if (!WaitUntil([&] { return !ReadWholeFile(path).empty(); })) return L"<no file>";
+        const std::string bytes = ReadWholeFile(path);
+        if (!bytes.starts_with("\xEF\xBB\xBF")) return L"<no byte-order mark>";
+        return AsWide(BytesToText(std::string_view(bytes).substr(3), CP_UTF8));
     }
 
     // Each line in the text's order; text separated by CR LF and nothing else.
@@ -194,6 +217,8 @@ protected:
     }
 
     ConsoleSession session_;
+    const ScratchFolder target_{L"pelorin-diagnostics"};
+    int saves_ = 0;
 };
 
 TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecret) {
@@ -305,21 +330,12 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
     ExpectNoSecret(text);
 
     // "Tanılama bilgisini kay&det…": the same text in a file, behind the UTF-8 byte-order mark.
-    const ScratchFolder target(L"pelorin-diagnostics");
     std::vector<std::wstring> stamps{MinuteStamp()};
-    ASSERT_TRUE(BackToPane(session_, kLog));
-    ASSERT_NE(OpenContextMenu(session_, kLog, MenuKey::AppKey), nullptr);
-    ASSERT_TRUE(ChooseByLetter(session_, L'D'));
-    const HWND dialog = WaitForSaveDialog(session_);
+    const HWND dialog = OpenTheSaveDialog();
     ASSERT_NE(dialog, nullptr) << "no save dialog";
     stamps.push_back(MinuteStamp());
     EXPECT_TRUE(IsStampedName(ProposedName(dialog), L"Tanılama", stamps)) << Utf8(ProposedName(dialog));
-    const std::wstring path = target.PathOf(L"destek.txt");
-    SaveAs(dialog, path);
-    ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(path).empty(); })) << "no file";
-    const std::string bytes = ReadWholeFile(path);
-    ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF")) << "no byte-order mark";
-    const std::wstring saved = AsWide(BytesToText(std::string_view(bytes).substr(3), CP_UTF8));
+    const std::wstring saved = SavedThrough(dialog);
     EXPECT_TRUE(EndsLinesWithCrLfOnly(saved));
     auto savedLines = SplitLines(saved);
     if (!savedLines.empty() && savedLines.back().empty()) savedLines.pop_back();
@@ -329,6 +345,137 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
     ExpectNoSecret(saved);
     EXPECT_EQ(session_.Close(), 0u);
 }
+
+// A settings file in each encoding the console may meet, a service that names the database password in its log and
+// sends control characters in its fields: the copied and the saved text hold no part of any secret, the file as
+// the console reads it, and the control characters as escapes.
+struct EncodingCase {
+    const char* name;
+    std::string (*bytes)(std::wstring_view text);
+};
+
+std::string BigEndianUtf16(std::wstring_view text) {
+    std::string bytes = "\xFE\xFF";
+    for (const wchar_t unit : text) {
+        bytes += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+    }
+    return bytes;
+}
+std::string LittleEndianUtf16(std::wstring_view text) { return Utf16File(text); }
+std::string Ansi(std::wstring_view text) { return TextToBytes(FromWide(text), CP_ACP); }
+
+// Chosen so that no run of four characters or more of them can stand in the text by chance: neither in the date,
+// the port or the versions, nor in the scratch folder's process id (a multiple of 4, which no run of the seed's or
+// the key's digits is).
+const LinkSecret kFileSecret{u"73519", 0x3E8D1C27u};
+const std::wstring kFilePassword = L"Kx9#vQ-Ölçü";
+const std::wstring kEncodedSettings = L"[Link]\r\nLinkKey=73519\r\nLinkSeed=0x3e8d1c27\r\n[Window]\r\nNotify=1\r\n";
+
+// The key and seed the console takes from these bytes: those of the file where the platform's profile functions
+// read its [Link] section, else the defaults. Asked of the platform, as the console asks it.
+LinkSecret SecretThePlatformReads(const std::string& bytes) {
+    const ScratchFolder probe(L"pelorin-probe");
+    probe.WriteFile(L"probe.ini", bytes);
+    wchar_t key[16] = {};
+    GetPrivateProfileStringW(L"Link", L"LinkKey", L"", key, 16, probe.PathOf(L"probe.ini").c_str());
+    if (key == AsWide(kFileSecret.linkKey)) return kFileSecret;
+    return {std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
+}
+
+class DiagnosticsOfAnEncoding : public Diagnostics, public ::testing::WithParamInterface<EncodingCase> {
+protected:
+    DiagnosticsOfAnEncoding()
+        : Diagnostics(GetParam().bytes(kEncodedSettings), SecretThePlatformReads(GetParam().bytes(kEncodedSettings))) {}
+
+    // No run of four characters or more of any secret, in any letter case.
+    static ::testing::AssertionResult HoldsNoPartOfASecret(std::wstring text) {
+        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+        wchar_t hex[16] = {};
+        std::swprintf(hex, 16, L"%X", kFileSecret.linkSeed);
+        for (std::wstring secret :
+             {kFilePassword, AsWide(kFileSecret.linkKey), std::to_wstring(kFileSecret.linkSeed), std::wstring(hex)}) {
+            CharUpperBuffW(secret.data(), static_cast<DWORD>(secret.size()));
+            for (std::size_t at = 0; at + 4 <= secret.size(); ++at)
+                if (text.find(secret.substr(at, 4)) != std::wstring::npos)
+                    return ::testing::AssertionFailure() << "\"" << Utf8(secret.substr(at, 4)) << "\" of a secret";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    void ExpectTheItems(const std::wstring& text, bool platformReadsTheFile) {
+        EXPECT_TRUE(EndsLinesWithCrLfOnly(text));
+        EXPECT_TRUE(HoldsNoPartOfASecret(text));
+        auto lines = SplitLines(text);
+        SCOPED_TRACE(Shown(lines));
+        EXPECT_NE(IndexOf(lines,
+                          L"Servis: Uyarlama 3.4\\r\\nKonsol\\x07\\x1B[2J Derleme 5\\x1B12, PL Port " +
+                              std::to_wstring(kCommandPort)),
+                  lines.size());
+        const std::size_t file = IndexOf(lines, L"Ayarlar dosyası: " + session_.Folder().PathOf(L"PelorinConsole.ini"));
+        ASSERT_LT(file, lines.size());
+        // Where the platform does not read [Link] from these bytes (a byte order it does not take), what it makes of
+        // the file is its own, and only the secrets are checked.
+        if (platformReadsTheFile) {
+            const std::vector<std::wstring> shown = {L"  [Link]",
+                                                     L"  LinkKey=(gizli)",
+                                                     L"  LinkSeed=(gizli)",
+                                                     L"  [Window]",
+                                                     L"  Notify=1",
+                                                     L"Log (son 200 satır):"};
+            EXPECT_EQ(std::vector<std::wstring>(
+                          lines.begin() + static_cast<std::ptrdiff_t>(file + 1),
+                          lines.begin() + static_cast<std::ptrdiff_t>(std::min(file + 1 + shown.size(), lines.size()))),
+                      shown);
+        }
+        const std::size_t log = IndexOf(lines, L"Log (son 200 satır):");
+        ASSERT_LT(log + 3, lines.size());
+        EXPECT_EQ(lines[log + 1], L"  10:00 bağlandı");
+        EXPECT_EQ(lines[log + 2], L"  10:01 hata: Login failed; Password=(gizli);User ID=operator;Data Source=db");
+        EXPECT_EQ(lines[log + 3], L"  10:02 zil\\x07 kaçış\\x1B[31m kırmızı\\x1B[0m");
+    }
+};
+
+TEST_P(DiagnosticsOfAnEncoding, GiveNoPartOfASecretAwayAndShowControlCharactersAsEscapes) {
+    const bool platformReadsTheFile =
+        SecretThePlatformReads(GetParam().bytes(kEncodedSettings)).linkKey == kFileSecret.linkKey;
+    ASSERT_TRUE(session_.Start());
+    FakeService& service = session_.Service();
+    service.Send(FieldMessage({u"SERVER",
+                               u"db",
+                               u"Pelorin",
+                               u"operator",
+                               FromWide(kFilePassword),
+                               u"",
+                               u"",
+                               u"",
+                               u"",
+                               u"",
+                               u"3.4\r\nKonsol\a\x1B[2J",
+                               u"5\x1B"
+                               u"12",
+                               FromWide(std::to_wstring(kCommandPort))}));
+    ASSERT_TRUE(session_.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]"));
+    ASSERT_TRUE(Push(session_,
+                     kLog,
+                     L"10:00 bağlandı\r\n10:01 hata: Login failed; Password=" + kFilePassword +
+                         L";User ID=operator;Data Source=db\r\n10:02 zil\a kaçış\x1B[31m kırmızı\x1B[0m"));
+
+    ExpectTheItems(CopiedFromThePane(), platformReadsTheFile);
+    const HWND dialog = OpenTheSaveDialog();
+    ASSERT_NE(dialog, nullptr) << "no save dialog";
+    ExpectTheItems(SavedThrough(dialog), platformReadsTheFile);
+    EXPECT_EQ(session_.Close(), 0u);
+}
+
+const EncodingCase kEncodingCases[] = {
+    {"BigEndianUtf16", &BigEndianUtf16},
+    {"LittleEndianUtf16", &LittleEndianUtf16},
+    {"Ansi", &Ansi},
+};
+
+INSTANTIATE_TEST_SUITE_P(SettingsFiles, DiagnosticsOfAnEncoding, ::testing::ValuesIn(kEncodingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The notification icon's menu holds the same item, after "&Göster".
 TEST_F(Diagnostics, TheNotificationIconsMenuCopiesThemToo) {

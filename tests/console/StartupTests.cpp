@@ -2,6 +2,9 @@
 // box and exit code 1.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "ConsoleSession.h"
 #include "ModalBox.h"
 #include "WinePath.h"
@@ -53,6 +56,7 @@ void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, con
     HWND box = WaitForDialog(process.Id(), L"Application Error");
     ASSERT_NE(box, nullptr) << "no \"Application Error\" box";
     EXPECT_TRUE(TopLevelWindows(L"TfrmMainConsole", process.Id(), true).empty()) << "a console window is shown";
+    EXPECT_TRUE(IsInsideWorkArea(box));
     const std::wstring message = DialogMessageOf(box);
     for (const auto& word : named) {
         EXPECT_NE(message.find(word), std::wstring::npos)
@@ -84,18 +88,16 @@ TEST(StartupFailure, PortTakenByAnotherProgramNamesThatProgram) {
     ASSERT_EQ(WaitForSingleObject(ready.Get(), 10000), WAIT_OBJECT_0) << "the holder did not take the port";
 
     AppProcess process = session.Launch();
-    ExpectApplicationErrorBox(
-        session,
-        process,
-        {L"Only one usage of each socket address",
-         L"Portu kullanan: port_holder.exe (işlem " + std::to_wstring(holder.Id()) + L")"});
+    ExpectApplicationErrorBox(session,
+                              process,
+                              {L"Only one usage of each socket address",
+                               L"Portu kullanan: port_holder.exe (işlem " + std::to_wstring(holder.Id()) + L")"});
 }
 
 struct InvalidCase {
     const char* name;
     std::string settings;
-    const wchar_t* key;
-    const wchar_t* value;
+    std::wstring said; // what the box says of the key and its value, after the file's name
 };
 
 class InvalidLinkSettings : public ::testing::TestWithParam<InvalidCase> {};
@@ -103,16 +105,39 @@ class InvalidLinkSettings : public ::testing::TestWithParam<InvalidCase> {};
 TEST_P(InvalidLinkSettings, StopTheStartNamingFileKeyAndValue) {
     ConsoleSession session(GetParam().settings);
     AppProcess process = session.Launch();
-    ExpectApplicationErrorBox(session, process, {L"PelorinConsole.ini", GetParam().key, GetParam().value});
+    ExpectApplicationErrorBox(session, process, {session.Folder().PathOf(L"PelorinConsole.ini") + GetParam().said});
 }
 
+// "L0001L0002...": a value whose start can be told from the rest of it.
+std::string Numbered(std::size_t length) {
+    std::string text;
+    for (int i = 1; text.size() < length; ++i) {
+        text += 'L';
+        text += std::to_string(10000 + i).substr(1);
+    }
+    return text.substr(0, length);
+}
+std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+const std::wstring kExpectedKey = L" geçersiz; beklenen: beş ondalık rakam.";
+const std::wstring kExpectedSeed =
+    L" geçersiz; beklenen: 32 bitlik işaretsiz bir sayı (ondalık ya da 0x ardından onaltılık).";
+const std::wstring kSeedTooLarge = L" geçersiz: 32 bitlik bir sayı için çok büyük.";
+
 const InvalidCase kInvalidCases[] = {
-    {"KeyWithLetters", LinkSettingsText("12ab", "0xDEADBEEF"), L"LinkKey", L"12ab"},
-    {"KeyTooShort", LinkSettingsText("1234", "0xDEADBEEF"), L"LinkKey", L"1234"},
-    {"KeyTooLong", LinkSettingsText("123456", "0xDEADBEEF"), L"LinkKey", L"123456"},
-    {"SeedNotHex", LinkSettingsText("48213", "0x12G4"), L"LinkSeed", L"0x12G4"},
-    {"SeedTooLarge", LinkSettingsText("48213", "4294967296"), L"LinkSeed", L"4294967296"},
-    {"SeedNegative", LinkSettingsText("48213", "-5"), L"LinkSeed", L"-5"},
+    {"KeyWithLetters", LinkSettingsText("12ab", "0xDEADBEEF"), L": [Link] LinkKey=\"12ab\"" + kExpectedKey},
+    {"KeyTooShort", LinkSettingsText("1234", "0xDEADBEEF"), L": [Link] LinkKey=\"1234\"" + kExpectedKey},
+    {"KeyTooLong", LinkSettingsText("123456", "0xDEADBEEF"), L": [Link] LinkKey=\"123456\"" + kExpectedKey},
+    {"KeyHuge",
+     LinkSettingsText(Numbered(3000), "0xDEADBEEF"),
+     L": [Link] LinkKey=\"" + Wide(Numbered(64)) + L"…\"" + kExpectedKey},
+    {"SeedNotHex", LinkSettingsText("48213", "0x12G4"), L": [Link] LinkSeed=\"0x12G4\"" + kExpectedSeed},
+    {"SeedNegative", LinkSettingsText("48213", "-5"), L": [Link] LinkSeed=\"-5\"" + kExpectedSeed},
+    {"SeedTooLarge", LinkSettingsText("48213", "4294967296"), L": [Link] LinkSeed=\"4294967296\"" + kSeedTooLarge},
+    {"SeedTooLargeHex", LinkSettingsText("48213", "0x123456789"), L": [Link] LinkSeed=\"0x123456789\"" + kSeedTooLarge},
+    {"SeedHugeNumber",
+     LinkSettingsText("48213", std::string(3000, '7')),
+     L": [Link] LinkSeed=\"" + std::wstring(64, L'7') + L"…\"" + kSeedTooLarge},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, InvalidLinkSettings, ::testing::ValuesIn(kInvalidCases),

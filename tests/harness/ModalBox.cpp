@@ -2,6 +2,9 @@
 
 #include <dlgs.h>
 
+#include <cstdio>
+#include <string>
+
 #include "WindowProbe.h"
 
 namespace harness {
@@ -88,6 +91,23 @@ std::wstring DialogMessageOf(HWND box) {
         message += text;
     }
     return message;
+}
+
+::testing::AssertionResult IsInsideWorkArea(HWND window) {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        return ::testing::AssertionFailure() << "no work area: " << GetLastError();
+    RECT shown{};
+    if (!GetWindowRect(window, &shown)) return ::testing::AssertionFailure() << "no window rectangle";
+    const auto described = [](const RECT& r) {
+        char text[96] = {};
+        std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", r.left, r.top, r.right, r.bottom);
+        return std::string(text);
+    };
+    if (shown.left >= work.left && shown.top >= work.top && shown.right <= work.right && shown.bottom <= work.bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window " << described(shown) << " is not inside the work area "
+                                         << described(work);
 }
 
 std::vector<std::wstring> ButtonTextsOf(HWND box) {

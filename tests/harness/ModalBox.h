@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "Wait.h"
 
 namespace harness {
@@ -32,6 +34,9 @@ HWND WaitForFindDialog(DWORD processId, std::chrono::milliseconds timeout = kPat
 std::wstring DialogMessageOf(HWND box);
 // Texts of its buttons, in child order.
 std::vector<std::wstring> ButtonTextsOf(HWND box);
+// True when the window's rectangle (GetWindowRect) lies wholly inside the work area of the primary screen, so that
+// every word of it can be read; otherwise the two rectangles are said in failure.
+::testing::AssertionResult IsInsideWorkArea(HWND window);
 // True when the box shows an icon (a STATIC control with SS_ICON holding one).
 bool HasIcon(HWND box);
 

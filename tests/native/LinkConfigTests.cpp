@@ -77,4 +77,27 @@ TEST(ParseLinkSeed, ReadsDecimalOrHexadecimal) {
     }
 }
 
+TEST(LinkSeedFault, TellsASeedTooLargeFromNoNumber) {
+    const struct {
+        std::u16string_view text;
+        NumberFault fault;
+    } cases[] = {
+        {u"4294967296", NumberFault::TooLarge},
+        {u"99999999999999999999999", NumberFault::TooLarge},
+        {u"0x123456789", NumberFault::TooLarge},
+        {u"0XFFFFFFFFF", NumberFault::TooLarge},
+        {u"0x000000001", NumberFault::NotANumber},
+        {u"-1", NumberFault::NotANumber},
+        {u"-99999999999", NumberFault::NotANumber},
+        {u"0x", NumberFault::NotANumber},
+        {u"0x12G4", NumberFault::NotANumber},
+        {u"$FFFFFFFFF", NumberFault::NotANumber},
+        {u"", NumberFault::NotANumber},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseLinkSeed(c.text)) << Show(c.text);
+        EXPECT_EQ(LinkSeedFault(c.text), c.fault) << Show(c.text);
+    }
+}
+
 } // namespace

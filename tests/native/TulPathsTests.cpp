@@ -57,6 +57,38 @@ TEST(ParseWholeNumber, ReadsDecimalAndBothHexadecimalPrefixes) {
     }
 }
 
+// A refused number is said to be too large only when it has a number's form and its value is past 32 bits.
+TEST(WholeNumberFault, TellsANumberTooLargeFromNoNumber) {
+    const struct {
+        std::u16string_view text;
+        NumberFault fault;
+    } cases[] = {
+        {u"2147483648", NumberFault::TooLarge},
+        {u"+2147483648", NumberFault::TooLarge},
+        {u"4294967296", NumberFault::TooLarge},
+        {u"99999999999", NumberFault::TooLarge},
+        {u"99999999999999999999999999999999999999", NumberFault::TooLarge},
+        {u"-2147483649", NumberFault::TooSmall},
+        {u"-99999999999", NumberFault::TooSmall},
+        {u"0x100000000", NumberFault::TooLarge},
+        {u"$123456789", NumberFault::TooLarge},
+        {u"0X1FFFFFFFFFFFFFFFF", NumberFault::TooLarge},
+        // Nine digits that hold a small value: refused for its length, but not too large.
+        {u"0x000000001", NumberFault::NotANumber},
+        {u"99999999999a", NumberFault::NotANumber},
+        {u" 99999999999", NumberFault::NotANumber},
+        {u"-0x100000000", NumberFault::NotANumber},
+        {u"0x", NumberFault::NotANumber},
+        {u"", NumberFault::NotANumber},
+        {u"yes", NumberFault::NotANumber},
+        {u"1e12", NumberFault::NotANumber},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseWholeNumber(c.text)) << Show(c.text);
+        EXPECT_EQ(WholeNumberFault(c.text), c.fault) << Show(c.text);
+    }
+}
+
 TEST(ReadSwitch, IsOnForAnyNumberButZeroAndTheDefaultForNoNumber) {
     const struct {
         std::optional<std::u16string> value;

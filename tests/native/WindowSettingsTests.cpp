@@ -68,4 +68,43 @@ TEST(WindowSettings, TheBoxNamesTheFileTheKeyTheValueAndTheDefault) {
               u"(0 kapalı, başka her sayı açık). Varsayılan 1 geçerli.");
 }
 
+// A value is quoted whole up to 64 characters, else its start and an ellipsis; a number past 32 bits is said to be
+// too large (or too small), not no number.
+TEST(WindowSettings, TheBoxQuotesTheStartOfALongValueAndSaysANumberIsTooLarge) {
+    const std::u16string huge(3000, u'y');
+    const std::u16string sixtyFour(64, u'z');
+    // A letter outside the basic plane whose pair would be cut by the 64th character.
+    const std::u16string pairAtTheEnd = std::u16string(63, u'a') + u"\U0001F600" + u"bbb";
+    const struct {
+        const char* what;
+        std::u16string value;
+        std::u16string shown;
+    } cases[] = {
+        {"64 characters, whole", sixtyFour, u"Notify=\"" + sixtyFour + u"\" geçersiz; beklenen: bir tam sayı"},
+        {"65 characters", sixtyFour + u"!", u"Notify=\"" + sixtyFour + u"…\" geçersiz; beklenen: bir tam sayı"},
+        {"3 000 characters", huge, u"Notify=\"" + huge.substr(0, 64) + u"…\" geçersiz; beklenen: bir tam sayı"},
+        {"a pair kept whole", pairAtTheEnd, u"Notify=\"" + std::u16string(63, u'a') + u"…\" geçersiz"},
+        {"too large", u"99999999999", u"Notify=\"99999999999\" geçersiz: 32 bitlik bir sayı için çok büyük."},
+        {"too large in hexadecimal",
+         u"0x100000000",
+         u"Notify=\"0x100000000\" geçersiz: 32 bitlik bir sayı için çok büyük."},
+        {"too small", u"-2147483649", u"Notify=\"-2147483649\" geçersiz: 32 bitlik bir sayı için çok küçük."},
+        {"a huge number: too large, its start quoted",
+         std::u16string(3000, u'9'),
+         u"Notify=\"" + std::u16string(64, u'9') +
+             u"…\" geçersiz: 32 bitlik bir sayı için çok büyük. Varsayılan 1 geçerli."},
+    };
+    for (const auto& c : cases) {
+        const WindowSettingsRead read =
+            LoadWindowSettings([&](std::u16string_view, std::u16string_view key) -> std::optional<std::u16string> {
+                if (key == u"Notify") return c.value;
+                return std::nullopt;
+            });
+        const std::u16string text = InvalidSettingsText(u"C:\\Pelorin\\PelorinConsole.ini", read.invalid);
+        EXPECT_TRUE(text.starts_with(u"C:\\Pelorin\\PelorinConsole.ini: [Window] " + c.shown)) << c.what;
+        EXPECT_TRUE(text.ends_with(u". Varsayılan 1 geçerli.")) << c.what;
+        EXPECT_LT(text.size(), 250u) << c.what; // of a value of 3 000 characters too
+    }
+}
+
 } // namespace
