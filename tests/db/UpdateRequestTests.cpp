@@ -179,6 +179,11 @@ protected:
         EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
     }
 
+    // The console's own PelorinConsole.ini, written anew: the console reads it at each write.
+    void WriteConsoleSettings(const std::string& databaseSection) {
+        session_->Folder().WriteFile(L"PelorinConsole.ini", TestSettingsText() + "[Database]\r\n" + databaseSection);
+    }
+
     std::unique_ptr<TestDatabase> a_;
     std::unique_ptr<ConsoleSession> session_;
     int nextTab_ = 1;
@@ -545,6 +550,49 @@ TEST_F(UpdateRequest, AnUpdateThatWaitsForALockEndsAtItsBound) {
     EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 0"), 1);
 
     ExpectALaterClickToWrite();
+}
+
+// [Database] Options, read at each write. A refused value: the standard error box naming the file and the key, the
+// value quoted by its start and what is wrong, no connection and nothing written. Then options that psqlODBC takes
+// (Encrypt it ignores): ConnSettings, SQL that the driver runs after the login, here naming the session, braced
+// with a doubled "}" inside. (psqlODBC runs each ";"-separated piece of it on its own, so none is used here.)
+TEST_F(UpdateRequest, OptionsReachTheDriverAndABadOneIsRefused) {
+    const std::string longValue = "Encrypt=" + std::string(200, 'x') + ";Trusted_Connection=Yes";
+    const struct {
+        const char* what;
+        std::string options;
+        std::wstring quoted;
+        std::wstring_view reason;
+    } refused[] = {
+        {"a key of the console's own",
+         "Encrypt=Optional;SERVER=10.0.0.9",
+         L"Options=\"Encrypt=Optional;SERVER=10.0.0.9\" geçersiz",
+         L"\"SERVER\" konsolun kendi bağlantı ayarıdır"},
+        {"an unclosed brace",
+         "ConnSettings={SET application_name = 'x'",
+         L"Options=\"ConnSettings={SET application_name = 'x'\" geçersiz",
+         L"\"ConnSettings\" değerinin \"{\" ile açılan kısmı kapanmıyor"},
+        {"a long value",
+         longValue,
+         L"Options=\"Encrypt=" + std::wstring(52, L'x') + L"…\" geçersiz",
+         L"\"Trusted_Connection\" konsolun kendi bağlantı ayarıdır"},
+    };
+    SendServer(Login{});
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        WriteConsoleSettings("Options=" + c.options + "\r\n");
+        const std::wstring message = ConfirmUpdateExpectingError();
+        EXPECT_NE(message.find(L"PelorinConsole.ini: [Database] " + c.quoted), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(c.reason), std::wstring::npos) << Utf8(message);
+        EXPECT_EQ(ConsoleConnections(), 0);
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+    }
+
+    WriteConsoleSettings("Options=Encrypt=Optional; ConnSettings={SET application_name = 'pelorin}}konsol'}\r\n");
+    ExpectALaterClickToWrite();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console' AND "
+                          u"application_name = 'pelorin}konsol'"),
+              1);
 }
 
 // PROGRAMSTATUS as a view whose trigger writes the row and counts none of it, as a driver that reports the count
