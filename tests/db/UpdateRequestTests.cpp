@@ -529,6 +529,27 @@ TEST_F(UpdateRequest, ALoginThatGetsNoAnswerEndsAtItsBound) {
     ExpectALaterClickToWrite();
 }
 
+// A driver that reports the time-out as HYT00, as Microsoft's SQL Server drivers do: FreeTDS, named by the
+// console's Driver key, before the same kind of silent server at SQL Server's port. The box then says in Turkish
+// that the server did not answer within the bound.
+TEST_F(UpdateRequest, ATimeOutThatTheDriverReportsAsSuchIsSaidInTurkish) {
+    SilentServer silent("127.0.0.3", 1433);
+    ASSERT_TRUE(silent.Listening()) << "no listener on 127.0.0.3:1433";
+    WriteConsoleSettings("Driver=FreeTDS\r\n");
+    Login quiet;
+    quiet.server = u"127.0.0.3";
+    SendServer(quiet);
+    const std::wstring message = ConfirmUpdateExpectingError(kPastTheBound);
+    EXPECT_GE(silent.Accepted(), 1u) << "the console did not reach the silent server";
+    EXPECT_TRUE(message.starts_with(L"Veritabanına bağlanılamadı.\nSunucu 15 saniye içinde yanıt vermedi.\n"))
+        << Utf8(message);
+    EXPECT_NE(message.find(L"[HYT00]"), std::wstring::npos) << Utf8(message);
+    EXPECT_EQ(message.find(AsWide(kConsolePassword)), std::wstring::npos) << "the password is shown";
+
+    WriteConsoleSettings("");
+    ExpectALaterClickToWrite();
+}
+
 // The service holds the row's lock for longer than a statement may wait: the update gives up at its bound, the box
 // says why, the row stays as the service left it, and once the lock has gone the next click writes.
 TEST_F(UpdateRequest, AnUpdateThatWaitsForALockEndsAtItsBound) {
