@@ -1,12 +1,29 @@
 #include "db/DatabaseSettingsFile.h"
 
+#include "base/WideText.h"
 #include "base/WinError.h"
-#include "db/ConnectionString.h"
 #include "protocol/ProfileFile.h"
 
-std::u16string ReadDatabaseDriver(const std::wstring& iniPath) {
-    const auto value = ReadProfileKey(iniPath, u"Database", u"Driver");
-    if (!value) return std::u16string(kDefaultOdbcDriver);
-    if (value->empty()) throw PlatformError(iniPath + L": [Database] Driver boş; bir ODBC sürücüsünün adı bekleniyor.");
-    return *value;
+namespace {
+
+// How much of an Options value a box quotes: it may be long, and a site may keep a secret in it.
+constexpr std::size_t kQuotedOptions = 60;
+
+} // namespace
+
+DatabaseSettings ReadDatabaseSettings(const std::wstring& iniPath) {
+    DatabaseSettings settings{std::u16string(kDefaultOdbcDriver), {}};
+    if (const auto driver = ReadProfileKey(iniPath, u"Database", u"Driver")) {
+        if (driver->empty())
+            throw PlatformError(iniPath + L": [Database] Driver boş; bir ODBC sürücüsünün adı bekleniyor.");
+        settings.driver = *driver;
+    }
+    if (const auto options = ReadProfileKey(iniPath, u"Database", u"Options")) {
+        ParsedConnectionOptions parsed = ParseConnectionOptions(*options);
+        if (parsed.fault)
+            throw PlatformError(iniPath + L": [Database] Options=\"" + AsWide(QuotedStart(*options, kQuotedOptions)) +
+                                L"\" geçersiz; " + AsWide(*parsed.fault) + L".");
+        settings.options = std::move(parsed.options);
+    }
+    return settings;
 }

@@ -1,8 +1,17 @@
 #pragma once
-// The console's database setting in its own PelorinConsole.ini: [Database] Driver, the ODBC driver that
-// reaches the service's database.
+// The console's database settings in its own PelorinConsole.ini, section [Database]: Driver, the ODBC driver that
+// reaches the service's database, and Options, attributes that the site adds to the connection string.
 #include <string>
+#include <vector>
 
-// The driver's name; "SQL Server" when the file or the key is absent. An empty value throws PlatformError
-// naming the file and the key.
-std::u16string ReadDatabaseDriver(const std::wstring& iniPath);
+#include "db/ConnectionString.h"
+
+struct DatabaseSettings {
+    std::u16string driver;
+    std::vector<ConnectionOption> options;
+};
+
+// Driver is "SQL Server" when the file or the key is absent; an empty one throws PlatformError naming the file and
+// the key. Options is read by ParseConnectionOptions; absent or empty, it adds nothing; one that breaks its rules
+// throws PlatformError naming the file and the key, quoting the value by its start and saying what is wrong.
+DatabaseSettings ReadDatabaseSettings(const std::wstring& iniPath);

@@ -4,8 +4,13 @@
 
 namespace {
 
-std::wstring Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
-    std::wstring text;
+struct Diagnosis {
+    std::wstring text; // "\n[SQLSTATE] message" per record
+    bool timedOut = false;
+};
+
+Diagnosis Diagnose(SQLSMALLINT handleType, SQLHANDLE handle) {
+    Diagnosis diagnosis;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLWCHAR state[6] = {};
         SQLINTEGER nativeError = 0;
@@ -14,20 +19,32 @@ std::wstring Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
         const SQLRETURN result =
             SQLGetDiagRecW(handleType, handle, record, state, &nativeError, message, SQL_MAX_MESSAGE_LENGTH, &length);
         if (!SQL_SUCCEEDED(result)) break;
-        std::wstring line = L"[" + std::wstring(reinterpret_cast<const wchar_t*>(state)) + L"] ";
+        const std::wstring stateText(reinterpret_cast<const wchar_t*>(state));
+        // HYT00: the login or query time-out ran out; HYT01: the connection's own time-out did.
+        if (stateText == L"HYT00" || stateText == L"HYT01") diagnosis.timedOut = true;
+        std::wstring line = L"[" + stateText + L"] ";
         line += reinterpret_cast<const wchar_t*>(message);
         while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r' || line.back() == L' '))
             line.pop_back();
-        text += L"\n" + line;
+        diagnosis.text += L"\n" + line;
     }
-    return text.empty() ? L"\nSürücü bir neden bildirmedi." : text;
+    if (diagnosis.text.empty()) diagnosis.text = L"\nSürücü bir neden bildirmedi.";
+    return diagnosis;
+}
+
+// "<what>", the line for a time-out when the driver reported one, then the driver's records.
+std::wstring FailureMessage(std::wstring_view what, const Diagnosis& diagnosis, std::uint32_t boundSeconds) {
+    std::wstring message(what);
+    if (diagnosis.timedOut) message += L"\nSunucu " + std::to_wstring(boundSeconds) + L" saniye içinde yanıt vermedi.";
+    return message + L"\n" + diagnosis.text;
 }
 
 } // namespace
 
 void CheckOdbc(SQLRETURN result, SQLSMALLINT handleType, SQLHANDLE handle, std::wstring_view what) {
     if (SQL_SUCCEEDED(result)) return;
-    throw OdbcError(std::wstring(what) + L"\n" + Diagnostics(handleType, handle));
+    // After the login, only a statement runs against a bound of the console's own.
+    throw OdbcError(FailureMessage(what, Diagnose(handleType, handle), kQueryTimeoutSeconds));
 }
 
 void OdbcConnection::Open(std::u16string connectionString) {
@@ -51,6 +68,15 @@ void OdbcConnection::Open(std::u16string connectionString) {
               environment_.Get(),
               L"ODBC hazırlanamadı.");
     connection_.Reset(connection);
+    // ADO's bound on a login: without one, a server that takes the connection and never answers holds the window
+    // for as long as the driver cares to wait.
+    CheckOdbc(SQLSetConnectAttrW(connection,
+                                 SQL_ATTR_LOGIN_TIMEOUT,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kLoginTimeoutSeconds)),
+                                 0),
+              SQL_HANDLE_DBC,
+              connection,
+              L"ODBC hazırlanamadı.");
 
     SQLSMALLINT outLength = 0;
     const SQLRETURN result = SQLDriverConnectW(connection,
@@ -63,9 +89,10 @@ void OdbcConnection::Open(std::u16string connectionString) {
                                                SQL_DRIVER_NOPROMPT);
     SecureZeroMemory(connectionString.data(), connectionString.size() * sizeof(char16_t));
     if (!SQL_SUCCEEDED(result)) {
-        const std::wstring reason = Diagnostics(SQL_HANDLE_DBC, connection);
+        const std::wstring message =
+            FailureMessage(L"Veritabanına bağlanılamadı.", Diagnose(SQL_HANDLE_DBC, connection), kLoginTimeoutSeconds);
         connection_.Reset();
-        throw OdbcError(L"Veritabanına bağlanılamadı.\n" + reason);
+        throw OdbcError(message);
     }
     session_.Reset(connection);
 }
@@ -83,6 +110,15 @@ OdbcStatement::OdbcStatement(const OdbcConnection& connection, std::u16string_vi
               connection.Handle(),
               L"Veritabanı komutu hazırlanamadı.");
     statement_.Reset(statement);
+    // ADO's CommandTimeout: a statement that waits longer, for a lock the service holds or a server gone quiet,
+    // fails rather than leave the window unanswering.
+    CheckOdbc(SQLSetStmtAttrW(statement,
+                              SQL_ATTR_QUERY_TIMEOUT,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)),
+                              0),
+              SQL_HANDLE_STMT,
+              statement,
+              L"Veritabanı komutu hazırlanamadı.");
     std::u16string text(sql);
     CheckOdbc(SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
               SQL_HANDLE_STMT,

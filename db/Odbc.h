@@ -27,7 +27,13 @@ using UniqueOdbcConnection = UniqueAny<ZeroIsNone<SQLHDBC, handle_kind::FreeOdbc
 using UniqueOdbcSession = UniqueAny<ZeroIsNone<SQLHDBC, handle_kind::DisconnectOdbc>>;
 using UniqueOdbcStatement = UniqueAny<ZeroIsNone<SQLHSTMT, handle_kind::FreeOdbcStatement>>;
 
-// "<what>" and, one per line, "[SQLSTATE] message" of each diagnostic record the driver left.
+// The bounds that ADO's components set by default, and so the console's: a login (ConnectionTimeout) and each
+// statement (CommandTimeout).
+inline constexpr std::uint32_t kLoginTimeoutSeconds = 15;
+inline constexpr std::uint32_t kQueryTimeoutSeconds = 30;
+
+// "<what>" and, one per line, "[SQLSTATE] message" of each diagnostic record the driver left; after "<what>", when
+// a record says HYT00 or HYT01, a line that the server did not answer within the bound.
 class OdbcError : public PlatformError {
 public:
     using PlatformError::PlatformError;
@@ -44,7 +50,8 @@ public:
     OdbcConnection& operator=(const OdbcConnection&) = delete;
 
     bool IsOpen() const noexcept { return static_cast<bool>(session_); }
-    // Connects without any prompt. The connection string (which may hold a password) is wiped once the driver
+    // Connects without any prompt, the login bounded by kLoginTimeoutSeconds; each statement on the connection is
+    // bounded by kQueryTimeoutSeconds. The connection string (which may hold a password) is wiped once the driver
     // has it, and no error text repeats it.
     void Open(std::u16string connectionString);
     void Close() noexcept;

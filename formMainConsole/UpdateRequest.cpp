@@ -25,7 +25,8 @@ void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int3
 void ProgramStatusWriter::Write(const ConnectionSettings& database, std::u16string_view ProgramAdi,
                                 std::int32_t Status) {
     DbTulvaro.Close();
-    DbTulvaro.Open(BuildConnectionString(ReadDatabaseDriver(ExecutableFolder() + L"PelorinConsole.ini"), database));
+    const DatabaseSettings site = ReadDatabaseSettings(ExecutableFolder() + L"PelorinConsole.ini");
+    DbTulvaro.Open(BuildConnectionString(site.driver, database, site.options));
     DsProgramStatus.Close();
     DsProgramStatus.Open(DbTulvaro, ProgramAdi);
     if (DsProgramStatus.FirstRow()) {

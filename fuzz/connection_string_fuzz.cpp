@@ -83,6 +83,9 @@ std::optional<std::vector<Attribute>> ParseOdbc(std::u16string_view text) {
     return attributes;
 }
 
+// Characters that no keyword may hold.
+constexpr std::u16string_view kForbidden = u"[]{}(),;?*=!@";
+
 // Bytes 0 to 9 stand for the characters that matter to the grammar; the others for themselves.
 char16_t Unit(std::uint8_t byte) {
     constexpr char16_t kSpecial[] = {u';', u'=', u'{', u'}', u' ', u'\t', u'[', u'(', u'@', u'\0'};
@@ -91,24 +94,50 @@ char16_t Unit(std::uint8_t byte) {
 
 } // namespace
 
-// Five texts (driver, server, database, user, password), separated by the byte 0xFF; a first byte 0xFE makes
-// the user "windowsdomainuser".
+// Six texts (driver, server, database, user, password, [Database] Options), separated by the byte 0xFF; a first
+// byte 0xFE makes the user "windowsdomainuser".
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const bool domainUser = size > 0 && data[0] == 0xFE;
     std::vector<std::u16string> fields(1);
     for (std::size_t i = domainUser ? 1 : 0; i < size; ++i) {
         if (data[i] == 0xFF) {
-            if (fields.size() == 5) break;
+            if (fields.size() == 6) break;
             fields.emplace_back();
         } else {
             fields.back() += Unit(data[i]);
         }
     }
-    fields.resize(5);
+    fields.resize(6);
     if (domainUser) fields[3] = std::u16string(kWindowsDomainUser);
 
+    // The options: what the console accepts holds no keyword by which it chooses the server or the login, none
+    // twice, none that the grammar forbids; and a text that the driver manager would read as it stands, holding
+    // none of those, is accepted as exactly what the driver manager reads.
+    const ParsedConnectionOptions options = ParseConnectionOptions(fields[5]);
+    std::vector<Attribute> optionAttributes;
+    for (const ConnectionOption& option : options.options) {
+        const std::u16string keyword = Upper(option.keyword);
+        Require(!keyword.empty() && keyword == Upper(Trimmed(option.keyword)));
+        Require(!IsConsoleOwnedKeyword(keyword) && keyword.find_first_of(kForbidden) == std::u16string::npos);
+        for (const Attribute& earlier : optionAttributes)
+            Require(earlier.first != keyword);
+        optionAttributes.emplace_back(keyword, option.value);
+    }
+    if (options.fault) Require(options.options.empty() && !options.fault->empty());
+    if (const auto plain = ParseOdbc(fields[5])) {
+        bool acceptable = true;
+        for (std::size_t i = 0; i < plain->size(); ++i) {
+            const std::u16string& keyword = (*plain)[i].first;
+            acceptable = acceptable && !IsConsoleOwnedKeyword(keyword) &&
+                         keyword.find_first_of(kForbidden) == std::u16string::npos;
+            for (std::size_t j = 0; j < i; ++j)
+                acceptable = acceptable && (*plain)[j].first != keyword;
+        }
+        if (acceptable) Require(!options.fault && optionAttributes == *plain);
+    }
+
     const ConnectionSettings settings{fields[1], fields[2], fields[3], fields[4]};
-    const std::u16string built = BuildConnectionString(fields[0], settings);
+    const std::u16string built = BuildConnectionString(fields[0], settings, options.options);
     const auto attributes = ParseOdbc(built);
     Require(attributes.has_value());
     std::vector<Attribute> expected{{u"DRIVER", fields[0]}, {u"SERVER", fields[1]}, {u"DATABASE", fields[2]}};
@@ -118,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.emplace_back(u"UID", fields[3]);
         expected.emplace_back(u"PWD", fields[4]);
     }
+    expected.insert(expected.end(), optionAttributes.begin(), optionAttributes.end());
     Require(*attributes == expected);
     // The value on its own reads back the same way.
     for (const std::u16string& field : fields) {

@@ -5,6 +5,7 @@
 # A test that stops the server and starts it again on the same port runs the script named in
 # PELORIN_TEST_PG_CONTROL: `sh <script> stop|start <result file>`; the result file gets pg_ctl's exit code once
 # pg_ctl is done (written whole, by a rename), for a caller that cannot wait on the process itself.
+# FreeTDS is registered too, for a driver that reports a login time-out as HYT00.
 # The console's default driver name "SQL Server" is registered for the PostgreSQL Unicode driver, so that the
 # console's own connection string is what reaches the server. libpq takes the port from PGPORT, since the
 # connection string names the server only.
@@ -49,12 +50,18 @@ Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
 [SQLite3]
 Description=SQLite3
 Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
+
+[FreeTDS]
+Description=FreeTDS, a driver that reports a time-out as HYT00 as Microsoft's SQL Server drivers do
+Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so
 INI
   : >"$PG_DIR/odbc/odbc.ini"
   export ODBCSYSINI="$PG_DIR/odbc"
   export PGPORT="$PG_PORT"
   export PELORIN_TEST_PG_ADMIN_PASSWORD="$password"
   export PELORIN_TEST_PG_CONTROL="$PG_DIR/server-control.sh"
+  # FreeTDS, which has no configuration file here, speaks SQL Server's protocol at SQL Server's port.
+  export TDSVER=7.4 TDSPORT=1433
 }
 
 # The server's start and stop with this cluster's options and the given port.

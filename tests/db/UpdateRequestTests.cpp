@@ -1,9 +1,17 @@
 // "GÜNCELLE" against a real PostgreSQL server: the real PelorinConsole.exe, the test playing the service that
 // names the database in SERVER, and the test looking at the server from its own administrator's connection.
 // The console logs in as pelorin_console, so pg_stat_activity shows exactly the console's connections.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -129,12 +137,12 @@ protected:
     }
 
     // Confirms and expects the write to fail with the error box; returns its message and closes it.
-    std::wstring ConfirmUpdateExpectingError() {
+    std::wstring ConfirmUpdateExpectingError(std::chrono::milliseconds patience = kPatience) {
         ClickUpdate();
         const HWND question = WaitForQuestion();
         if (question == nullptr) return {};
         PressButton(question, L"&Evet");
-        const HWND box = WaitUntil([&] { return ErrorBox() != nullptr; }) ? ErrorBox() : nullptr;
+        const HWND box = WaitUntil([&] { return ErrorBox() != nullptr; }, patience) ? ErrorBox() : nullptr;
         EXPECT_NE(box, nullptr) << "no error box";
         if (box == nullptr) return {};
         EXPECT_TRUE(HasIcon(box));
@@ -163,10 +171,84 @@ protected:
         return waits ? std::move(holder) : nullptr;
     }
 
+    // The real server's settings and a confirmed click: no box, and the flag raised.
+    void ExpectALaterClickToWrite() {
+        SendServer(Login{});
+        ConfirmUpdate();
+        ExpectNoBox();
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+    }
+
+    // The console's own PelorinConsole.ini, written anew: the console reads it at each write.
+    void WriteConsoleSettings(const std::string& databaseSection) {
+        session_->Folder().WriteFile(L"PelorinConsole.ini", TestSettingsText() + "[Database]\r\n" + databaseSection);
+    }
+
     std::unique_ptr<TestDatabase> a_;
     std::unique_ptr<ConsoleSession> session_;
     int nextTab_ = 1;
 };
+
+// Longer than the console's bounds on a login and a statement, so that a box that comes comes within it.
+constexpr auto kPastTheBound = 90s;
+
+// A database server that takes every connection and never says a word: a TCP listener that accepts, holds each
+// connection open and sends nothing, until it goes.
+class SilentServer {
+public:
+    SilentServer(const char* address, std::uint16_t port) {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        inet_pton(AF_INET, address, &where.sin_addr);
+        listening_ = listener_ != INVALID_SOCKET &&
+                     bind(listener_, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 &&
+                     listen(listener_, 8) == 0;
+        if (listening_) {
+            acceptor_ = std::thread([this] {
+                for (;;) {
+                    const SOCKET connection = accept(listener_, nullptr, nullptr);
+                    if (connection == INVALID_SOCKET) return;
+                    const std::lock_guard lock(mutex_);
+                    accepted_.push_back(connection);
+                }
+            });
+        }
+    }
+    ~SilentServer() {
+        // Closing the listener ends the acceptor's accept.
+        closesocket(listener_);
+        if (acceptor_.joinable()) acceptor_.join();
+        for (const SOCKET connection : accepted_)
+            closesocket(connection);
+        WSACleanup();
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool Listening() const noexcept { return listening_; }
+    std::size_t Accepted() {
+        const std::lock_guard lock(mutex_);
+        return accepted_.size();
+    }
+
+private:
+    SOCKET listener_ = INVALID_SOCKET;
+    bool listening_ = false;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::vector<SOCKET> accepted_;
+};
+
+// The test server's port, which libpq takes from PGPORT since the console names the server only.
+std::uint16_t ServerPort() {
+    wchar_t text[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"PGPORT", text, 16);
+    return length == 0 || length >= 16 ? 0 : static_cast<std::uint16_t>(std::wcstoul(text, nullptr, 10));
+}
 
 TEST_F(UpdateRequest, DoesNothingBeforeAnyServerMessage) {
     ClickUpdate();
@@ -314,10 +396,7 @@ TEST_F(UpdateRequest, FailedConnectionsShowTheDriversReasonAndALaterClickSucceed
     }
     EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
 
-    SendServer(Login{});
-    ConfirmUpdate();
-    ExpectNoBox();
-    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
+    ExpectALaterClickToWrite();
 }
 
 TEST_F(UpdateRequest, AMissingTableIsReportedAndNothingWritten) {
@@ -429,6 +508,112 @@ TEST_F(UpdateRequest, AStoppedServerFailsClearlyAndTheNextClickAfterItsReturnWri
         ExpectNoBox();
         EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"), 1);
     }
+}
+
+// A server that takes the connection and never answers: the login gives up at its bound, the box says why, nothing
+// is written, and the next click with the real server's settings writes.
+TEST_F(UpdateRequest, ALoginThatGetsNoAnswerEndsAtItsBound) {
+    SilentServer silent("127.0.0.3", ServerPort());
+    ASSERT_TRUE(silent.Listening()) << "no listener on 127.0.0.3:" << ServerPort();
+    Login quiet;
+    quiet.server = u"127.0.0.3";
+    SendServer(quiet);
+    const std::wstring message = ConfirmUpdateExpectingError(kPastTheBound);
+    EXPECT_EQ(silent.Accepted(), 1u) << "the console did not reach the silent server";
+    EXPECT_TRUE(message.starts_with(L"Veritabanına bağlanılamadı.\n")) << Utf8(message);
+    // psqlODBC passes the bound to libpq as connect_timeout, and says so in libpq's words.
+    EXPECT_NE(message.find(L"timeout expired"), std::wstring::npos) << Utf8(message);
+    EXPECT_EQ(message.find(AsWide(kConsolePassword)), std::wstring::npos) << "the password is shown";
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+
+    ExpectALaterClickToWrite();
+}
+
+// A driver that reports the time-out as HYT00, as Microsoft's SQL Server drivers do: FreeTDS, named by the
+// console's Driver key, before the same kind of silent server at SQL Server's port. The box then says in Turkish
+// that the server did not answer within the bound.
+TEST_F(UpdateRequest, ATimeOutThatTheDriverReportsAsSuchIsSaidInTurkish) {
+    SilentServer silent("127.0.0.3", 1433);
+    ASSERT_TRUE(silent.Listening()) << "no listener on 127.0.0.3:1433";
+    WriteConsoleSettings("Driver=FreeTDS\r\n");
+    Login quiet;
+    quiet.server = u"127.0.0.3";
+    SendServer(quiet);
+    const std::wstring message = ConfirmUpdateExpectingError(kPastTheBound);
+    EXPECT_GE(silent.Accepted(), 1u) << "the console did not reach the silent server";
+    EXPECT_TRUE(message.starts_with(L"Veritabanına bağlanılamadı.\nSunucu 15 saniye içinde yanıt vermedi.\n"))
+        << Utf8(message);
+    EXPECT_NE(message.find(L"[HYT00]"), std::wstring::npos) << Utf8(message);
+    EXPECT_EQ(message.find(AsWide(kConsolePassword)), std::wstring::npos) << "the password is shown";
+
+    WriteConsoleSettings("");
+    ExpectALaterClickToWrite();
+}
+
+// The service holds the row's lock for longer than a statement may wait: the update gives up at its bound, the box
+// says why, the row stays as the service left it, and once the lock has gone the next click writes.
+TEST_F(UpdateRequest, AnUpdateThatWaitsForALockEndsAtItsBound) {
+    a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS) VALUES ('TulvaroDownload', 0)");
+    SendServer(Login{});
+    const auto service = ConfirmWhileTheRowIsLocked();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ErrorBox() != nullptr; }, kPastTheBound)) << "no error box";
+    const HWND box = ErrorBox();
+    const std::wstring message = DialogMessageOf(box);
+    EXPECT_TRUE(message.starts_with(L"Veritabanı komutu çalıştırılamadı.\n")) << Utf8(message);
+    // psqlODBC passes the bound to the server as statement_timeout, which cancels the statement.
+    EXPECT_NE(message.find(L"statement timeout"), std::wstring::npos) << Utf8(message);
+    EXPECT_EQ(message.find(L"başkası tarafından"), std::wstring::npos) << Utf8(message);
+    PressButton(box, L"TAMAM");
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    Handled();
+    service->Commit();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE STATUS = 0"), 1);
+
+    ExpectALaterClickToWrite();
+}
+
+// [Database] Options, read at each write. A refused value: the standard error box naming the file and the key, the
+// value quoted by its start and what is wrong, no connection and nothing written. Then options that psqlODBC takes
+// (Encrypt it ignores): ConnSettings, SQL that the driver runs after the login, here naming the session, braced
+// with a doubled "}" inside. (psqlODBC runs each ";"-separated piece of it on its own, so none is used here.)
+TEST_F(UpdateRequest, OptionsReachTheDriverAndABadOneIsRefused) {
+    const std::string longValue = "Encrypt=" + std::string(200, 'x') + ";Trusted_Connection=Yes";
+    const struct {
+        const char* what;
+        std::string options;
+        std::wstring quoted;
+        std::wstring_view reason;
+    } refused[] = {
+        {"a key of the console's own",
+         "Encrypt=Optional;SERVER=10.0.0.9",
+         L"Options=\"Encrypt=Optional;SERVER=10.0.0.9\" geçersiz",
+         L"\"SERVER\" konsolun kendi bağlantı ayarıdır"},
+        {"an unclosed brace",
+         "ConnSettings={SET application_name = 'x'",
+         L"Options=\"ConnSettings={SET application_name = 'x'\" geçersiz",
+         L"\"ConnSettings\" değerinin \"{\" ile açılan kısmı kapanmıyor"},
+        {"a long value",
+         longValue,
+         L"Options=\"Encrypt=" + std::wstring(52, L'x') + L"…\" geçersiz",
+         L"\"Trusted_Connection\" konsolun kendi bağlantı ayarıdır"},
+    };
+    SendServer(Login{});
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        WriteConsoleSettings("Options=" + c.options + "\r\n");
+        const std::wstring message = ConfirmUpdateExpectingError();
+        EXPECT_NE(message.find(L"PelorinConsole.ini: [Database] " + c.quoted), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(c.reason), std::wstring::npos) << Utf8(message);
+        EXPECT_EQ(ConsoleConnections(), 0);
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+    }
+
+    WriteConsoleSettings("Options=Encrypt=Optional; ConnSettings={SET application_name = 'pelorin}}konsol'}\r\n");
+    ExpectALaterClickToWrite();
+    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console' AND "
+                          u"application_name = 'pelorin}konsol'"),
+              1);
 }
 
 // PROGRAMSTATUS as a view whose trigger writes the row and counts none of it, as a driver that reports the count
