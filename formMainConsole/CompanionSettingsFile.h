@@ -36,13 +36,16 @@ public:
     // cannot hold: an ANSI file (a new one is ANSI) holds only what the system's ANSI code page holds, and the
     // profile functions would write another character in its place. A UTF-16 file holds every value.
     void RefuseWhatTheFileCannotHold(const std::vector<SettingsEntry>& entries) const;
-    // Writes one key into the copy, making the copy at the first key; throws "Unable to write to <file>".
+    // Writes one key into the copy, making the copy at the first key; throws "Unable to write to <file>". A folder
+    // that refuses the copy while the file itself takes writes (a site that lets its operators write the one
+    // file) has the keys written into the file itself, as the profile functions write them: that save is not whole
+    // or nothing.
     void Write(const SettingsEntry& entry);
-    // Hands the copy to the disk and reads every key back from it; throws when it cannot or when a key reads back
-    // otherwise than it was written.
+    // Hands what was written to the disk and reads every key back from it; throws when it cannot or when a key
+    // reads back otherwise than it was written.
     void Flush(const std::vector<SettingsEntry>& entries);
     // Puts the copy in the file's place in one step, with the file's attributes and access rights; throws
-    // "Unable to write to <file>".
+    // "Unable to write to <file>". Nothing to do for a save into the file itself.
     void Replace();
 
 private:
@@ -51,6 +54,8 @@ private:
         bool operator==(const FileId&) const = default;
     };
     void MakeCopy();
+    // Where the keys go: the copy, or the file itself.
+    const std::wstring& Written() const { return inPlace_ ? target_ : copy_; }
     // Removes what stands under the copy's name, unless it is a link; true when nothing stands there now.
     bool RemoveCopy() const;
     bool CopyIsStillOurs() const;
@@ -67,4 +72,5 @@ private:
     std::string before_;
     bool copyMade_ = false;
     bool replaced_ = false; // the copy is no longer this save's to remove
+    bool inPlace_ = false;  // the folder refused the copy: the keys go into the file itself
 };

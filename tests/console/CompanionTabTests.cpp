@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConsoleSession.h"
+#include "HostShell.h"
 #include "ModalBox.h"
 #include "SettingsFileText.h"
 #include "WinePath.h"
@@ -115,6 +116,15 @@ public:
 private:
     ConsoleSession session_;
     bool started_ = false;
+};
+
+// A console with TulPaths.ini beside it, on its fourth tab, given the command port at which the test listens.
+struct AnnouncedConsole {
+    explicit AnnouncedConsole(const std::string& tulPaths) : console(tulPaths) {}
+    bool Ready() { return console.Started() && console.Announce(commands); }
+
+    CompanionConsole console;
+    FakeService commands{TestSecret(), kCommandPort};
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -883,11 +893,10 @@ struct PlantedCase {
 class CompanionSavingPastAPlantedCopy : public ::testing::TestWithParam<PlantedCase> {};
 
 TEST_P(CompanionSavingPastAPlantedCopy, NeverWritesIntoAnotherFile) {
-    CompanionConsole console(kAnsiTulPaths);
-    ASSERT_TRUE(console.Started());
+    AnnouncedConsole announced(kAnsiTulPaths);
+    ASSERT_TRUE(announced.Ready());
+    auto& [console, commands] = announced;
     ConsoleSession& session = console.Session();
-    FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
     const std::string otherBytes = "[Baska]\r\nBuDosya=baskasinin\r\n";
     const std::wstring other = session.Folder().WriteFile(L"Baska.ini", otherBytes);
     const std::wstring copy = session.Folder().PathOf(L"TulPaths.ini.new");
@@ -917,10 +926,13 @@ TEST_P(CompanionSavingPastAPlantedCopy, NeverWritesIntoAnotherFile) {
         EXPECT_EQ(sent.front().text, u"READSETTINGS:");
     } else {
         // What cannot be removed without reaching another file refuses the save, and the box names it.
-        EXPECT_EQ(box->message,
-                  L"Hiçbir şey kaydedilmedi: ayarlar önce yeni bir dosyaya, " + copy +
-                      L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya da "
-                      L"kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.")
+        const std::wstring inTheWay =
+            GetParam().planted == Planted::Folder
+                ? L" dosyasına yazılır, ama bu adda bir klasör var. Klasörü kaldırın ya da başka bir yere taşıyın, "
+                  L"sonra yeniden kaydedin."
+                : L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya da "
+                  L"kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.";
+        EXPECT_EQ(box->message, L"Hiçbir şey kaydedilmedi: ayarlar önce yeni bir dosyaya, " + copy + inTheWay)
             << Printable(box->message);
         EXPECT_TRUE(box->icon);
         EXPECT_EQ(console.TulPaths(), kAnsiTulPaths) << "the file changed";
@@ -964,6 +976,110 @@ TEST(CompanionSaving, ThroughALinkedFileWritesTheFileItPointsToAndKeepsTheLink) 
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end()) << Shown(lines);
     EXPECT_FALSE(session.Folder().Exists(L"paylasilan\\TulPaths.ini.new"));
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// A site that lets the operator write TulPaths.ini but make nothing in its folder (the right to write the one file
+// under Program Files): the folder refuses the save's copy, and the keys go into the file itself. Made for real
+// with the host's chattr +i, which no one, root included, gets past: no file can be made, renamed or removed in
+// the folder, while a file in it can still be written.
+
+TEST(CompanionSaving, IntoAFolderThatTakesNoNewFileWritesTheFileItselfAndReadsEveryKeyBack) {
+    AnnouncedConsole announced(kRealTulPaths);
+    ASSERT_TRUE(announced.Ready());
+    auto& [console, commands] = announced;
+    ConsoleSession& session = console.Session();
+    console.Tick(AutoRunBox(2));
+    console.Tick(L"ChkMesajAl");
+    const std::wstring file = console.TulPathsFile();
+    const UnwritableFolder locked(session.Folder().Path());
+    {
+        const UniqueHandle made(CreateFileW(
+            session.Folder().PathOf(L"Deneme.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_FALSE(made) << "the folder takes a new file";
+        const UniqueHandle written(
+            CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(written) << "the file in the folder takes no writes";
+    }
+
+    const auto box = console.Save();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"Halvar", L"DosyaYolu"}, {L"Halvar", L"AutoRun"}, {L"Sorvent", L"AutoRun"}, {L"Sorvent", L"AutoRestart"},
+        {L"Kurlar", L"OtomatikKurGetir"}, {L"Mesaj", L"MesajAl"}};
+    const wchar_t* const values[] = {L"C:\\Gercek\\Halvar.exe", L"1", L"1", L"0", L"1", L"0"};
+    for (std::size_t at = 0; at < std::size(keys); ++at) {
+        wchar_t value[256] = {};
+        GetPrivateProfileStringW(keys[at].first, keys[at].second, L"<absent>", value, 256, file.c_str());
+        EXPECT_EQ(std::wstring(value), values[at]) << Printable(keys[at].first) << " " << Printable(keys[at].second);
+    }
+    EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A program that holds the file a moment after a write (an antivirus, an indexer): here the test itself, holding
+// TulPaths.ini open for reading without letting it be written, renamed over or removed, from before the click.
+// The save is past its first step once its copy is there; the hold goes on after that for half a second, or until
+// the save has given up.
+
+struct HoldCase {
+    const char* name;
+    bool untilTheBox; // else half a second after the copy is there
+};
+
+class CompanionSavingPastAHeldFile : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(CompanionSavingPastAHeldFile, WaitsOutAMomentAndRefusesLonger) {
+    AnnouncedConsole announced(kRealTulPaths);
+    ASSERT_TRUE(announced.Ready());
+    auto& [console, commands] = announced;
+    ConsoleSession& session = console.Session();
+    console.Tick(AutoRunBox(1));
+    const std::wstring file = console.TulPathsFile();
+    UniqueHandle held(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    Click(session.Control(L"BitBtn2"));
+    ASSERT_TRUE(WaitUntil([&] { return session.Folder().Exists(L"TulPaths.ini.new"); }, kPatience, 0ms))
+        << "the save made no copy";
+    std::optional<AnsweredBox> box;
+    if (GetParam().untilTheBox) {
+        box = AnswerBox(session);
+        held.Reset();
+    } else {
+        Sleep(500);
+        EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "the save ended while the file was held";
+        held.Reset();
+        box = AnswerBox(session);
+    }
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    if (GetParam().untilTheBox) {
+        EXPECT_EQ(box->message, L"Unable to write to " + file) << Printable(box->message);
+        EXPECT_EQ(console.TulPaths(), kRealTulPaths) << "the file changed";
+        for (const auto& message : sent) {
+            ADD_FAILURE() << "sent to the command port: " << Printable(message.text);
+        }
+    } else {
+        EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
+        const auto lines = Lines(console.TulPaths());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"AutoRun=1"), 2) << Shown(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end())
+            << Shown(lines);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompanionSavingPastAHeldFile,
+                         ::testing::Values(HoldCase{"HalfASecond", false}, HoldCase{"LongerThanTheSaveWaits", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace console_test
