@@ -91,6 +91,27 @@ std::wstring KeyOfRow(const SettingsEntry& entry) {
 
 constexpr wchar_t kNothingSaved[] = L"Hiçbir şey kaydedilmedi: ";
 
+// The start of the file, enough for its first line.
+std::string FirstBytesOf(HANDLE file) {
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+    bytes.resize(got);
+    return bytes;
+}
+
+// What the operator is told of a file behind the UTF-8 mark as the tab reads it.
+std::wstring UnreadMarkWarning(const std::wstring& file, std::string_view bytes) {
+    const auto section = FirstLineSection(bytes.substr(kUtf8Mark.size()));
+    const std::wstring unseen =
+        section ? L": ilk satırdaki [" + AsWide(BytesToText(*section, CP_UTF8)) +
+                      L"] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur."
+                : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
+    return L"Ayarlar dosyası " + file +
+           L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz" +
+           unseen + L" Dosya ANSI ya da UTF-16 olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.";
+}
+
 // The file's name as the file system resolves it (a link followed to its target), without the "\\?\" prefix;
 // empty when the system cannot tell.
 std::wstring FinalPathOf(HANDLE handle) {
@@ -127,7 +148,7 @@ std::wstring ResolvedNewFile(const std::wstring& file) {
 
 } // namespace
 
-CompanionSettings ReadTulPaths(const std::wstring& file) {
+TulPathsRead ReadTulPaths(const std::wstring& file) {
     // Held open, shared, while its keys are read: a program that wants the file without sharing waits until the
     // read is done, and one that holds it so now is told here rather than read as a file of defaults.
     const UniqueHandle held = OpenShared(file, GENERIC_READ);
@@ -135,7 +156,14 @@ CompanionSettings ReadTulPaths(const std::wstring& file) {
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
         throw PlatformError(L"Ayarlar dosyası okunamadı: " + file + L"\n" + SystemErrorText(error) +
                             L"\nDosya okunana kadar \"Otomatik Başlatma\" sekmesindeki ayarlar kaydedilmez.");
-    return ReadCompanionSettings(file);
+    TulPathsRead read{ReadCompanionSettings(file), {}};
+    // The service reads the file through Windows's profile functions, which take only the UTF-16 mark for one;
+    // the platform the console runs on may read it otherwise, so the file's own first bytes decide.
+    if (held) {
+        const std::string first = FirstBytesOf(held.Get());
+        if (std::string_view(first).starts_with(kUtf8Mark)) read.unreadMark = UnreadMarkWarning(file, first);
+    }
+    return read;
 }
 
 SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
@@ -162,11 +190,17 @@ SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
         if (!ReadFile(handle.Get(), chunk, sizeof chunk, &got, nullptr)) ThrowUnableToWrite(file_);
         if (got == 0) break;
     }
-    // The profile functions keep a file that begins with a UTF-16 byte-order mark in UTF-16, and under Wine one
-    // that begins with the UTF-8 mark in UTF-8: either holds every value. Where the platform reads such a file
-    // otherwise, the read-back of the save says so.
-    unicode_ =
-        before_.starts_with("\xFF\xFE") || before_.starts_with("\xFE\xFF") || before_.starts_with("\xEF\xBB\xBF");
+    // Windows's profile functions read the UTF-8 mark as three ANSI letters at the start of the first line, and
+    // would write the values into such a file in the ANSI code page: a save would change what the service reads
+    // without a read-back seeing it.
+    if (std::string_view(before_).starts_with(kUtf8Mark))
+        throw PlatformError(kNothingSaved + file_ +
+                            L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri "
+                            L"bu işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak "
+                            L"yeniden kaydedin, sonra ayarları yeniden kaydedin.");
+    // The profile functions keep a file that begins with the UTF-16 (little-endian) byte-order mark in UTF-16, and
+    // take no other mark for one.
+    unicode_ = before_.starts_with("\xFF\xFE");
 }
 
 SettingsFileSave::~SettingsFileSave() {

@@ -12,10 +12,18 @@
 // The executable's folder followed by "TulPaths.ini".
 std::wstring TulPathsPath();
 
+struct TulPathsRead {
+    CompanionSettings settings;
+    // The file begins with the UTF-8 byte-order mark, which the profile functions do not read: Windows reads the
+    // mark as three letters of the first line and the text as ANSI. Then this says so, and which section the
+    // service cannot see; empty for any other file.
+    std::wstring unreadMark;
+};
+
 // The file as the companion tab shows it, read as the service reads it. A file that is not there gives the
 // defaults; one that is there but cannot be read (held by another program without sharing, say) throws
 // PlatformError saying so, since its defaults would say nothing of what it holds.
-CompanionSettings ReadTulPaths(const std::wstring& file);
+TulPathsRead ReadTulPaths(const std::wstring& file);
 
 // A save of the file that is whole or nothing. The profile functions rewrite the whole file at every key, so a
 // save written in place and cut short (the console killed, the machine stopped) could leave a file without its
@@ -25,7 +33,7 @@ CompanionSettings ReadTulPaths(const std::wstring& file);
 class SettingsFileSave {
 public:
     // Takes the file as it is now (none is no error); throws PlatformError "Unable to write to <file>" when it is
-    // there but cannot be read.
+    // there but cannot be read, and refuses a file that begins with the UTF-8 byte-order mark, saying how to mend it.
     explicit SettingsFileSave(std::wstring file);
     // Removes the copy unless it has taken the file's place.
     ~SettingsFileSave();
@@ -67,7 +75,7 @@ private:
     std::wstring copy_;   // beside the target
     bool existed_ = false;
     unsigned long attributes_ = 0; // the file's, as the save found it
-    bool unicode_ = false;         // UTF-16 or UTF-8 behind a byte-order mark
+    bool unicode_ = false;         // UTF-16 behind its byte-order mark
     FileId copyId_;
     std::string before_;
     bool copyMade_ = false;

@@ -598,7 +598,6 @@ TEST_P(CompanionSavingAChosenPath, ConfirmsOnlyAFileThatHoldsThePathAsShown) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=" + chosen), lines.end()) << Shown(lines);
         // The file keeps its form: a byte-order mark stays, and with it the whole of what the file held.
         EXPECT_EQ(IsUtf16File(console.TulPaths()), IsUtf16File(c.file));
-        EXPECT_EQ(IsUtf8File(console.TulPaths()), IsUtf8File(c.file));
         EXPECT_NE(std::find(lines.begin(), lines.end(), L"Anahtar=deger"), lines.end()) << Shown(lines);
     } else {
         EXPECT_EQ(box->message,
@@ -632,14 +631,7 @@ INSTANTIATE_TEST_SUITE_P(
                        L"\U0001D11E",
                        L"U+1D11E"},
         ChosenPathCase{
-            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr},
-        // Wine reads and writes a file behind the UTF-8 mark as UTF-8: it holds what it already holds.
-        ChosenPathCase{"AUtf8FileHoldsOmega",
-                       "\xEF\xBB\xBF[Baska]\r\nAnahtar=deger\r\nNot=\xCE\xA9\r\n",
-                       0,
-                       L"\u03A9mega",
-                       nullptr,
-                       nullptr}),
+            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -976,6 +968,116 @@ TEST(CompanionSaving, ThroughALinkedFileWritesTheFileItPointsToAndKeepsTheLink) 
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end()) << Shown(lines);
     EXPECT_FALSE(session.Folder().Exists(L"paylasilan\\TulPaths.ini.new"));
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// A file behind the UTF-8 byte-order mark. Windows's profile functions, through which the service reads the file,
+// take only the UTF-16 mark for one: they read this file as ANSI, the mark three letters at the start of its first
+// line. The console goes by the file's own first bytes, whatever the platform under it reads: it says so as it
+// reads the file, and no save goes into it until the file is mended.
+
+struct MarkedFile {
+    const char* name;
+    std::string file;          // behind the mark
+    const wchar_t* unseen;     // what the first box says the service does not see
+    bool mendAsUtf16;          // else mended as the same bytes without the mark
+    const wchar_t* mendedLine; // a line of the mended file that the tab shows and the save keeps
+};
+
+class CompanionFileBehindTheUtf8Mark : public ::testing::TestWithParam<MarkedFile> {};
+
+TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
+    const MarkedFile& c = GetParam();
+    const std::string marked = "\xEF\xBB\xBF" + c.file;
+    ConsoleSession session;
+    session.Folder().WriteFile(L"TulPaths.ini", marked);
+    const std::wstring file = session.Folder().PathOf(L"TulPaths.ini");
+    ASSERT_TRUE(session.Start());
+    auto box = AnswerBox(session);
+    ASSERT_TRUE(box) << "the start said nothing of the mark";
+    EXPECT_EQ(box->message,
+              L"Ayarlar dosyası " + file +
+                  L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti "
+                  L"tanımaz" +
+                  c.unseen +
+                  L" Dosya ANSI ya da UTF-16 olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.")
+        << Printable(box->message);
+    EXPECT_TRUE(box->icon);
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    EXPECT_FALSE(AnswerBox(session, 1s)) << "coming to the tab said it again";
+
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(session.AnnounceCommandPort(kCommandPort));
+    Click(session.Control(AutoRestartBox(3)));
+    ASSERT_TRUE(WaitUntil([&] { return CheckStateOf(session.Control(AutoRestartBox(3))) == BST_CHECKED; }));
+    // Every save is refused, saying how to mend the file, and leaves it byte for byte.
+    for (int save = 0; save < 2; ++save) {
+        Click(session.Control(L"BitBtn2"));
+        box = AnswerBox(session);
+        ASSERT_TRUE(box) << save;
+        EXPECT_EQ(box->message,
+                  L"Hiçbir şey kaydedilmedi: " + file +
+                      L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri bu "
+                      L"işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak yeniden "
+                      L"kaydedin, sonra ayarları yeniden kaydedin.")
+            << Printable(box->message);
+        EXPECT_TRUE(box->icon);
+        EXPECT_FALSE(AnswerBox(session, 1s)) << "a second box followed the refusal";
+        EXPECT_TRUE(session.Folder().ReadFile(L"TulPaths.ini") == marked) << "the file changed";
+        EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    }
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
+    }
+
+    // Mended, the file is read again at the next save, which saves nothing: what the tab showed was this
+    // platform's reading of the marked file, not the service's.
+    const std::string mended = c.mendAsUtf16 ? Utf16File(AsWide(BytesToText(c.file, CP_UTF8))) : c.file;
+    session.Folder().WriteFile(L"TulPaths.ini", mended);
+    Click(session.Control(L"BitBtn2"));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message,
+              L"Hiçbir şey kaydedilmedi: ayarlar dosyası " + file +
+                  L" şimdi okundu ve sekmede gösteriliyor. Ayarları gözden geçirip yeniden kaydedin.")
+        << Printable(box->message);
+    EXPECT_FALSE(AnswerBox(session, 1s)) << "the mended file was reported";
+    EXPECT_EQ(CheckStateOf(session.Control(AutoRestartBox(3))), BST_UNCHECKED) << "the tab was not read again";
+    EXPECT_TRUE(session.Folder().ReadFile(L"TulPaths.ini") == mended) << "the file changed";
+
+    Click(session.Control(L"BitBtn2"));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+    const std::string saved = session.Folder().ReadFile(L"TulPaths.ini");
+    EXPECT_FALSE(IsUtf8File(saved));
+    EXPECT_EQ(IsUtf16File(saved), c.mendAsUtf16);
+    const auto lines = Lines(saved);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.mendedLine), lines.end()) << Shown(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }),
+              7)
+        << Shown(lines);
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CompanionFileBehindTheUtf8Mark,
+    ::testing::Values(
+        MarkedFile{"ASectionOnTheFirstLine",
+                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma\\Halvar.exe\r\n"
+                   "[Baska]\r\nNot=\xC5\x9Fube\r\n",
+                   L": ilk satırdaki [Halvar] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur.",
+                   true,
+                   L"DosyaYolu=C:\\Programlar\\Çalışma\\Halvar.exe"},
+        MarkedFile{"NoSectionOnTheFirstLine",
+                   "; elle yazilmis not\r\n[Baska]\r\nAnahtar=deger\r\n[Halvar]\r\nDosyaYolu=C:\\H\\Halvar.exe\r\n",
+                   L" ve dosyadaki Türkçe harfleri yanlış okur.",
+                   false,
+                   L"DosyaYolu=C:\\H\\Halvar.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
 // A site that lets the operator write TulPaths.ini but make nothing in its folder (the right to write the one file
