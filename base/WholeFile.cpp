@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Handles.h"
+#include "base/HeldFile.h"
 #include "base/WinError.h"
 
 namespace {
@@ -17,9 +18,13 @@ namespace {
 UniqueHandle CreateFresh(const std::wstring& path, std::wstring& fresh) {
     for (unsigned attempt = 0;; ++attempt) {
         fresh = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
-        UniqueHandle file(
-            CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file) return file;
+        UniqueHandle file;
+        if (RetryWhileHeld(fresh, [&] {
+                file.Reset(CreateFileW(
+                    fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                return static_cast<bool>(file);
+            }))
+            return file;
         const DWORD code = GetLastError();
         if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt == 99) Fail(path, code);
     }
@@ -40,8 +45,9 @@ void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
     }
     if (code == ERROR_SUCCESS && !FlushFileBuffers(file.Get())) code = GetLastError();
     file.Reset();
-    if (code == ERROR_SUCCESS &&
-        !MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (code == ERROR_SUCCESS && !RetryWhileHeld(path, [&] {
+            return MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }))
         code = GetLastError();
     if (code == ERROR_SUCCESS) return;
     DeleteFileW(fresh.c_str());

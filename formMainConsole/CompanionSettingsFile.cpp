@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/HeldFile.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
 #include "protocol/ProfileFile.h"
@@ -30,6 +31,16 @@ UniqueHandle OpenShared(const std::wstring& path, DWORD access, DWORD flags = FI
                                     OPEN_EXISTING,
                                     flags,
                                     nullptr));
+}
+
+// OpenShared, waiting out a moment in which another program holds the file.
+UniqueHandle OpenSharedOnceFree(const std::wstring& path, DWORD access, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    UniqueHandle handle;
+    RetryWhileHeld(path, [&] {
+        handle = OpenShared(path, access, flags);
+        return static_cast<bool>(handle);
+    });
+    return handle;
 }
 
 // True when the text comes back unchanged from the system's ANSI code page; a character it cannot hold comes
@@ -80,6 +91,27 @@ std::wstring KeyOfRow(const SettingsEntry& entry) {
 
 constexpr wchar_t kNothingSaved[] = L"Hiçbir şey kaydedilmedi: ";
 
+// The start of the file, enough for its first line.
+std::string FirstBytesOf(HANDLE file) {
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+    bytes.resize(got);
+    return bytes;
+}
+
+// What the operator is told of a file behind the UTF-8 mark as the tab reads it.
+std::wstring UnreadMarkWarning(const std::wstring& file, std::string_view bytes) {
+    const auto section = FirstLineSection(bytes.substr(kUtf8Mark.size()));
+    const std::wstring unseen =
+        section ? L": ilk satırdaki [" + AsWide(BytesToText(*section, CP_UTF8)) +
+                      L"] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur."
+                : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
+    return L"Ayarlar dosyası " + file +
+           L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz" +
+           unseen + L" Dosya ANSI ya da UTF-16 olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.";
+}
+
 // The file's name as the file system resolves it (a link followed to its target), without the "\\?\" prefix;
 // empty when the system cannot tell.
 std::wstring FinalPathOf(HANDLE handle) {
@@ -116,7 +148,7 @@ std::wstring ResolvedNewFile(const std::wstring& file) {
 
 } // namespace
 
-CompanionSettings ReadTulPaths(const std::wstring& file) {
+TulPathsRead ReadTulPaths(const std::wstring& file) {
     // Held open, shared, while its keys are read: a program that wants the file without sharing waits until the
     // read is done, and one that holds it so now is told here rather than read as a file of defaults.
     const UniqueHandle held = OpenShared(file, GENERIC_READ);
@@ -124,11 +156,18 @@ CompanionSettings ReadTulPaths(const std::wstring& file) {
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
         throw PlatformError(L"Ayarlar dosyası okunamadı: " + file + L"\n" + SystemErrorText(error) +
                             L"\nDosya okunana kadar \"Otomatik Başlatma\" sekmesindeki ayarlar kaydedilmez.");
-    return ReadCompanionSettings(file);
+    TulPathsRead read{ReadCompanionSettings(file), {}};
+    // The service reads the file through Windows's profile functions, which take only the UTF-16 mark for one;
+    // the platform the console runs on may read it otherwise, so the file's own first bytes decide.
+    if (held) {
+        const std::string first = FirstBytesOf(held.Get());
+        if (std::string_view(first).starts_with(kUtf8Mark)) read.unreadMark = UnreadMarkWarning(file, first);
+    }
+    return read;
 }
 
 SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
-    const UniqueHandle handle = OpenShared(file_, GENERIC_READ);
+    const UniqueHandle handle = OpenSharedOnceFree(file_, GENERIC_READ);
     if (!handle) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) ThrowUnableToWrite(file_);
         target_ = ResolvedNewFile(file_);
@@ -151,11 +190,17 @@ SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
         if (!ReadFile(handle.Get(), chunk, sizeof chunk, &got, nullptr)) ThrowUnableToWrite(file_);
         if (got == 0) break;
     }
-    // The profile functions keep a file that begins with a UTF-16 byte-order mark in UTF-16, and under Wine one
-    // that begins with the UTF-8 mark in UTF-8: either holds every value. Where the platform reads such a file
-    // otherwise, the read-back of the save says so.
-    unicode_ =
-        before_.starts_with("\xFF\xFE") || before_.starts_with("\xFE\xFF") || before_.starts_with("\xEF\xBB\xBF");
+    // Windows's profile functions read the UTF-8 mark as three ANSI letters at the start of the first line, and
+    // would write the values into such a file in the ANSI code page: a save would change what the service reads
+    // without a read-back seeing it.
+    if (std::string_view(before_).starts_with(kUtf8Mark))
+        throw PlatformError(kNothingSaved + file_ +
+                            L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri "
+                            L"bu işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak "
+                            L"yeniden kaydedin, sonra ayarları yeniden kaydedin.");
+    // The profile functions keep a file that begins with the UTF-16 (little-endian) byte-order mark in UTF-16, and
+    // take no other mark for one.
+    unicode_ = before_.starts_with("\xFF\xFE");
 }
 
 SettingsFileSave::~SettingsFileSave() {
@@ -165,7 +210,8 @@ SettingsFileSave::~SettingsFileSave() {
 }
 
 bool SettingsFileSave::RemoveCopy() const {
-    const UniqueHandle found = OpenShared(copy_, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    const UniqueHandle found =
+        OpenSharedOnceFree(copy_, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
     if (!found) return GetLastError() == ERROR_FILE_NOT_FOUND;
     // A link is never removed through its name: Wine's delete and rename reach the file it points to. What is
     // removed is the very file that was looked at, by its handle.
@@ -184,15 +230,27 @@ void SettingsFileSave::MakeCopy() {
     // name (a file, a hard link to another file, a link) is removed first or refuses the save: the settings are
     // never written into a file that is not the copy.
     if (!RemoveCopy()) ThrowCopyInTheWay();
-    const UniqueHandle copy(CreateFileW(copy_.c_str(),
-                                        GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ,
-                                        nullptr,
-                                        CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr));
-    if (!copy) {
-        if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) ThrowCopyInTheWay();
+    UniqueHandle copy;
+    const bool made = RetryWhileHeld(copy_, [&] {
+        copy.Reset(CreateFileW(copy_.c_str(),
+                               GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ,
+                               nullptr,
+                               CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr));
+        return static_cast<bool>(copy);
+    });
+    if (!made) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) ThrowCopyInTheWay();
+        // A folder that lets this user write the file but make nothing beside it (the right to write one file
+        // under Program Files, given to the operators): the keys go into the file itself, as the profile
+        // functions write them, each read back as well.
+        if (error == ERROR_ACCESS_DENIED && existed_ && OpenSharedOnceFree(target_, GENERIC_WRITE)) {
+            inPlace_ = true;
+            return;
+        }
         ThrowUnableToWrite(file_);
     }
     copyMade_ = true;
@@ -206,13 +264,19 @@ void SettingsFileSave::MakeCopy() {
 }
 
 void SettingsFileSave::ThrowCopyInTheWay() const {
+    const DWORD attributes = GetFileAttributesW(copy_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        throw PlatformError(kNothingSaved + std::wstring(L"ayarlar önce yeni bir dosyaya, ") + copy_ +
+                            L" dosyasına yazılır, ama bu adda bir klasör var. Klasörü kaldırın ya da başka bir yere "
+                            L"taşıyın, sonra yeniden kaydedin.");
     throw PlatformError(kNothingSaved + std::wstring(L"ayarlar önce yeni bir dosyaya, ") + copy_ +
                         L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya "
                         L"da kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.");
 }
 
 bool SettingsFileSave::CopyIsStillOurs() const {
-    const UniqueHandle copy = OpenShared(copy_, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    const UniqueHandle copy = OpenSharedOnceFree(copy_, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!copy || !GetFileInformationByHandle(copy.Get(), &information)) return false;
     const std::wstring final = FinalPathOf(copy.Get());
@@ -233,32 +297,49 @@ void SettingsFileSave::RefuseWhatTheFileCannotHold(const std::vector<SettingsEnt
 }
 
 void SettingsFileSave::Write(const SettingsEntry& entry) {
-    if (!copyMade_) MakeCopy();
+    if (!copyMade_ && !inPlace_) MakeCopy();
+    const std::wstring& written = Written();
     const std::wstring section = AsWide(entry.section), key = AsWide(entry.key), value = AsWide(entry.value);
-    if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), copy_.c_str()))
+    if (!RetryWhileHeld(written, [&] {
+            return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), written.c_str()) != 0;
+        }))
         ThrowUnableToWrite(file_);
 }
 
 void SettingsFileSave::Flush(const std::vector<SettingsEntry>& entries) {
-    ReleaseProfile(copy_);
+    const std::wstring& written = Written();
+    ReleaseProfile(written);
     {
-        const UniqueHandle copy(
-            CreateFileW(copy_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!copy || !FlushFileBuffers(copy.Get())) ThrowUnableToWrite(file_);
+        // The copy is this save's alone; the file itself the service may be reading.
+        const DWORD sharing = inPlace_ ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+        UniqueHandle handle;
+        const bool opened = RetryWhileHeld(written, [&] {
+            handle.Reset(CreateFileW(
+                written.c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            return static_cast<bool>(handle);
+        });
+        if (!opened || !FlushFileBuffers(handle.Get())) ThrowUnableToWrite(file_);
     }
     for (const SettingsEntry& entry : entries) {
-        const auto value = ReadProfileKey(copy_, entry.section, entry.key);
+        const auto value = ReadProfileKey(written, entry.section, entry.key);
         if (value == entry.value) continue;
-        ReleaseProfile(copy_);
+        ReleaseProfile(written);
+        const std::wstring readBack = value ? L"\"" + AsWide(*value) + L"\" olarak geri okun" : std::wstring();
+        if (inPlace_)
+            throw PlatformError(L"Ayarlar " + file_ + L" dosyasının kendisine yazıldı, ama " + KeyOfRow(entry) +
+                                L" dosyadan \"" + AsWide(entry.value) + L"\" olarak değil, " +
+                                (value ? readBack + L"uyor."
+                                       : std::wstring(L"hiç okunamıyor (anahtar dosyada bulunmuyor).")));
         throw PlatformError(kNothingSaved + KeyOfRow(entry) + L", " + file_ + L" dosyasından \"" + AsWide(entry.value) +
                             L"\" olarak değil, " +
-                            (value ? L"\"" + AsWide(*value) + L"\" olarak geri okunurdu."
+                            (value ? readBack + L"urdu."
                                    : std::wstring(L"hiç okunamazdı (anahtar dosyada bulunmazdı).")));
     }
-    ReleaseProfile(copy_);
+    ReleaseProfile(written);
 }
 
 void SettingsFileSave::Replace() {
+    if (inPlace_) return;
     // The profile functions write by name: what takes the file's place must still be the file made for the copy.
     if (!CopyIsStillOurs()) ThrowCopyInTheWay();
     if (existed_) CarryOverAttributesAndAccess();
@@ -269,13 +350,8 @@ void SettingsFileSave::Replace() {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (existed_ ? MOVEFILE_REPLACE_EXISTING : 0);
     // A program that reads the file (the service, through the profile functions) holds it for a moment without
     // letting it be replaced; the rename waits for that moment to pass, and a file held for longer refuses the save.
-    constexpr DWORD kHeldPatience = 2000, kHeldStep = 10; // milliseconds
-    for (DWORD waited = 0; !MoveFileExW(copy_.c_str(), target_.c_str(), flags); waited += kHeldStep) {
-        const DWORD error = GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || waited >= kHeldPatience)
-            ThrowUnableToWrite(file_);
-        Sleep(kHeldStep);
-    }
+    if (!RetryWhileHeld(target_, [&] { return MoveFileExW(copy_.c_str(), target_.c_str(), flags) != 0; }))
+        ThrowUnableToWrite(file_);
     replaced_ = true;
 }
 

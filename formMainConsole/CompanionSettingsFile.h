@@ -12,10 +12,18 @@
 // The executable's folder followed by "TulPaths.ini".
 std::wstring TulPathsPath();
 
+struct TulPathsRead {
+    CompanionSettings settings;
+    // The file begins with the UTF-8 byte-order mark, which the profile functions do not read: Windows reads the
+    // mark as three letters of the first line and the text as ANSI. Then this says so, and which section the
+    // service cannot see; empty for any other file.
+    std::wstring unreadMark;
+};
+
 // The file as the companion tab shows it, read as the service reads it. A file that is not there gives the
 // defaults; one that is there but cannot be read (held by another program without sharing, say) throws
 // PlatformError saying so, since its defaults would say nothing of what it holds.
-CompanionSettings ReadTulPaths(const std::wstring& file);
+TulPathsRead ReadTulPaths(const std::wstring& file);
 
 // A save of the file that is whole or nothing. The profile functions rewrite the whole file at every key, so a
 // save written in place and cut short (the console killed, the machine stopped) could leave a file without its
@@ -25,7 +33,7 @@ CompanionSettings ReadTulPaths(const std::wstring& file);
 class SettingsFileSave {
 public:
     // Takes the file as it is now (none is no error); throws PlatformError "Unable to write to <file>" when it is
-    // there but cannot be read.
+    // there but cannot be read, and refuses a file that begins with the UTF-8 byte-order mark, saying how to mend it.
     explicit SettingsFileSave(std::wstring file);
     // Removes the copy unless it has taken the file's place.
     ~SettingsFileSave();
@@ -36,13 +44,16 @@ public:
     // cannot hold: an ANSI file (a new one is ANSI) holds only what the system's ANSI code page holds, and the
     // profile functions would write another character in its place. A UTF-16 file holds every value.
     void RefuseWhatTheFileCannotHold(const std::vector<SettingsEntry>& entries) const;
-    // Writes one key into the copy, making the copy at the first key; throws "Unable to write to <file>".
+    // Writes one key into the copy, making the copy at the first key; throws "Unable to write to <file>". A folder
+    // that refuses the copy while the file itself takes writes (a site that lets its operators write the one
+    // file) has the keys written into the file itself, as the profile functions write them: that save is not whole
+    // or nothing.
     void Write(const SettingsEntry& entry);
-    // Hands the copy to the disk and reads every key back from it; throws when it cannot or when a key reads back
-    // otherwise than it was written.
+    // Hands what was written to the disk and reads every key back from it; throws when it cannot or when a key
+    // reads back otherwise than it was written.
     void Flush(const std::vector<SettingsEntry>& entries);
     // Puts the copy in the file's place in one step, with the file's attributes and access rights; throws
-    // "Unable to write to <file>".
+    // "Unable to write to <file>". Nothing to do for a save into the file itself.
     void Replace();
 
 private:
@@ -51,6 +62,8 @@ private:
         bool operator==(const FileId&) const = default;
     };
     void MakeCopy();
+    // Where the keys go: the copy, or the file itself.
+    const std::wstring& Written() const { return inPlace_ ? target_ : copy_; }
     // Removes what stands under the copy's name, unless it is a link; true when nothing stands there now.
     bool RemoveCopy() const;
     bool CopyIsStillOurs() const;
@@ -62,9 +75,10 @@ private:
     std::wstring copy_;   // beside the target
     bool existed_ = false;
     unsigned long attributes_ = 0; // the file's, as the save found it
-    bool unicode_ = false;         // UTF-16 or UTF-8 behind a byte-order mark
+    bool unicode_ = false;         // UTF-16 behind its byte-order mark
     FileId copyId_;
     std::string before_;
     bool copyMade_ = false;
     bool replaced_ = false; // the copy is no longer this save's to remove
+    bool inPlace_ = false;  // the folder refused the copy: the keys go into the file itself
 };

@@ -64,14 +64,17 @@ void TfrmMainConsole::AyarlariOku() {
     // the file through the same function. Until a read succeeds the tab is not the file's picture, and no save
     // goes over the file.
     companionTab_.MarkFileUnread();
-    companionTab_.Show(ReadTulPaths(TulPathsPath()));
+    const TulPathsRead read = ReadTulPaths(TulPathsPath());
+    companionTab_.Show(read.settings, !read.unreadMark.empty());
+    // Said once, as the file is read; every save says it again by refusing.
+    if (!read.unreadMark.empty()) ShowStandardError(Handle(), read.unreadMark);
 }
 
 void TfrmMainConsole::ReadCompanionSettingsAgain() {
     if (!companionTab_.FileRead()) AyarlariOku();
 }
 
-void CompanionTab::Show(const CompanionSettings& settings) {
+void CompanionTab::Show(const CompanionSettings& settings, bool behindUnreadMark) {
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];
         const ProgramSettings& program = settings.programs[row];
@@ -82,6 +85,7 @@ void CompanionTab::Show(const CompanionSettings& settings) {
     Button_SetCheck(controls_[L"ChkTcmbKurGetir"], settings.kurGetir ? BST_CHECKED : BST_UNCHECKED);
     Button_SetCheck(controls_[L"ChkMesajAl"], settings.mesajAl ? BST_CHECKED : BST_UNCHECKED);
     fileRead_ = true;
+    readBehindUnreadMark_ = behindUnreadMark;
 }
 
 CompanionSettings CompanionTab::Shown() const {
@@ -101,6 +105,8 @@ void TfrmMainConsole::BitBtn2Click() {
     if (!companionTab_.FileRead()) RefuseSaveOverUnreadFile();
     const std::vector<SettingsEntry> entries = SettingsEntries(companionTab_.Shown());
     SettingsFileSave save(TulPathsPath());
+    // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
+    if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
     // No confirmation for a file that would hold something other than the tab shows.
     save.RefuseWhatTheFileCannotHold(entries);
     // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.

@@ -29,12 +29,14 @@ public:
     // The buttons' pictures and accessible names and the lamps' tooltips: work that the first screen does not need.
     void Build(HINSTANCE instance);
 
-    // The settings as read from TulPaths.ini: from now on the tab is the file's picture.
-    void Show(const CompanionSettings& settings);
+    // The settings as read from TulPaths.ini: from now on the tab is the file's picture, only as this platform
+    // reads it when the file begins with a byte-order mark that Windows's profile functions do not read.
+    void Show(const CompanionSettings& settings, bool behindUnreadMark);
     CompanionSettings Shown() const;
     // A read of the file is under way or failed: until the next Show the tab is no picture of the file.
     void MarkFileUnread() { fileRead_ = false; }
     bool FileRead() const { return fileRead_; }
+    bool ReadBehindUnreadMark() const { return readBehindUnreadMark_; }
 
     // A click on a row's browse or command button; false for any other control.
     bool OnClick(int id);
@@ -64,4 +66,5 @@ private:
     std::optional<ClockTime> serviceGoneSince_;
     std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported
     bool fileRead_ = false;
+    bool readBehindUnreadMark_ = false;
 };

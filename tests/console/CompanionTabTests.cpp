@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConsoleSession.h"
+#include "HostShell.h"
 #include "ModalBox.h"
 #include "SettingsFileText.h"
 #include "WinePath.h"
@@ -119,6 +120,15 @@ public:
 private:
     ConsoleSession session_;
     bool started_ = false;
+};
+
+// A console with TulPaths.ini beside it, on its fourth tab, given the command port at which the test listens.
+struct AnnouncedConsole {
+    explicit AnnouncedConsole(const std::string& tulPaths) : console(tulPaths) {}
+    bool Ready() { return console.Started() && console.Announce(commands); }
+
+    CompanionConsole console;
+    FakeService commands{TestSecret(), kCommandPort};
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -591,7 +601,6 @@ TEST_P(CompanionSavingAChosenPath, ConfirmsOnlyAFileThatHoldsThePathAsShown) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=" + chosen), lines.end()) << Shown(lines);
         // The file keeps its form: a byte-order mark stays, and with it the whole of what the file held.
         EXPECT_EQ(IsUtf16File(console.TulPaths()), IsUtf16File(c.file));
-        EXPECT_EQ(IsUtf8File(console.TulPaths()), IsUtf8File(c.file));
         EXPECT_NE(std::find(lines.begin(), lines.end(), L"Anahtar=deger"), lines.end()) << Shown(lines);
     } else {
         EXPECT_EQ(box->message,
@@ -625,14 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
                        L"\U0001D11E",
                        L"U+1D11E"},
         ChosenPathCase{
-            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr},
-        // Wine reads and writes a file behind the UTF-8 mark as UTF-8: it holds what it already holds.
-        ChosenPathCase{"AUtf8FileHoldsOmega",
-                       "\xEF\xBB\xBF[Baska]\r\nAnahtar=deger\r\nNot=\xCE\xA9\r\n",
-                       0,
-                       L"\u03A9mega",
-                       nullptr,
-                       nullptr}),
+            "AUtf16FileHoldsOmega", Utf16File(L"[Baska]\r\nAnahtar=deger\r\n"), 0, L"\u03A9mega", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -912,11 +914,10 @@ struct PlantedCase {
 class CompanionSavingPastAPlantedCopy : public ::testing::TestWithParam<PlantedCase> {};
 
 TEST_P(CompanionSavingPastAPlantedCopy, NeverWritesIntoAnotherFile) {
-    CompanionConsole console(kAnsiTulPaths);
-    ASSERT_TRUE(console.Started());
+    AnnouncedConsole announced(kAnsiTulPaths);
+    ASSERT_TRUE(announced.Ready());
+    auto& [console, commands] = announced;
     ConsoleSession& session = console.Session();
-    FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
     const std::string otherBytes = "[Baska]\r\nBuDosya=baskasinin\r\n";
     const std::wstring other = session.Folder().WriteFile(L"Baska.ini", otherBytes);
     const std::wstring copy = session.Folder().PathOf(L"TulPaths.ini.new");
@@ -946,10 +947,13 @@ TEST_P(CompanionSavingPastAPlantedCopy, NeverWritesIntoAnotherFile) {
         EXPECT_EQ(sent.front().text, u"READSETTINGS:");
     } else {
         // What cannot be removed without reaching another file refuses the save, and the box names it.
-        EXPECT_EQ(box->message,
-                  L"Hiçbir şey kaydedilmedi: ayarlar önce yeni bir dosyaya, " + copy +
-                      L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya da "
-                      L"kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.")
+        const std::wstring inTheWay =
+            GetParam().planted == Planted::Folder
+                ? L" dosyasına yazılır, ama bu adda bir klasör var. Klasörü kaldırın ya da başka bir yere taşıyın, "
+                  L"sonra yeniden kaydedin."
+                : L" dosyasına yazılır, ama bu adda kaldırılamayan bir şey var (başka bir dosyaya bağlantı ya da "
+                  L"kullanımda olan bir dosya). Onu kaldırıp yeniden kaydedin.";
+        EXPECT_EQ(box->message, L"Hiçbir şey kaydedilmedi: ayarlar önce yeni bir dosyaya, " + copy + inTheWay)
             << Printable(box->message);
         EXPECT_TRUE(box->icon);
         EXPECT_EQ(console.TulPaths(), kAnsiTulPaths) << "the file changed";
@@ -993,6 +997,220 @@ TEST(CompanionSaving, ThroughALinkedFileWritesTheFileItPointsToAndKeepsTheLink) 
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end()) << Shown(lines);
     EXPECT_FALSE(session.Folder().Exists(L"paylasilan\\TulPaths.ini.new"));
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// A file behind the UTF-8 byte-order mark. Windows's profile functions, through which the service reads the file,
+// take only the UTF-16 mark for one: they read this file as ANSI, the mark three letters at the start of its first
+// line. The console goes by the file's own first bytes, whatever the platform under it reads: it says so as it
+// reads the file, and no save goes into it until the file is mended.
+
+struct MarkedFile {
+    const char* name;
+    std::string file;          // behind the mark
+    const wchar_t* unseen;     // what the first box says the service does not see
+    bool mendAsUtf16;          // else mended as the same bytes without the mark
+    const wchar_t* mendedLine; // a line of the mended file that the tab shows and the save keeps
+};
+
+class CompanionFileBehindTheUtf8Mark : public ::testing::TestWithParam<MarkedFile> {};
+
+TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
+    const MarkedFile& c = GetParam();
+    const std::string marked = "\xEF\xBB\xBF" + c.file;
+    ConsoleSession session;
+    session.Folder().WriteFile(L"TulPaths.ini", marked);
+    const std::wstring file = session.Folder().PathOf(L"TulPaths.ini");
+    ASSERT_TRUE(session.Start());
+    auto box = AnswerBox(session);
+    ASSERT_TRUE(box) << "the start said nothing of the mark";
+    EXPECT_EQ(box->message,
+              L"Ayarlar dosyası " + file +
+                  L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti "
+                  L"tanımaz" +
+                  c.unseen +
+                  L" Dosya ANSI ya da UTF-16 olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.")
+        << Printable(box->message);
+    EXPECT_TRUE(box->icon);
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    EXPECT_FALSE(AnswerBox(session, 1s)) << "coming to the tab said it again";
+
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(session.AnnounceCommandPort(kCommandPort));
+    Click(session.Control(AutoRestartBox(3)));
+    ASSERT_TRUE(WaitUntil([&] { return CheckStateOf(session.Control(AutoRestartBox(3))) == BST_CHECKED; }));
+    // Every save is refused, saying how to mend the file, and leaves it byte for byte.
+    for (int save = 0; save < 2; ++save) {
+        Click(session.Control(L"BitBtn2"));
+        box = AnswerBox(session);
+        ASSERT_TRUE(box) << save;
+        EXPECT_EQ(box->message,
+                  L"Hiçbir şey kaydedilmedi: " + file +
+                      L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri bu "
+                      L"işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak yeniden "
+                      L"kaydedin, sonra ayarları yeniden kaydedin.")
+            << Printable(box->message);
+        EXPECT_TRUE(box->icon);
+        EXPECT_FALSE(AnswerBox(session, 1s)) << "a second box followed the refusal";
+        EXPECT_TRUE(session.Folder().ReadFile(L"TulPaths.ini") == marked) << "the file changed";
+        EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    }
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
+    }
+
+    // Mended, the file is read again at the next save, which saves nothing: what the tab showed was this
+    // platform's reading of the marked file, not the service's.
+    const std::string mended = c.mendAsUtf16 ? Utf16File(AsWide(BytesToText(c.file, CP_UTF8))) : c.file;
+    session.Folder().WriteFile(L"TulPaths.ini", mended);
+    Click(session.Control(L"BitBtn2"));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message,
+              L"Hiçbir şey kaydedilmedi: ayarlar dosyası " + file +
+                  L" şimdi okundu ve sekmede gösteriliyor. Ayarları gözden geçirip yeniden kaydedin.")
+        << Printable(box->message);
+    EXPECT_FALSE(AnswerBox(session, 1s)) << "the mended file was reported";
+    EXPECT_EQ(CheckStateOf(session.Control(AutoRestartBox(3))), BST_UNCHECKED) << "the tab was not read again";
+    EXPECT_TRUE(session.Folder().ReadFile(L"TulPaths.ini") == mended) << "the file changed";
+
+    Click(session.Control(L"BitBtn2"));
+    box = AnswerBox(session);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
+    const std::string saved = session.Folder().ReadFile(L"TulPaths.ini");
+    EXPECT_FALSE(IsUtf8File(saved));
+    EXPECT_EQ(IsUtf16File(saved), c.mendAsUtf16);
+    const auto lines = Lines(saved);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.mendedLine), lines.end()) << Shown(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }),
+              7)
+        << Shown(lines);
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CompanionFileBehindTheUtf8Mark,
+    ::testing::Values(
+        MarkedFile{"ASectionOnTheFirstLine",
+                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma\\Halvar.exe\r\n"
+                   "[Baska]\r\nNot=\xC5\x9Fube\r\n",
+                   L": ilk satırdaki [Halvar] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur.",
+                   true,
+                   L"DosyaYolu=C:\\Programlar\\Çalışma\\Halvar.exe"},
+        MarkedFile{"NoSectionOnTheFirstLine",
+                   "; elle yazilmis not\r\n[Baska]\r\nAnahtar=deger\r\n[Halvar]\r\nDosyaYolu=C:\\H\\Halvar.exe\r\n",
+                   L" ve dosyadaki Türkçe harfleri yanlış okur.",
+                   false,
+                   L"DosyaYolu=C:\\H\\Halvar.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------------------
+// A site that lets the operator write TulPaths.ini but make nothing in its folder (the right to write the one file
+// under Program Files): the folder refuses the save's copy, and the keys go into the file itself. Made for real
+// with the host's chattr +i, which no one, root included, gets past: no file can be made, renamed or removed in
+// the folder, while a file in it can still be written.
+
+TEST(CompanionSaving, IntoAFolderThatTakesNoNewFileWritesTheFileItselfAndReadsEveryKeyBack) {
+    AnnouncedConsole announced(kRealTulPaths);
+    ASSERT_TRUE(announced.Ready());
+    auto& [console, commands] = announced;
+    ConsoleSession& session = console.Session();
+    console.Tick(AutoRunBox(2));
+    console.Tick(L"ChkMesajAl");
+    const std::wstring file = console.TulPathsFile();
+    const UnwritableFolder locked(session.Folder().Path());
+    {
+        const UniqueHandle made(CreateFileW(
+            session.Folder().PathOf(L"Deneme.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_FALSE(made) << "the folder takes a new file";
+        const UniqueHandle written(
+            CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(written) << "the file in the folder takes no writes";
+    }
+
+    const auto box = console.Save();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"Halvar", L"DosyaYolu"}, {L"Halvar", L"AutoRun"}, {L"Sorvent", L"AutoRun"}, {L"Sorvent", L"AutoRestart"},
+        {L"Kurlar", L"OtomatikKurGetir"}, {L"Mesaj", L"MesajAl"}};
+    const wchar_t* const values[] = {L"C:\\Gercek\\Halvar.exe", L"1", L"1", L"0", L"1", L"0"};
+    for (std::size_t at = 0; at < std::size(keys); ++at) {
+        wchar_t value[256] = {};
+        GetPrivateProfileStringW(keys[at].first, keys[at].second, L"<absent>", value, 256, file.c_str());
+        EXPECT_EQ(std::wstring(value), values[at]) << Printable(keys[at].first) << " " << Printable(keys[at].second);
+    }
+    EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A program that holds the file a moment after a write (an antivirus, an indexer): here the test itself, holding
+// TulPaths.ini open for reading without letting it be written, renamed over or removed, from before the click.
+// The save is past its first step once its copy is there; the hold goes on after that for half a second, or until
+// the save has given up.
+
+struct HoldCase {
+    const char* name;
+    bool untilTheBox; // else half a second after the copy is there
+};
+
+class CompanionSavingPastAHeldFile : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(CompanionSavingPastAHeldFile, WaitsOutAMomentAndRefusesLonger) {
+    AnnouncedConsole announced(kRealTulPaths);
+    ASSERT_TRUE(announced.Ready());
+    auto& [console, commands] = announced;
+    ConsoleSession& session = console.Session();
+    console.Tick(AutoRunBox(1));
+    const std::wstring file = console.TulPathsFile();
+    UniqueHandle held(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    Click(session.Control(L"BitBtn2"));
+    ASSERT_TRUE(WaitUntil([&] { return session.Folder().Exists(L"TulPaths.ini.new"); }, kPatience, 0ms))
+        << "the save made no copy";
+    std::optional<AnsweredBox> box;
+    if (GetParam().untilTheBox) {
+        box = AnswerBox(session);
+        held.Reset();
+    } else {
+        Sleep(500);
+        EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "the save ended while the file was held";
+        held.Reset();
+        box = AnswerBox(session);
+    }
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(commands.Flush());
+    const auto sent = commands.TakeAll();
+    EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    if (GetParam().untilTheBox) {
+        EXPECT_EQ(box->message, L"Unable to write to " + file) << Printable(box->message);
+        EXPECT_EQ(console.TulPaths(), kRealTulPaths) << "the file changed";
+        for (const auto& message : sent) {
+            ADD_FAILURE() << "sent to the command port: " << Printable(message.text);
+        }
+    } else {
+        EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
+        const auto lines = Lines(console.TulPaths());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"AutoRun=1"), 2) << Shown(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end())
+            << Shown(lines);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompanionSavingPastAHeldFile,
+                         ::testing::Values(HoldCase{"HalfASecond", false}, HoldCase{"LongerThanTheSaveWaits", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace console_test

@@ -16,6 +16,7 @@
 #include "PaneDriving.h"
 #include "ScratchFolder.h"
 #include "WinePath.h"
+#include "base/Handles.h"
 
 #include <dlgs.h>
 
@@ -222,6 +223,60 @@ TEST_P(PaneSaveIntoALockedFolder, SaysSoInTheErrorBoxAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(, PaneSaveIntoALockedFolder,
                          ::testing::Values(LockedCase{"NewFile", false}, LockedCase{"ExistingFile", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file held by another program (an antivirus, an indexer) as the save replaces it: here the test, holding it open
+// for reading without letting it be written, renamed over or removed, from before the save. The save is past its
+// first steps once its fresh file is in the folder; the hold goes on after that for half a second, or until the
+// save has given up.
+struct HeldCase {
+    const char* name;
+    bool untilTheBox; // else half a second after the fresh file is there
+};
+
+class PaneSaveOverAHeldFile : public PaneSave, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(PaneSaveOverAHeldFile, WaitsOutAMomentAndRefusesLonger) {
+    const SaveCase& save = SaveCases()[2];
+    const ScratchFolder target(L"pelorin-held");
+    const std::string old = "eski günlük\r\n";
+    const std::wstring path = target.WriteFile(L"Log.txt", old);
+    UniqueHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    ASSERT_TRUE(PushPayload(Session(), save.kind, save.payload, save.shown));
+    ASSERT_TRUE(FocusPane(Session(), save.kind, Selection{0, 0}));
+    const HWND dialog = SaveDialogByCtrlS(save.kind);
+    ASSERT_NE(dialog, nullptr);
+    SaveAs(dialog, path);
+    const HWND question = ReplaceQuestion();
+    ASSERT_NE(question, nullptr);
+    Click(GetDlgItem(question, IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return NamesIn(target.Path()).size() > 1; }, kPatience, 0ms))
+        << "the save made no fresh file";
+    HWND box = nullptr;
+    if (GetParam().untilTheBox) {
+        box = WaitForDialog(Pid(), kTitle);
+        held.Reset();
+        ASSERT_NE(box, nullptr) << "no error box";
+        const std::wstring message = DialogMessageOf(box);
+        EXPECT_EQ(message.substr(0, message.find(L'\n')), L"Dosya kaydedilemedi: " + path) << Utf8(message);
+        ASSERT_TRUE(PressButton(box, L"TAMAM"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+        EXPECT_EQ(ReadWholeFile(path), old);
+    } else {
+        Sleep(500);
+        EXPECT_TRUE(DialogsOf(Pid()).empty()) << "the save ended while the file was held";
+        held.Reset();
+        EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(path) == save.bytes; })) << Hex(ReadWholeFile(path));
+        ASSERT_TRUE(Session().SyncThroughEdit1());
+        EXPECT_TRUE(DialogsOf(Pid()).empty()) << "a box after the save";
+    }
+    EXPECT_EQ(NamesIn(target.Path()), std::vector<std::wstring>{L"Log.txt"}) << "a file was left in the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PaneSaveOverAHeldFile,
+                         ::testing::Values(HeldCase{"HalfASecond", false}, HeldCase{"LongerThanTheSaveWaits", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Files whose name begins as a proposed one, in a folder.

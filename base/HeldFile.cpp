@@ -1,0 +1,33 @@
+#include "base/HeldFile.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr ULONGLONG kPatience = 2000; // milliseconds
+constexpr DWORD kStep = 10;
+
+bool HeldByAnother(const std::wstring& path, DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+    if (error != ERROR_ACCESS_DENIED) return false;
+    // Windows refuses a file that another program holds (or is deleting) with access denied as well; a read-only
+    // file, a folder or a name that is not there refuse it for good.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+} // namespace
+
+bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt) {
+    const ULONGLONG until = GetTickCount64() + kPatience;
+    for (;;) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        if (!HeldByAnother(path, error) || GetTickCount64() >= until) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kStep);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A file that another program holds for a moment: an antivirus or an indexer opens a file just after it was
+// written, and the service opens TulPaths.ini to read it. Every open and rename of a save waits that moment out,
+// within a bound, and a file held for longer fails the save as before.
+#include <functional>
+#include <string>
+
+// Makes the attempt (an open or a rename that sets the thread's last error when it fails) until it succeeds. An
+// attempt that fails because path is held by another program (a sharing or lock violation, or access denied to a
+// file that is there and is neither read-only nor a folder) is made again every 10 ms for up to 2 s; any other
+// failure ends it at once. Returns whether the last attempt succeeded, its error left in GetLastError().
+bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt);
