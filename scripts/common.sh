@@ -28,9 +28,10 @@ build_windows() {
 }
 
 # A prefix of the build's own (default build/windows), booted once, with Wine's X11 driver told not to wait
-# for a window manager.
+# for a window manager. Under another Wine than the host's (PELORIN_WINE, set by scripts/wine10.sh) the prefix
+# is one of that Wine's own, wineprefix-<name>.
 prepare_prefix() {
-  export WINEPREFIX="${1:-$ROOT/build/windows}/wineprefix"
+  export WINEPREFIX="${1:-$ROOT/build/windows}/wineprefix${PELORIN_WINE:+-$PELORIN_WINE}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/.pelorin-ready" ]; then
