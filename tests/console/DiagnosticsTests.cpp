@@ -16,6 +16,7 @@
 #include "NotificationArea.h"
 #include "PaneDriving.h"
 #include "ScratchFolder.h"
+#include "WineVersion.h"
 #include "base/WideText.h"
 
 #include <commctrl.h>
@@ -332,6 +333,7 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
 
 // The notification icon's menu holds the same item, after "&Göster".
 TEST_F(Diagnostics, TheNotificationIconsMenuCopiesThemToo) {
+    PELORIN_SKIP_UNLESS_WINE8(kReadsWine8NotificationArea);
     // The icon of a console closed a moment ago may still stand in the notification area.
     ASSERT_TRUE(WaitUntil([] { return TrayIcons().empty(); })) << "icons of other programs in the notification area";
     ASSERT_TRUE(session_.Start());

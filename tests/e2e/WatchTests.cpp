@@ -27,6 +27,7 @@
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
+#include "WineVersion.h"
 #include "base/WideText.h"
 
 #include <commctrl.h>
@@ -91,6 +92,8 @@ protected:
                               "Database=PelorinWatch\r\nUser=operator\r\nPassword=Watch-Parola\r\n");
         WriteWindowSettings("");
     }
+
+    void SetUp() override { PELORIN_SKIP_UNLESS_WINE8(kReadsWine8NotificationArea); }
 
     ~ConsoleWatch() override {
         console_.Kill();
