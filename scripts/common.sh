@@ -8,6 +8,10 @@ PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest python3
 
 STARTED_PIDS=()
 
+# The ctest tests that the test command runs under Wine 10 as well (scripts/wine10.sh); soak-tests.sh runs every
+# one under Wine 10.
+WINE10_TEST_SUITES="console_tests,winui_tests"
+
 install_packages() {
   local missing=()
   for p in $PACKAGES; do

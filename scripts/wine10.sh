@@ -110,8 +110,10 @@ enter_root() {
   bind_into_root /tmp/.X11-unix
   write_shims
   export PATH="$WINE10_SHIMS:$PATH"
-  # The prefixes (wine-run.sh, prepare_prefix) are named for this Wine.
-  export PELORIN_WINE=wine10
+  # The prefixes (wine-run.sh, prepare_prefix) are named for this Wine. The console is one instance per prefix,
+  # and a run's end stops every program of its prefix: a second run at once (a bench beside the tests) names a
+  # prefix of its own, PELORIN_WINE=wine10-<anything>.
+  export PELORIN_WINE="${PELORIN_WINE:-wine10}"
 }
 
 in_own_mount_namespace() { # re-runs this script in a mount namespace of its own
