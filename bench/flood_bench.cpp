@@ -371,6 +371,10 @@ public:
         const std::u16string largeFiller = Filler(kLarge.datagramBytes);
         const int total = options_.memory;
         std::vector<int> checkpoints{0, 1000, 10000, total / 4, total / 2, total * 3 / 4, total};
+        // A long run also every 100 000 messages, so that its figures show whether the growth levels off.
+        for (int checkpoint = 100000; checkpoint < total; checkpoint += 100000) {
+            checkpoints.push_back(checkpoint);
+        }
         std::erase_if(checkpoints, [&](int checkpoint) { return checkpoint > total; });
         std::sort(checkpoints.begin(), checkpoints.end());
         checkpoints.erase(std::unique(checkpoints.begin(), checkpoints.end()), checkpoints.end());

@@ -36,7 +36,9 @@
 #   BENCH_COMPARE=/work/wt-old/build/windows/bin/PelorinConsole.exe bash scripts/bench.sh flood startup
 # It builds the windows preset and uses that build's Wine prefix. BENCH_BUILD_DIR=<dir> builds and runs
 # in a build directory of one's own instead (with its own prefix inside it). Each bench's output is also
-# kept in <build>/bench-<name>.txt.
+# kept in <build>/bench-<name>.txt. Under Debian 13's Wine 10 (`bash scripts/wine10.sh run bash scripts/bench.sh
+# ...`) the prefix is that Wine's own and the output <build>/bench-<name>-wine10.txt, so that runs under the
+# two Wines, at once or one after the other, keep apart.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
@@ -123,6 +125,7 @@ if [ -n "${BENCH_COMPARE:-}" ]; then
   echo "== comparing with $other"
 fi
 
+wine_name="${PELORIN_WINE:+-$PELORIN_WINE}"
 status=0
 for name in "${benches[@]}"; do
   case "$name" in
@@ -133,7 +136,7 @@ for name in "${benches[@]}"; do
     hostile) program=hostile_flood_bench.exe; args="${HOSTILE_BENCH_ARGS:-}" ;;
     find) program=find_bench.exe; args="${FIND_BENCH_ARGS:-}" ;;
   esac
-  out="$build/bench-$name.txt"
+  out="$build/bench-$name$wine_name.txt"
   echo "== $name bench (output in $out)"
   # The console and the service take UDP ports 44445 and 44446, which are machine-wide: one run at a time.
   # The output goes to a file: Wine's helper processes would hold a pipe open.
@@ -147,7 +150,7 @@ echo
 echo "== summary: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-8s | %-72s | %-12s | %s\n' bench figure measured target
 for name in "${benches[@]}"; do
-  grep -a '^  RESULT ' "$build/bench-$name.txt" 2>/dev/null | sed 's/^  RESULT //' |
+  grep -a '^  RESULT ' "$build/bench-$name$wine_name.txt" 2>/dev/null | sed 's/^  RESULT //' |
     awk -F' [|] ' '{ printf "%-8s | %-72s | %-12s | %s\n", $1, $2, $3, $4 }'
 done
 if [ -n "$compare_args" ]; then
@@ -156,7 +159,7 @@ if [ -n "$compare_args" ]; then
   # ratio: of the two medians; paired: the median of the ratios of the two measured in the same round
   printf '%-8s | %-52s | %-9s | %-9s | %-6s | %-6s | %s\n' bench figure this other ratio paired better
   for name in "${benches[@]}"; do
-    grep -a '^  COMPARE ' "$build/bench-$name.txt" 2>/dev/null | sed 's/^  COMPARE //' |
+    grep -a '^  COMPARE ' "$build/bench-$name$wine_name.txt" 2>/dev/null | sed 's/^  COMPARE //' |
       awk -F' [|] ' '{ printf "%-8s | %-52s | %-9s | %-9s | %-6s | %-6s | %s\n", $1, $2, $3, $4, $5, $6, $7 }'
   done
 fi

@@ -8,6 +8,10 @@ PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest python3
 
 STARTED_PIDS=()
 
+# The ctest tests that the test command runs under Wine 10 as well (scripts/wine10.sh); soak-tests.sh runs every
+# one under Wine 10.
+WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests"
+
 install_packages() {
   local missing=()
   for p in $PACKAGES; do
@@ -28,9 +32,10 @@ build_windows() {
 }
 
 # A prefix of the build's own (default build/windows), booted once, with Wine's X11 driver told not to wait
-# for a window manager.
+# for a window manager. Under another Wine than the host's (PELORIN_WINE, set by scripts/wine10.sh) the prefix
+# is one of that Wine's own, wineprefix-<name>.
 prepare_prefix() {
-  export WINEPREFIX="${1:-$ROOT/build/windows}/wineprefix"
+  export WINEPREFIX="${1:-$ROOT/build/windows}/wineprefix${PELORIN_WINE:+-$PELORIN_WINE}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/.pelorin-ready" ]; then

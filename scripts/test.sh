@@ -26,4 +26,15 @@ prepare_prefix
 start_test_postgres
 # UDP ports 44445/44446 are machine-wide: one run at a time. A run in a network namespace of its own
 # (unshare -n) has ports of its own and may name a lock of its own in PELORIN_UDP_LOCK.
-flock -o "${PELORIN_UDP_LOCK:-/tmp/pelorin-udp.lock}" ctest --preset windows
+status=0
+flock -o "${PELORIN_UDP_LOCK:-/tmp/pelorin-udp.lock}" ctest --preset windows || status=$?
+
+# A second Wine, Debian 13's Wine 10 (scripts/wine10.sh, its root file system built once in build/wine10-root):
+# the suites named in PELORIN_WINE10 (comma-separated ctest names, "all", or 0 for none); the rest run under
+# Wine 10 in scripts/soak-tests.sh.
+wine10="${PELORIN_WINE10:-$WINE10_TEST_SUITES}"
+if [ "$wine10" != 0 ]; then
+  echo "== the Windows tests under Wine 10: $wine10"
+  bash scripts/wine10.sh suites "$wine10" || status=$?
+fi
+exit "$status"

@@ -880,19 +880,7 @@ INSTANTIATE_TEST_SUITE_P(, CompanionFileHeldAtStart,
 // Wine starts a host program like any other.
 
 bool MakeSymbolicLink(const std::wstring& link, const std::wstring& target) {
-    // A host program's exit code does not come back through Wine: the shell leaves a mark once ln has succeeded.
-    const std::wstring made = link + L".made";
-    std::wstring command = L"/bin/sh -c \"ln -s '" + AsWide(HostPathOf(target)) + L"' '" + AsWide(HostPathOf(link)) +
-                           L"' && : > '" + AsWide(HostPathOf(made)) + L"'\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        return false;
-    }
-    const UniqueHandle process(started.hProcess), thread(started.hThread);
-    WaitForSingleObject(process.Get(), 10000);
-    return WaitUntil([&] { return DeleteFileW(made.c_str()) != 0; }, 5s);
+    return RunHostShell(L"ln -s '" + AsWide(HostPathOf(target)) + L"' '" + AsWide(HostPathOf(link)) + L"'");
 }
 
 // The file the name resolves to, as the file system sees it: the target of a link.

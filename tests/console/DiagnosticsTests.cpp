@@ -17,6 +17,7 @@
 #include "PaneDriving.h"
 #include "ScratchFolder.h"
 #include "SettingsFileText.h"
+#include "WineVersion.h"
 #include "base/WideText.h"
 #include "link/LinkConfig.h"
 
@@ -479,6 +480,7 @@ INSTANTIATE_TEST_SUITE_P(SettingsFiles, DiagnosticsOfAnEncoding, ::testing::Valu
 
 // The notification icon's menu holds the same item, after "&Göster".
 TEST_F(Diagnostics, TheNotificationIconsMenuCopiesThemToo) {
+    PELORIN_SKIP_UNLESS_WINE8(kReadsWine8NotificationArea);
     // The icon of a console closed a moment ago may still stand in the notification area.
     ASSERT_TRUE(WaitUntil([] { return TrayIcons().empty(); })) << "icons of other programs in the notification area";
     ASSERT_TRUE(session_.Start());

@@ -27,6 +27,7 @@
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
+#include "WineVersion.h"
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleIds.h"
 
@@ -92,6 +93,8 @@ protected:
                               "Database=PelorinWatch\r\nUser=operator\r\nPassword=Watch-Parola\r\n");
         WriteWindowSettings("");
     }
+
+    void SetUp() override { PELORIN_SKIP_UNLESS_WINE8(kReadsWine8NotificationArea); }
 
     ~ConsoleWatch() override {
         console_.Kill();
@@ -362,15 +365,13 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDi
         service.Send(running);
         storming = false;
     });
-    std::chrono::milliseconds slowest{0};
+    // Whether the window answers all the while; how quickly is the hostile bench's figure, not a test's: on a
+    // loaded machine the scheduler decides it.
     while (storming) {
-        const auto start = Clock::now();
         EXPECT_TRUE(SendWithTimeout(main_, WM_NULL, 0, 0, 2s)) << "the window did not answer";
-        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
         std::this_thread::sleep_for(20ms);
     }
     storm.join();
-    EXPECT_LT(slowest, 100ms) << "the window's slowest answer during the storm";
     // A flood loses datagrams when the console's receive queue is full, the last report among them perhaps: the
     // running report goes again, well within the grace, until Halvar's lamp has shown it three times running, each
     // after a send into a queue that the one before found drained.

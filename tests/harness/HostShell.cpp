@@ -6,7 +6,6 @@
 
 #include "Wait.h"
 #include "WinePath.h"
-#include "base/Handles.h"
 #include "base/WideText.h"
 
 namespace harness {
@@ -22,20 +21,28 @@ std::wstring HostPath(const std::wstring& windowsPath) {
 
 } // namespace
 
+bool StartHostProgram(std::wstring commandLine, const wchar_t* application) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(
+            application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    // A Windows program started by mistake has real handles.
+    if (started.hProcess != nullptr) {
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+    return true;
+}
+
 bool RunHostShell(const std::wstring& command) {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
     static unsigned counter = 0;
     const std::wstring mark = std::wstring(temp) + L"host-shell-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(++counter) + L".done";
-    std::wstring line = L"/bin/sh -c \"" + command + L" && : > '" + HostPath(mark) + L"'\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-        return false;
-    const UniqueHandle process(started.hProcess), thread(started.hThread);
-    WaitForSingleObject(process.Get(), 10000);
+    if (!StartHostProgram(L"/bin/sh -c \"" + command + L" && : > '" + HostPath(mark) + L"'\"")) return false;
     return WaitUntil([&] { return DeleteFileW(mark.c_str()) != 0; }, 5s);
 }
 

@@ -5,6 +5,11 @@
 
 namespace harness {
 
+// Starts a host program and returns whether it started. Wine gives back no process handle for a Linux program
+// and leaves the rest of PROCESS_INFORMATION unset or stray (a thread "handle" that may be any number, the
+// handle of another object of the caller among them), so nothing of it is used or closed.
+bool StartHostProgram(std::wstring commandLine, const wchar_t* application = nullptr);
+
 // Runs command through the host's /bin/sh -c and returns whether it succeeded. A host program's exit code does
 // not come back through Wine, so the shell leaves a mark in the temporary folder once the command has succeeded.
 // The command must not hold a double quote.

@@ -13,6 +13,10 @@
 
 namespace harness {
 
+// Why a test of the notification area holds only under Wine 8 (WineVersion.h): other Wines show it otherwise.
+inline constexpr char kReadsWine8NotificationArea[] =
+    "it reads the notification area in Wine 8's own window __winex11_standalone_tray";
+
 // The icon windows in the notification area, in child order; none when there is no such area yet.
 std::vector<HWND> TrayIcons();
 // The icon's tooltip text as the system keeps it; empty when none is found.

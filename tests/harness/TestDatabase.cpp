@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "HostShell.h"
 #include "ScratchFolder.h"
 #include "Wait.h"
 #include "WinePath.h"
@@ -27,17 +28,11 @@ bool ControlServer(const wchar_t* action) {
     if (script.empty()) return false;
     const harness::ScratchFolder folder(L"pelorin-pgctl");
     const std::wstring result = folder.PathOf(L"result");
-    std::wstring commandLine =
-        L"/bin/sh \"" + script + L"\" " + action + L" \"" + AsWide(harness::HostPathOf(result)) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
     const std::wstring shell = harness::WinePathFromHost("/bin/sh");
-    if (!CreateProcessW(
-            shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    if (!harness::StartHostProgram(
+            L"/bin/sh \"" + script + L"\" " + action + L" \"" + AsWide(harness::HostPathOf(result)) + L"\"",
+            shell.c_str()))
         return false;
-    if (started.hThread) CloseHandle(started.hThread);
-    if (started.hProcess) CloseHandle(started.hProcess);
     // pg_ctl itself gives up after 60 s.
     if (!harness::WaitUntil([&] { return folder.Exists(L"result"); }, std::chrono::seconds(90), 50ms)) return false;
     return folder.ReadFile(L"result").starts_with("0");
