@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 template <typename Kind>
 class UniqueAny {
@@ -51,6 +52,8 @@ inline void DeleteGdiObject(HGDIOBJ h) noexcept { DeleteObject(h); }
 inline void DestroyImageList(HIMAGELIST h) noexcept { ImageList_Destroy(h); }
 inline void DeleteGlobalAtom(ATOM a) noexcept { GlobalDeleteAtom(a); }
 inline void CloseRegistryKey(HKEY k) noexcept { RegCloseKey(k); }
+inline void ReleaseComObject(IUnknown* object) noexcept { object->Release(); }
+inline void FreeTaskMemory(void* block) noexcept { CoTaskMemFree(block); }
 
 // Kernel objects: some creating calls say "none" with null, others with INVALID_HANDLE_VALUE.
 struct Kernel {
@@ -77,3 +80,7 @@ using UniqueRegion = UniqueAny<ZeroIsNone<HRGN, handle_kind::DeleteGdiObject>>;
 using UniqueImageList = UniqueAny<ZeroIsNone<HIMAGELIST, handle_kind::DestroyImageList>>;
 using UniqueGlobalAtom = UniqueAny<ZeroIsNone<ATOM, handle_kind::DeleteGlobalAtom>>;
 using UniqueRegistryKey = UniqueAny<ZeroIsNone<HKEY, handle_kind::CloseRegistryKey>>;
+// One reference to a COM object, released once; text that a COM call allocated for its caller, freed once.
+template <typename Interface>
+using UniqueCom = UniqueAny<ZeroIsNone<Interface*, handle_kind::ReleaseComObject>>;
+using UniqueTaskText = UniqueAny<ZeroIsNone<PWSTR, handle_kind::FreeTaskMemory>>;
