@@ -148,6 +148,11 @@ std::optional<std::wstring> Run(IFileDialog& dialog, HWND owner, const std::wstr
     Check(dialog.Advise(&guard, &cookie));
     const HRESULT shown = dialog.Show(owner);
     dialog.Unadvise(cookie);
+    // On Windows the owner is active again once the dialog has gone, and with it the control that had the focus.
+    // Wine 8 leaves the activation with a window of the dialog's own (its pane for added controls), and passes it on
+    // to the next top-level window, which may be another program's (explorer's notification area), when the dialog
+    // object is released: the owner takes it back while it is still this thread's to give.
+    if (const HWND active = GetActiveWindow(); owner && active && active != owner) SetActiveWindow(owner);
     if (guard.Refused())
         throw PlatformError(std::wstring(refusal) + *guard.Refused() + L"\n" + SystemErrorText(ERROR_FILENAME_EXCED_RANGE));
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
