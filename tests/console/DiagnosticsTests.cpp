@@ -315,7 +315,7 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
     stamps.push_back(MinuteStamp());
     EXPECT_TRUE(IsStampedName(ProposedName(dialog), L"Tanılama", stamps)) << Utf8(ProposedName(dialog));
     const std::wstring path = target.PathOf(L"destek.txt");
-    SaveAs(dialog, path);
+    ASSERT_TRUE(SaveAs(dialog, path));
     ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(path).empty(); })) << "no file";
     const std::string bytes = ReadWholeFile(path);
     ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF")) << "no byte-order mark";
