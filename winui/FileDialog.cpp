@@ -154,7 +154,8 @@ std::optional<std::wstring> Run(IFileDialog& dialog, HWND owner, const std::wstr
     // object is released: the owner takes it back while it is still this thread's to give.
     if (const HWND active = GetActiveWindow(); owner && active && active != owner) SetActiveWindow(owner);
     if (guard.Refused())
-        throw PlatformError(std::wstring(refusal) + *guard.Refused() + L"\n" + SystemErrorText(ERROR_FILENAME_EXCED_RANGE));
+        throw PlatformError(std::wstring(refusal) + *guard.Refused() + L"\n" +
+                            SystemErrorText(ERROR_FILENAME_EXCED_RANGE));
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
     Check(shown);
     IShellItem* chosen = nullptr;

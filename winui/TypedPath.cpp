@@ -24,7 +24,8 @@ std::u16string TypedPath(std::u16string_view folder, std::u16string_view typed, 
         path = typed;
     } else if (!typed.empty() && IsSeparator(typed[0])) {
         // "\..." starts at the root of the folder's drive.
-        path = std::u16string(folder.substr(0, folder.size() >= 2 && folder[1] == u':' ? 2 : 0)) + std::u16string(typed);
+        path =
+            std::u16string(folder.substr(0, folder.size() >= 2 && folder[1] == u':' ? 2 : 0)) + std::u16string(typed);
     } else {
         path = folder;
         if (!path.empty() && !IsSeparator(path.back())) path += u'\\';
