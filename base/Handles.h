@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 template <typename Kind>
 class UniqueAny {
@@ -52,6 +53,8 @@ inline void DestroyImageList(HIMAGELIST h) noexcept { ImageList_Destroy(h); }
 inline void DeleteGlobalAtom(ATOM a) noexcept { GlobalDeleteAtom(a); }
 inline void CloseRegistryKey(HKEY k) noexcept { RegCloseKey(k); }
 inline void DestroyIconHandle(HICON i) noexcept { DestroyIcon(i); }
+inline void ReleaseComObject(IUnknown* object) noexcept { object->Release(); }
+inline void FreeTaskMemory(void* block) noexcept { CoTaskMemFree(block); }
 
 // Kernel objects: some creating calls say "none" with null, others with INVALID_HANDLE_VALUE.
 struct Kernel {
@@ -80,3 +83,7 @@ using UniqueGlobalAtom = UniqueAny<ZeroIsNone<ATOM, handle_kind::DeleteGlobalAto
 using UniqueRegistryKey = UniqueAny<ZeroIsNone<HKEY, handle_kind::CloseRegistryKey>>;
 // An icon of its own (LoadIconMetric, CreateIcon...), not one shared from the resources (LR_SHARED).
 using UniqueIcon = UniqueAny<ZeroIsNone<HICON, handle_kind::DestroyIconHandle>>;
+// One reference to a COM object, released once; text that a COM call allocated for its caller, freed once.
+template <typename Interface>
+using UniqueCom = UniqueAny<ZeroIsNone<Interface*, handle_kind::ReleaseComObject>>;
+using UniqueTaskText = UniqueAny<ZeroIsNone<PWSTR, handle_kind::FreeTaskMemory>>;

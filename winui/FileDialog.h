@@ -1,5 +1,6 @@
 #pragma once
-// The common file dialogs as the framework's dialogs set them up: the read-only box hidden, resizable.
+// The system's file dialogs (the Common Item Dialog), owned by the window that asks: one filter entry, a proposed
+// name, file-system paths only, the console's working folder left as it was.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,15 +8,15 @@
 #include <windows.h>
 
 struct OpenDialogSetup {
-    std::wstring initialFolder;
+    std::wstring initialFolder; // where the dialog opens; one that is not there leaves it where it would start
     std::wstring fileName;
     // One filter entry: what the list says and the pattern it lists ("Halvar.exe", "Halvar.exe").
     std::wstring filterDescription;
     std::wstring filterPattern;
 };
 
-// The full path of the chosen file; none when the operator cancels. Throws PlatformError when the dialog
-// cannot be shown.
+// The full path of the chosen file, which exists; none when the operator cancels. Throws PlatformError when the
+// dialog cannot be shown.
 std::optional<std::wstring> ChooseFileToOpen(HWND owner, const OpenDialogSetup& setup);
 
 struct SaveDialogSetup {

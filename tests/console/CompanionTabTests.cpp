@@ -499,16 +499,6 @@ TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton
 // ---------------------------------------------------------------------------------------------------------------
 // Browsing
 
-HWND FileNameField(HWND dialog) {
-    HWND field = GetDlgItem(dialog, cmb13);
-    return field != nullptr ? field : GetDlgItem(dialog, edt1);
-}
-
-// Types the full path of the file into the dialog's name field and presses its Open button.
-void ChooseInDialog(HWND dialog, const std::wstring& path) {
-    SendWithTimeout(FileNameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    Click(GetDlgItem(dialog, IDOK));
-}
 
 TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel) {
     const std::wstring start = L"C:\\Eski Yer\\Halvar.exe";
@@ -527,8 +517,8 @@ TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel)
     Click(session.Control(L"Button1"));
     HWND dialog = WaitForOpenDialog(pid);
     ASSERT_NE(dialog, nullptr) << "no open dialog";
-    EXPECT_EQ(TextOf(FileNameField(dialog)), L"Halvar.exe") << "the dialog starts with the path's name part";
-    ChooseInDialog(dialog, folder.PathOf(L"yeni\\Halvar.exe"));
+    EXPECT_EQ(TextOf(FileNameFieldOf(dialog)), L"Halvar.exe") << "the dialog starts with the path's name part";
+    ASSERT_TRUE(ChooseInFileDialog(dialog, folder.PathOf(L"yeni\\Halvar.exe")));
     EXPECT_TRUE(session.WaitForText(PathEdit(0), folder.PathOf(L"yeni\\Halvar.exe")))
         << Printable(console.Text(PathEdit(0)));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
@@ -539,7 +529,7 @@ TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel)
         Click(session.Control(L"Button1"));
         dialog = WaitForOpenDialog(pid);
         ASSERT_NE(dialog, nullptr);
-        ChooseInDialog(dialog, folder.PathOf(other));
+        ASSERT_TRUE(ChooseInFileDialog(dialog, folder.PathOf(other)));
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << Printable(other);
         ASSERT_TRUE(session.SyncThroughEdit1());
         EXPECT_EQ(console.Text(PathEdit(0)), chosen) << Printable(other);
@@ -555,6 +545,34 @@ TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel)
     EXPECT_EQ(console.Text(PathEdit(0)), chosen);
     EXPECT_EQ(console.Text(PathEdit(1)), DefaultPath(1));
     EXPECT_EQ(console.TulPaths(), "[Halvar]\r\nDosyaYolu=" + TextToBytes(FromWide(start)) + "\r\n");
+}
+
+// A path longer than the system's plain path calls take (259 characters), typed into the dialog: refused with the
+// error box, the row's path as it was, and the console answering.
+TEST(CompanionBrowsing, RefusesATypedPathTooLongForTheSystemWithTheErrorBox) {
+    CompanionConsole console;
+    ASSERT_TRUE(console.Started());
+    ConsoleSession& session = console.Session();
+    const std::wstring folder = session.Folder().PathOf(std::wstring(150, L'd'));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring start = folder + L"\\";
+    const std::wstring typed = start + std::wstring(300 - start.size() - 11, L'k') + L"\\Halvar.exe";
+    ASSERT_EQ(typed.size(), 300u);
+
+    Click(session.Control(L"Button1"));
+    const HWND dialog = WaitForOpenDialog(session.Process().Id());
+    ASSERT_NE(dialog, nullptr) << "no open dialog";
+    ASSERT_TRUE(ChooseInFileDialog(dialog, typed));
+    const auto box = AnswerBox(session);
+    ASSERT_TRUE(box) << "no error box";
+    EXPECT_TRUE(box->message.starts_with(L"Dosya seçilemedi: " + typed + L"\n")) << Printable(box->message);
+    EXPECT_GT(box->message.size(), (L"Dosya seçilemedi: " + typed + L"\n").size()) << "no reason";
+    EXPECT_TRUE(box->icon);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(console.Text(PathEdit(0)), DefaultPath(0));
+    EXPECT_TRUE(session.SyncThroughEdit1());
+    EXPECT_TRUE(session.Process().IsRunning());
+    EXPECT_TRUE(DialogsOf(session.Process().Id()).empty());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -585,7 +603,7 @@ TEST_P(CompanionSavingAChosenPath, ConfirmsOnlyAFileThatHoldsThePathAsShown) {
     Click(session.Control(kBrowse[c.row]));
     HWND dialog = WaitForOpenDialog(session.Process().Id());
     ASSERT_NE(dialog, nullptr) << "no open dialog";
-    ChooseInDialog(dialog, chosen);
+    ASSERT_TRUE(ChooseInFileDialog(dialog, chosen));
     ASSERT_TRUE(session.WaitForText(PathEdit(c.row), chosen)) << Printable(console.Text(PathEdit(c.row)));
 
     Click(session.Control(L"BitBtn2"));

@@ -181,7 +181,7 @@ protected:
     // The dialog answered with a new file's path: the text written there, read behind its UTF-8 byte-order mark.
     std::wstring SavedThrough(HWND dialog) {
         const std::wstring path = target_.PathOf(L"destek" + std::to_wstring(++saves_) + L".txt");
-        SaveAs(dialog, path);
+        if (!SaveAs(dialog, path)) return L"<not typed into the dialog>";
         if (!WaitUntil([&] { return !ReadWholeFile(path).empty(); })) return L"<no file>";
         const std::string bytes = ReadWholeFile(path);
         if (!bytes.starts_with("\xEF\xBB\xBF")) return L"<no byte-order mark>";

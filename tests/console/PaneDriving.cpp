@@ -225,9 +225,10 @@ HWND WaitForSaveDialog(ConsoleSession& session) { return WaitForOpenDialog(sessi
 
 std::wstring ProposedName(HWND dialog) { return TextOf(FileNameFieldOf(dialog)); }
 
-void SaveAs(HWND dialog, const std::wstring& path) {
-    SendWithTimeout(FileNameFieldOf(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    Click(GetDlgItem(dialog, IDOK));
+::testing::AssertionResult SaveAs(HWND dialog, const std::wstring& path) {
+    if (ChooseInFileDialog(dialog, path)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the save dialog's name field reads \""
+                                         << Printable(TextOf(FileNameFieldOf(dialog))) << "\", not the path typed";
 }
 
 std::vector<std::wstring> NamesIn(const std::wstring& folder) {

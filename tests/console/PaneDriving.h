@@ -81,7 +81,7 @@ bool IsStampedName(std::wstring_view name, std::wstring_view prefix, const std::
 // The save dialog: waited for, its proposed name read, a full path typed into its name field and Save pressed.
 HWND WaitForSaveDialog(ConsoleSession& session);
 std::wstring ProposedName(HWND dialog);
-void SaveAs(HWND dialog, const std::wstring& path);
+::testing::AssertionResult SaveAs(HWND dialog, const std::wstring& path);
 
 // The names in a folder (files and folders, without "." and ".."), sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);

@@ -2,7 +2,8 @@
 // dialog with a name made of the pane and the minute, and the file written is the pane's text byte for byte in
 // UTF-8 behind its byte-order mark with CR LF line ends; an existing file is replaced only after the system's
 // question; a folder that nobody may write gives the error box and leaves no file, not even a temporary one;
-// a cancelled dialog writes nothing.
+// a cancelled dialog writes nothing; a typed path longer than the system takes gets the error box, and the console
+// goes on.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -99,6 +100,22 @@ protected:
         return dialog;
     }
 
+    // The standard error box of a save refused: "Dosya kaydedilemedi: <path>" and the reason on a second line, shown
+    // once the save dialog has gone; answered by its button.
+    static void AnswerRefusal(HWND dialog, const std::wstring& path) {
+        const HWND box = WaitForDialog(Pid(), kTitle);
+        ASSERT_NE(box, nullptr) << "no error box";
+        const std::wstring message = DialogMessageOf(box);
+        const std::size_t lineEnd = message.find(L'\n');
+        EXPECT_EQ(message.substr(0, lineEnd), L"Dosya kaydedilemedi: " + path) << Utf8(message);
+        EXPECT_TRUE(lineEnd != std::wstring::npos && lineEnd + 1 < message.size()) << "no reason: " << Utf8(message);
+        EXPECT_TRUE(HasIcon(box));
+        EXPECT_EQ(ButtonTextsOf(box), std::vector<std::wstring>{L"TAMAM"});
+        EXPECT_FALSE(IsWindow(dialog)) << "the save dialog is still open under the box";
+        ASSERT_TRUE(PressButton(box, L"TAMAM"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    }
+
     // The system's question whether to replace a file: a box of the console's process with a Yes button.
     static HWND ReplaceQuestion() {
         HWND found = nullptr;
@@ -120,7 +137,7 @@ TEST_F(PaneSave, CtrlSInEachPaneProposesItsNameAndWritesThePaneByteForByte) {
         const HWND dialog = SaveDialogByCtrlS(c.kind);
         ASSERT_NE(dialog, nullptr);
         const std::wstring path = target.PathOf(std::wstring(c.kind.caption) + L" kaydı.txt");
-        SaveAs(dialog, path);
+        ASSERT_TRUE(SaveAs(dialog, path));
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
         ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(path).empty(); })) << "no file " << Utf8(path);
         EXPECT_EQ(Hex(ReadWholeFile(path)), Hex(c.bytes));
@@ -147,7 +164,7 @@ TEST_F(PaneSave, TheMenusItemSavesTooAndReplacesAFileOnlyAfterTheSystemsQuestion
     ASSERT_TRUE(ChooseByLetter(Session(), L'F'));
     HWND dialog = WaitForSaveDialog(Session());
     ASSERT_NE(dialog, nullptr) << "\"&Farklı Kaydet…\" opened no save dialog";
-    SaveAs(dialog, path);
+    ASSERT_TRUE(SaveAs(dialog, path));
     HWND question = ReplaceQuestion();
     ASSERT_NE(question, nullptr) << "no question before replacing " << Utf8(path);
     Click(GetDlgItem(question, IDNO));
@@ -163,7 +180,7 @@ TEST_F(PaneSave, TheMenusItemSavesTooAndReplacesAFileOnlyAfterTheSystemsQuestion
     ASSERT_TRUE(ChooseByLetter(Session(), L'F'));
     dialog = WaitForSaveDialog(Session());
     ASSERT_NE(dialog, nullptr);
-    SaveAs(dialog, path);
+    ASSERT_TRUE(SaveAs(dialog, path));
     question = ReplaceQuestion();
     ASSERT_NE(question, nullptr);
     Click(GetDlgItem(question, IDYES));
@@ -194,23 +211,13 @@ TEST_P(PaneSaveIntoALockedFolder, SaysSoInTheErrorBoxAndLeavesNoFile) {
     ASSERT_TRUE(FocusPane(Session(), save.kind, Selection{0, 0}));
     const HWND dialog = SaveDialogByCtrlS(save.kind);
     ASSERT_NE(dialog, nullptr);
-    SaveAs(dialog, path);
+    ASSERT_TRUE(SaveAs(dialog, path));
     if (c.existing) {
         const HWND question = ReplaceQuestion();
         ASSERT_NE(question, nullptr);
         Click(GetDlgItem(question, IDYES));
     }
-    const HWND box = WaitForDialog(Pid(), kTitle);
-    ASSERT_NE(box, nullptr) << "no error box";
-    const std::wstring message = DialogMessageOf(box);
-    const std::size_t lineEnd = message.find(L'\n');
-    EXPECT_EQ(message.substr(0, lineEnd), L"Dosya kaydedilemedi: " + path) << Utf8(message);
-    EXPECT_TRUE(lineEnd != std::wstring::npos && lineEnd + 1 < message.size()) << "no reason: " << Utf8(message);
-    EXPECT_TRUE(HasIcon(box));
-    EXPECT_EQ(ButtonTextsOf(box), std::vector<std::wstring>{L"TAMAM"});
-    EXPECT_FALSE(IsWindow(dialog)) << "the save dialog is still open under the box";
-    ASSERT_TRUE(PressButton(box, L"TAMAM"));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    ASSERT_NO_FATAL_FAILURE(AnswerRefusal(dialog, path));
 
     EXPECT_EQ(NamesIn(target.Path()), before) << "a file was left in the folder";
     if (c.existing) {
@@ -243,12 +250,33 @@ TEST_P(PaneSaveOverAHeldFile, WaitsOutAMomentAndRefusesLonger) {
     const std::wstring path = target.WriteFile(L"Log.txt", old);
     UniqueHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
+// A path typed whole into the save dialog, of a given length: a folder of 150 letters in the scratch folder, and a
+// file name that makes up the rest. The system's plain path calls take 259 characters (MAX_PATH with its NUL);
+// a longer path gets the error box with the path and the system's reason, and the console goes on.
+struct LongPathCase {
+    const char* name;
+    std::size_t length;
+    bool saves;
+};
+
+class PaneSaveALongPath : public PaneSave, public ::testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(PaneSaveALongPath, SavesWhatTheSystemTakesAndRefusesTheRestWithTheErrorBox) {
+    const LongPathCase& c = GetParam();
+    const SaveCase& save = SaveCases()[2];
+    const ScratchFolder target(L"pelorin-long");
+    const std::wstring folder = target.PathOf(std::wstring(150, L'd'));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring start = folder + L"\\Log ";
+    ASSERT_LT(start.size() + 4, c.length);
+    const std::wstring path = start + std::wstring(c.length - start.size() - 4, L'k') + L".txt";
+    ASSERT_EQ(path.size(), c.length);
 
     ASSERT_TRUE(PushPayload(Session(), save.kind, save.payload, save.shown));
     ASSERT_TRUE(FocusPane(Session(), save.kind, Selection{0, 0}));
     const HWND dialog = SaveDialogByCtrlS(save.kind);
     ASSERT_NE(dialog, nullptr);
-    SaveAs(dialog, path);
+    ASSERT_TRUE(SaveAs(dialog, path));
     const HWND question = ReplaceQuestion();
     ASSERT_NE(question, nullptr);
     Click(GetDlgItem(question, IDYES));
@@ -277,6 +305,27 @@ TEST_P(PaneSaveOverAHeldFile, WaitsOutAMomentAndRefusesLonger) {
 
 INSTANTIATE_TEST_SUITE_P(, PaneSaveOverAHeldFile,
                          ::testing::Values(HeldCase{"HalfASecond", false}, HeldCase{"LongerThanTheSaveWaits", true}),
+    ASSERT_TRUE(SaveAs(dialog, path));
+    if (c.saves) {
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+        EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(path) == save.bytes; })) << Hex(ReadWholeFile(path));
+        EXPECT_EQ(NamesIn(folder + L"\\"), std::vector<std::wstring>{FileNameOf(path)});
+    } else {
+        ASSERT_NO_FATAL_FAILURE(AnswerRefusal(dialog, path));
+        EXPECT_TRUE(NamesIn(folder + L"\\").empty()) << "a file was written";
+    }
+    // The console answers: a message round trip through its window, and a datagram handled.
+    EXPECT_TRUE(SendWithTimeout(Main(), WM_NULL).has_value());
+    EXPECT_TRUE(Session().SyncThroughEdit1());
+    EXPECT_TRUE(Session().Process().IsRunning());
+    EXPECT_TRUE(DialogsOf(Pid()).empty());
+    EXPECT_EQ(Session().Text(save.kind.pane), save.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PaneSaveALongPath,
+                         ::testing::Values(LongPathCase{"Of259Characters", 259, true},
+                                           LongPathCase{"Of260Characters", 260, false},
+                                           LongPathCase{"Of300Characters", 300, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Files whose name begins as a proposed one, in a folder.

@@ -54,6 +54,22 @@ HWND FileNameFieldOf(HWND dialog) {
     return field != nullptr ? field : GetDlgItem(dialog, edt1);
 }
 
+bool ChooseInFileDialog(HWND dialog, std::wstring_view path) {
+    const HWND field = FileNameFieldOf(dialog);
+    if (field == nullptr || !BringToForeground(dialog)) return false;
+    if (FocusOf(dialog) != field && !IsChild(field, FocusOf(dialog))) {
+        PostMessageW(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(field, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        if (!WaitUntil([&] { return FocusOf(dialog) == field || IsChild(field, FocusOf(dialog)); })) return false;
+    }
+    TypeKey(VK_END);
+    TypeKeys(VK_HOME, {VK_SHIFT});
+    TypeText(path);
+    if (!WaitUntil([&] { return TextOf(field) == path; })) return false;
+    Click(GetDlgItem(dialog, IDOK));
+    return true;
+}
+
 bool IsFindDialog(HWND box) {
     return GetDlgItem(box, edt1) != nullptr && GetDlgItem(box, chx2) != nullptr && GetDlgItem(box, rad1) != nullptr &&
            GetDlgItem(box, rad2) != nullptr;

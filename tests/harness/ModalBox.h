@@ -19,11 +19,18 @@ std::vector<HWND> DialogsOf(DWORD processId);
 // The visible dialog of the process with exactly this caption, once there is one; nullptr after timeout.
 HWND WaitForDialog(DWORD processId, std::wstring_view caption, std::chrono::milliseconds timeout = kPatience);
 
-// The process's common open or save dialog (a #32770 box with a file name field), once there is one; nullptr after
-// timeout. The find dialog, whose "find what" field has the same id, is not one.
+// The process's file dialog (the system's Common Item Dialog for opening or saving: a #32770 box with a file name
+// field), once there is one; nullptr after timeout. The find dialog, whose "find what" field has the same id, is not
+// one. Under Wine 8 the dialog holds the name field as an Edit edt1 (1152), the file types as a ComboBox cmb1
+// (1136), and its Save or Open and Cancel buttons as IDOK and IDCANCEL; a name field that is a combo box cmb13 (1148)
+// is taken as well.
 HWND WaitForOpenDialog(DWORD processId, std::chrono::milliseconds timeout = kPatience);
 // The file name field of such a dialog.
 HWND FileNameFieldOf(HWND dialog);
+// Types a path into the dialog's name field as the operator does (the dialog in front, the field clicked, what it
+// held selected and typed over) and presses its Save or Open button. False, pressing nothing, when the dialog
+// cannot be brought to the front or its field does not read the path after the typing.
+bool ChooseInFileDialog(HWND dialog, std::wstring_view path);
 
 // The system's find dialog (FindTextW): the "find what" field edt1, "match case" chx2, "up" rad1 and "down" rad2.
 bool IsFindDialog(HWND box);

@@ -86,9 +86,11 @@ std::wstring ScratchFolder::WriteFile(std::wstring_view fileName, std::string_vi
 
 std::string ReadWholeFile(const std::wstring& path) {
     std::string bytes;
+    // Shared for deleting too: a program that renames a new file over this one while the test reads it (a save)
+    // is then not refused because of the test.
     const HANDLE file = CreateFileW(path.c_str(),
                                     GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr,
                                     OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL,
