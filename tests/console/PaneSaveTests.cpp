@@ -250,27 +250,6 @@ TEST_P(PaneSaveOverAHeldFile, WaitsOutAMomentAndRefusesLonger) {
     const std::wstring path = target.WriteFile(L"Log.txt", old);
     UniqueHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
-// A path typed whole into the save dialog, of a given length: a folder of 150 letters in the scratch folder, and a
-// file name that makes up the rest. The system's plain path calls take 259 characters (MAX_PATH with its NUL);
-// a longer path gets the error box with the path and the system's reason, and the console goes on.
-struct LongPathCase {
-    const char* name;
-    std::size_t length;
-    bool saves;
-};
-
-class PaneSaveALongPath : public PaneSave, public ::testing::WithParamInterface<LongPathCase> {};
-
-TEST_P(PaneSaveALongPath, SavesWhatTheSystemTakesAndRefusesTheRestWithTheErrorBox) {
-    const LongPathCase& c = GetParam();
-    const SaveCase& save = SaveCases()[2];
-    const ScratchFolder target(L"pelorin-long");
-    const std::wstring folder = target.PathOf(std::wstring(150, L'd'));
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    const std::wstring start = folder + L"\\Log ";
-    ASSERT_LT(start.size() + 4, c.length);
-    const std::wstring path = start + std::wstring(c.length - start.size() - 4, L'k') + L".txt";
-    ASSERT_EQ(path.size(), c.length);
 
     ASSERT_TRUE(PushPayload(Session(), save.kind, save.payload, save.shown));
     ASSERT_TRUE(FocusPane(Session(), save.kind, Selection{0, 0}));
@@ -305,6 +284,34 @@ TEST_P(PaneSaveALongPath, SavesWhatTheSystemTakesAndRefusesTheRestWithTheErrorBo
 
 INSTANTIATE_TEST_SUITE_P(, PaneSaveOverAHeldFile,
                          ::testing::Values(HeldCase{"HalfASecond", false}, HeldCase{"LongerThanTheSaveWaits", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A path typed whole into the save dialog, of a given length: a folder of 150 letters in the scratch folder, and a
+// file name that makes up the rest. The system's plain path calls take 259 characters (MAX_PATH with its NUL);
+// a longer path gets the error box with the path and the system's reason, and the console goes on.
+struct LongPathCase {
+    const char* name;
+    std::size_t length;
+    bool saves;
+};
+
+class PaneSaveALongPath : public PaneSave, public ::testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(PaneSaveALongPath, SavesWhatTheSystemTakesAndRefusesTheRestWithTheErrorBox) {
+    const LongPathCase& c = GetParam();
+    const SaveCase& save = SaveCases()[2];
+    const ScratchFolder target(L"pelorin-long");
+    const std::wstring folder = target.PathOf(std::wstring(150, L'd'));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring start = folder + L"\\Log ";
+    ASSERT_LT(start.size() + 4, c.length);
+    const std::wstring path = start + std::wstring(c.length - start.size() - 4, L'k') + L".txt";
+    ASSERT_EQ(path.size(), c.length);
+
+    ASSERT_TRUE(PushPayload(Session(), save.kind, save.payload, save.shown));
+    ASSERT_TRUE(FocusPane(Session(), save.kind, Selection{0, 0}));
+    const HWND dialog = SaveDialogByCtrlS(save.kind);
+    ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(SaveAs(dialog, path));
     if (c.saves) {
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
