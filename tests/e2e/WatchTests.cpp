@@ -395,15 +395,12 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARest
         service.Send(running);
         storming = false;
     });
-    std::chrono::milliseconds slowest{0};
+    // How fast it answers is for the hostile flood bench (its PRGSTAT: storms) to measure; here, that it answers.
     while (storming) {
-        const auto start = Clock::now();
         EXPECT_TRUE(SendWithTimeout(main_, WM_NULL, 0, 0, 2s)) << "the window did not answer";
-        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
         std::this_thread::sleep_for(20ms);
     }
     storm.join();
-    EXPECT_LT(slowest, 100ms) << "the window's slowest answer during the storm";
     // A flood loses datagrams when the console's receive queue is full, the last report among them perhaps: the
     // running report goes again, well within the grace, until Halvar's lamp has shown it three times running, each
     // after a send into a queue that the one before found drained.
