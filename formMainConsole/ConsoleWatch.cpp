@@ -113,7 +113,8 @@ void ConsoleWatch::StopWatchTimer() { KillTimer(Window(), kProgramWatchTimer); }
 void ConsoleWatch::ShowBalloon(const ProgramWatch::Balloon& balloon) {
     if (!settings_.notify || !icon_) return;
     ShowIcon();
-    icon_->ShowBalloon(AsWide(balloon.title), AsWide(balloon.text));
+    icon_->ShowBalloon(
+        AsWide(balloon.title), AsWide(balloon.text), balloon.kind == ProgramWatch::Balloon::Kind::Warning);
     if (GetForegroundWindow() == Window()) return;
     // Until the window comes to the front.
     FLASHWINFO flash{static_cast<UINT>(sizeof(FLASHWINFO)), Window(), FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};

@@ -29,7 +29,29 @@ ProgramWatch::Balloon ServiceGoneBalloon(const ClockTime& since) {
 }
 
 ProgramWatch::Balloon ServiceBackBalloon(const ClockTime& back) {
-    return {u"Servis çalışıyor", u"Servis " + ClockTimeText(back) + u" saatinde yeniden çalışmaya başladı."};
+    return {u"Servis çalışıyor",
+            u"Servis " + ClockTimeText(back) + u" saatinde yeniden çalışmaya başladı.",
+            ProgramWatch::Balloon::Kind::Information};
+}
+
+ProgramWatch::Balloon ServiceGoneAndBackBalloon(const ClockTime& gone, const ClockTime& back) {
+    return {u"Servis durdu ve yeniden başladı",
+            u"Servis " + ClockTimeText(gone) + u" saatinde durdu, " + ClockTimeText(back) +
+                u" saatinde yeniden çalışmaya başladı."};
+}
+
+ProgramWatch::Balloon GatheredServiceBalloon(int count, const ClockTime& first, const ClockTime& last,
+                                             const std::optional<ClockTime>& back) {
+    std::u16string text =
+        u"Servis " + Count(count) + u" kez durdu; ilki " + ClockTimeText(first) + u", sonuncusu " + ClockTimeText(last);
+    if (!back) return {u"Servis durdu", text + u"."};
+    return {u"Servis durdu ve yeniden başladı",
+            text + u"; " + ClockTimeText(*back) + u" saatinde yeniden çalışmaya başladı."};
+}
+
+void ProgramWatch::Gathered::Add(const ClockTime& at) {
+    if (count++ == 0) first = at;
+    last = at;
 }
 
 ProgramWatch::ProgramWatch(std::function<Moment()> now, Window& window) : now_(std::move(now)), window_(window) {}
@@ -52,14 +74,19 @@ void ProgramWatch::OnReport(const std::array<bool, kCompanionCount>& running) {
         if (*before == runs) continue;
         program.since = now.clock;
         if (runs) {
-            // Back within the grace: a restart, not a stop.
+            // Back within the grace: a restart, told only as one of a loop of them.
+            if (program.stopInGrace) Gather(program.balloons, *program.stopInGrace, true);
             program.stopInGrace.reset();
+            TellProgram(row, now);
             continue;
         }
-        if (program.command && now.at - program.command->at <= kCommandWait) {
-            program.lastStop = Stop{now.clock, program.command->kind};
-            program.stopInGrace.reset();
+        Command* const command = program.command ? &*program.command : nullptr;
+        if (command && command->asksStop && now.at - command->at <= kCommandWait) {
+            program.lastStop = Stop{now.clock, command->kind};
+            command->asksStop = false;
         } else {
+            program.lastStop = Stop{now.clock, std::nullopt};
+            ++program.unaskedStops;
             program.stopInGrace = now;
         }
     }
@@ -68,7 +95,10 @@ void ProgramWatch::OnReport(const std::array<bool, kCompanionCount>& running) {
 
 void ProgramWatch::OnCommand(CompanionCommand command, std::size_t row) {
     const Moment now = now_();
-    programs_.at(row).command = Command{command, now.at, now.clock};
+    Program& program = programs_.at(row);
+    // "Çalıştır/Yeniden Başlat" stops only a program that runs; one reported stopped is started.
+    const bool asksStop = command == CompanionCommand::Close || program.reported != false;
+    program.command = Command{command, now.at, now.clock, asksStop};
     Schedule(now);
 }
 
@@ -78,14 +108,12 @@ void ProgramWatch::OnServiceLook(bool held) {
     service_ = held ? Service::Held : Service::Free;
     if (before == service_) return;
     if (held) {
-        serviceSeen_ = true;
         serviceGoneSince_.reset();
-        if (serviceGoneInGrace_) {
+        if (serviceGoneInGrace_)
             serviceGoneInGrace_.reset(); // the service's own restart
-        } else if (serviceGoingTold_) {
-            serviceGoingTold_ = false;
-            window_.ShowBalloon(ServiceBackBalloon(now.clock));
-        }
+        else if (serviceGoings_.count > 0 || serviceGoingTold_)
+            serviceBackAt_ = now.clock;
+        TellService(now);
     } else {
         serviceGoneSince_ = now.clock;
         // No service at the console's start is shown by the icon, not told: it did not stop while watched.
@@ -99,35 +127,72 @@ void ProgramWatch::OnTimer() {
     const Moment now = now_();
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         Program& program = programs_[row];
-        Balloons& balloons = program.balloons;
         if (program.stopInGrace && now.at >= program.stopInGrace->at + kGrace) {
-            const ClockTime stop = program.stopInGrace->clock;
+            Gather(program.balloons, *program.stopInGrace, false);
             program.stopInGrace.reset();
-            program.lastStop = Stop{stop, std::nullopt};
-            ++program.unaskedStops;
-            if (balloons.gathered++ == 0) balloons.firstGathered = stop;
-            balloons.lastGathered = stop;
         }
         if (program.command && !program.command->done && !program.command->overdue &&
             now.at >= program.command->at + kCommandWait)
             program.command->overdue = true;
-        // The stops since the last balloon, told together once the gap is over.
-        if (balloons.gathered > 0 && (!balloons.lastShown || now.at >= *balloons.lastShown + kBalloonGap)) {
-            window_.ShowBalloon(
-                balloons.gathered == 1
-                    ? UnaskedStopBalloon(row, balloons.lastGathered)
-                    : GatheredStopsBalloon(row, balloons.gathered, balloons.firstGathered, balloons.lastGathered));
-            balloons.gathered = 0;
-            balloons.lastShown = now.at;
-        }
+        TellProgram(row, now);
     }
     if (serviceGoneInGrace_ && now.at >= serviceGoneInGrace_->at + kGrace) {
-        const ClockTime since = serviceGoneInGrace_->clock;
+        serviceGoings_.Add(serviceGoneInGrace_->clock);
         serviceGoneInGrace_.reset();
-        serviceGoingTold_ = true;
-        window_.ShowBalloon(ServiceGoneBalloon(since));
+        serviceBackAt_.reset();
     }
+    TellService(now);
     Schedule(now);
+}
+
+void ProgramWatch::Gather(Balloons& balloons, const Moment& stop, bool cameBack) {
+    if (balloons.due.count > 0) {
+        balloons.due.Add(stop.clock);
+        return;
+    }
+    std::vector<Moment>& quick = balloons.quickReturns;
+    std::erase_if(quick, [&stop](const Moment& earlier) { return earlier.at + kRepeatWindow < stop.at; });
+    quick.push_back(stop);
+    if (cameBack && quick.size() < kRepeatCount) return;
+    // A stop that lasted, or a restart loop: told with the quick returns before it in the window.
+    for (const Moment& each : quick)
+        balloons.due.Add(each.clock);
+    quick.clear();
+}
+
+bool ProgramWatch::GapOver(const std::optional<Clock::time_point>& lastShown, const Moment& now) {
+    return !lastShown || now.at >= *lastShown + kBalloonGap;
+}
+
+void ProgramWatch::TellProgram(std::size_t row, const Moment& now) {
+    Balloons& balloons = programs_[row].balloons;
+    const Gathered& due = balloons.due;
+    if (due.count == 0 || !GapOver(balloons.lastShown, now)) return;
+    window_.ShowBalloon(due.count == 1 ? UnaskedStopBalloon(row, due.last)
+                                       : GatheredStopsBalloon(row, due.count, due.first, due.last));
+    balloons.due = {};
+    balloons.lastShown = now.at;
+}
+
+bool ProgramWatch::ServiceNewsPending() const {
+    return serviceGoings_.count > 0 || (serviceGoingTold_ && serviceBackAt_);
+}
+
+void ProgramWatch::TellService(const Moment& now) {
+    if (!ServiceNewsPending() || !GapOver(serviceLastShown_, now)) return;
+    const Gathered& goings = serviceGoings_;
+    if (goings.count == 0)
+        window_.ShowBalloon(ServiceBackBalloon(*serviceBackAt_));
+    else if (goings.count == 1 && !serviceBackAt_)
+        window_.ShowBalloon(ServiceGoneBalloon(goings.last));
+    else if (goings.count == 1)
+        window_.ShowBalloon(ServiceGoneAndBackBalloon(goings.last, *serviceBackAt_));
+    else
+        window_.ShowBalloon(GatheredServiceBalloon(goings.count, goings.first, goings.last, serviceBackAt_));
+    serviceGoingTold_ = !serviceBackAt_;
+    serviceGoings_ = {};
+    serviceBackAt_.reset();
+    serviceLastShown_ = now.at;
 }
 
 void ProgramWatch::Schedule(const Moment& now) {
@@ -137,10 +202,11 @@ void ProgramWatch::Schedule(const Moment& now) {
         if (program.stopInGrace) consider(program.stopInGrace->at + kGrace);
         if (program.command && !program.command->done && !program.command->overdue)
             consider(program.command->at + kCommandWait);
-        if (program.balloons.gathered > 0 && program.balloons.lastShown)
+        if (program.balloons.due.count > 0 && program.balloons.lastShown)
             consider(*program.balloons.lastShown + kBalloonGap);
     }
     if (serviceGoneInGrace_) consider(serviceGoneInGrace_->at + kGrace);
+    if (ServiceNewsPending() && serviceLastShown_) consider(*serviceLastShown_ + kBalloonGap);
     if (!due) {
         if (timerSet_) window_.StopWatchTimer();
         timerSet_ = false;

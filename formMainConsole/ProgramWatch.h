@@ -4,17 +4,23 @@
 // for its lamp's tooltip. It is fed the service's PRGSTAT: reports, the commands the operator sent and what the
 // look at the service's port found; the clock is passed in.
 //
-// A stop is unasked when a program that the last report showed running is reported not running, no command for it
-// was sent in the kCommandWait before, and it is still not running kGrace later (a daily restart or the service's own
-// restart comes back within that). A stop before the first report is none. Each program gives at most one balloon
-// per kBalloonGap; stops within that are gathered into one balloon at its end that says how many there were. The
-// service's going is told after the same grace, and its coming back once its going was told.
+// A stop is unasked when a program that the last report showed running is reported not running and no command
+// sent in the kCommandWait before asked for it. A command asks for one stop at most: "Kapat", and
+// "Çalıştır/Yeniden Başlat" for a program not reported stopped (a restart; for a stopped program it is a start);
+// once that stop has happened, a later one is unasked. A stop before the first report is none. Every unasked stop
+// is counted in the history at once. One still not running kGrace later is told by a balloon; one that comes back
+// within the grace (a daily restart, the service's own restart) is told only as one of kRepeatCount such stops
+// within kRepeatWindow, a restart loop. Each program gives at most one balloon per kBalloonGap; the stops within
+// that are gathered into one balloon at its end that says how many there were. The service's going is told after
+// the same grace and its coming back once its going was told, both by the same rule of one balloon per gap: a
+// going and a return that meet within the gap are told together.
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formMainConsole/CompanionPrograms.h"
 
@@ -24,6 +30,8 @@ public:
     static constexpr std::chrono::seconds kGrace{10};
     static constexpr std::chrono::seconds kCommandWait{30};
     static constexpr std::chrono::seconds kBalloonGap{60};
+    static constexpr std::chrono::minutes kRepeatWindow{5};
+    static constexpr std::size_t kRepeatCount = 3;
     // The system keeps this many characters of the notification icon's tooltip.
     static constexpr std::size_t kIconTipLength = 127;
 
@@ -34,8 +42,11 @@ public:
     };
 
     struct Balloon {
+        // The picture beside the title: a warning for a stop, the information one for good news.
+        enum class Kind { Warning, Information };
         std::u16string title;
         std::u16string text;
+        Kind kind = Kind::Warning;
         bool operator==(const Balloon&) const = default;
     };
 
@@ -79,6 +90,7 @@ private:
         CompanionCommand kind;
         Clock::time_point at;
         ClockTime clock;
+        bool asksStop;        // it stops the program, and that stop has not been reported yet
         bool done = false;    // a report has shown the program closed (Kapat) or running (Çalıştır)
         bool overdue = false; // kCommandWait went by without a report showing it done
     };
@@ -86,11 +98,17 @@ private:
         ClockTime clock;
         std::optional<CompanionCommand> askedBy; // none: unasked
     };
-    // The balloons of one program or of the service, at most one per kBalloonGap.
+    // Stops (or goings) to be told together by the next balloon.
+    struct Gathered {
+        int count = 0;
+        ClockTime first{}, last{};
+        void Add(const ClockTime& at);
+    };
+    // The balloons of one program: at most one per kBalloonGap.
     struct Balloons {
         std::optional<Clock::time_point> lastShown;
-        int gathered = 0; // unasked stops held back since the last balloon
-        ClockTime firstGathered{}, lastGathered{};
+        Gathered due;                     // to be told as soon as the gap allows
+        std::vector<Moment> quickReturns; // untold stops that came back within the grace, while none is due
     };
     struct Program {
         std::optional<bool> reported;
@@ -103,8 +121,13 @@ private:
     };
     enum class Service { Unknown, Held, Free };
 
-    void TellStop(std::size_t row, const Moment& now);
-    void ShowGathered(std::size_t row);
+    // An unasked stop is over: it came back within the grace, or is still not running at its end.
+    static void Gather(Balloons& balloons, const Moment& stop, bool cameBack);
+    void TellProgram(std::size_t row, const Moment& now);
+    void TellService(const Moment& now);
+    // A going not yet told, or a return after the going that the last balloon told.
+    bool ServiceNewsPending() const;
+    static bool GapOver(const std::optional<Clock::time_point>& lastShown, const Moment& now);
     // Sets the timer to the earliest deadline, or stops it when nothing is pending.
     void Schedule(const Moment& now);
 
@@ -112,10 +135,13 @@ private:
     Window& window_;
     std::array<Program, kCompanionCount> programs_{};
     Service service_ = Service::Unknown;
-    bool serviceSeen_ = false; // a service has held the port since the console started
     std::optional<ClockTime> serviceGoneSince_;
     std::optional<Moment> serviceGoneInGrace_; // a going that may yet come back
-    bool serviceGoingTold_ = false;
+    // The service's balloons, one per kBalloonGap as a program's.
+    std::optional<Clock::time_point> serviceLastShown_;
+    Gathered serviceGoings_;                 // goings past their grace, not yet told
+    std::optional<ClockTime> serviceBackAt_; // back after the last going told or gathered, not yet told
+    bool serviceGoingTold_ = false;          // the last balloon of the service told it gone
     bool timerSet_ = false;
     Clock::time_point timerDue_{};
 };
@@ -125,5 +151,9 @@ ProgramWatch::Balloon UnaskedStopBalloon(std::size_t row, const ClockTime& stop)
 ProgramWatch::Balloon GatheredStopsBalloon(std::size_t row, int count, const ClockTime& first, const ClockTime& last);
 ProgramWatch::Balloon ServiceGoneBalloon(const ClockTime& since);
 ProgramWatch::Balloon ServiceBackBalloon(const ClockTime& back);
+ProgramWatch::Balloon ServiceGoneAndBackBalloon(const ClockTime& gone, const ClockTime& back);
+// Several goings since the last balloon; back: when the service came back after the last of them, if it did.
+ProgramWatch::Balloon GatheredServiceBalloon(int count, const ClockTime& first, const ClockTime& last,
+                                             const std::optional<ClockTime>& back);
 // "Kapat" or "Çalıştır/Yeniden Başlat", as the row's buttons say.
 std::u16string_view CommandCaption(CompanionCommand command);

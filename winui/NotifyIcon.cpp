@@ -88,12 +88,12 @@ void NotifyIcon::Show(HICON icon, std::wstring_view tip) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void NotifyIcon::ShowBalloon(std::wstring_view title, std::wstring_view text) {
+void NotifyIcon::ShowBalloon(std::wstring_view title, std::wstring_view text, bool warning) {
     if (!added_) return;
     NOTIFYICONDATAW data = Data(NIF_INFO);
     CopyText(data.szInfoTitle, title);
     CopyText(data.szInfo, text);
-    data.dwInfoFlags = NIIF_WARNING;
+    data.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 

@@ -24,8 +24,8 @@ public:
     // Adds the icon, or changes its picture and tooltip (cut to the 127 characters the system keeps); asks the
     // shell nothing when both are as shown.
     void Show(HICON icon, std::wstring_view tip);
-    // A balloon on the icon (once it is shown): a title and a text, with the warning picture.
-    void ShowBalloon(std::wstring_view title, std::wstring_view text);
+    // A balloon on the icon (once it is shown): a title and a text, with the warning or the information picture.
+    void ShowBalloon(std::wstring_view title, std::wstring_view text, bool warning = true);
     // The registered message "TaskbarCreated": the shell's notification area was made anew and holds no icon of
     // ours; true when it was that message, after the icon was added again.
     bool OnTaskbarCreated(UINT message);

@@ -1,17 +1,21 @@
 // The console keeping watch, as an operator meets it: the real PelorinConsole.exe, the real PelorinPeer.exe and
 // its real companion programs in one folder, the notification area and its balloons read in Wine's explorer. A
 // companion killed from outside gives one balloon naming it, and its lamp's tooltip says when and that nobody asked;
-// the same program closed by "Kapat" gives none; one killed and started again within the grace gives none; the
-// service killed gives a balloon after the grace and one when a new service is taken up; the icon's tooltip in
-// each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden) console; the icon comes
-// back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving no icon; Notify=0
-// gives no balloon; an invalid value of [Window] is said in a box and its default holds.
+// the same program closed by "Kapat" gives none; one killed and started again within the grace gives none but is
+// counted; a restart loop played by the test (down 5 s, up 2 s) is told at its third stop and a minute later, every
+// stop counted; the service killed gives a balloon after the grace and one a minute later when a new service is taken
+// up; the service's port let go and held every 16 s gives one balloon a minute, a going told with its return; the
+// icon's tooltip in each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden) console;
+// the icon comes back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving no icon;
+// Notify=0 gives no balloon; an invalid value of [Window] is said in a box and its default holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cwchar>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,6 +51,8 @@ constexpr std::chrono::milliseconds kGrace = 10s;
 constexpr std::chrono::milliseconds kBalloonPatience = kGrace + 8s;
 // Long enough after a stop for any balloon it could give to have shown.
 constexpr std::chrono::milliseconds kQuietSpan = kGrace + 5s;
+// At most one balloon a minute for each program and for the service.
+constexpr std::chrono::milliseconds kBalloonGap = 60s;
 
 const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
 const std::array<const wchar_t*, 4> kNames = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
@@ -54,12 +60,42 @@ const std::array<const wchar_t*, 4> kLamps = {
     L"PanelHalvarStatus", L"PanelPennickStatus", L"PanelSorventStatus", L"PanelTamriskStatus"};
 
 constexpr std::wstring_view kAllWell = L"Pelorin Console: servis ve programlar çalışıyor";
+constexpr std::u16string_view kAllRunning = u"PRGSTAT:YESIL:YESIL:YESIL:YESIL:";
 
 std::string Described(const std::vector<BalloonSeen>& balloons) {
     std::string text;
     for (const BalloonSeen& balloon : balloons)
         text += std::string("[") + Utf8(balloon.text) + "] ";
     return balloons.empty() ? "no balloon" : text;
+}
+
+// The time of day by this machine's clock, which the console's texts tell too: "14:03:15".
+std::wstring ClockNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t text[16];
+    swprintf(text, 16, L"%02u:%02u:%02u", unsigned{now.wHour}, unsigned{now.wMinute}, unsigned{now.wSecond});
+    return text;
+}
+
+int SecondOfDay(std::wstring_view clock) {
+    if (clock.size() != 8) return -1;
+    return std::stoi(std::wstring(clock.substr(0, 2))) * 3600 + std::stoi(std::wstring(clock.substr(3, 2))) * 60 +
+           std::stoi(std::wstring(clock.substr(6, 2)));
+}
+
+// What the clock read just before something was done and once the console had taken it in: the console's own
+// reading of the moment lies between.
+struct Between {
+    std::wstring from, to;
+};
+
+::testing::AssertionResult Within(std::wstring_view clock, const Between& span) {
+    constexpr int kDay = 24 * 3600;
+    const int at = SecondOfDay(clock), from = SecondOfDay(span.from), to = SecondOfDay(span.to);
+    if (at >= 0 && (at - from + kDay) % kDay <= (to - from + kDay) % kDay) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Utf8(std::wstring(clock)) << " is not within " << Utf8(span.from) << " to "
+                                         << Utf8(span.to);
 }
 
 // The programs' copies in the test's folder.
@@ -130,6 +166,16 @@ protected:
         main_ = WaitForTopLevelWindow(console_.Id(), L"TfrmMainConsole");
         ASSERT_NE(main_, nullptr) << "the console showed no window";
         ASSERT_TRUE(WaitUntilResponsive(main_));
+    }
+
+    // The console with the test playing the service: its SERVER, then every program running.
+    void StartConsoleWith(FakeService& service) {
+        ASSERT_NO_FATAL_FAILURE(StartConsole());
+        ASSERT_TRUE(service.WaitFor(u"SET:"));
+        service.Send(
+            FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"2.1", u"77", u"44484"}));
+        service.Send(kAllRunning);
+        ASSERT_TRUE(IconTipBecomes(kAllWell));
     }
 
     // Both, and the icon telling that all is well.
@@ -213,7 +259,8 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
     EXPECT_TRUE(LampTipHolds(0, L", operatör istedi (Kapat)"));
 
-    // Pennick killed and started again from outside within the grace: the service finds it running again.
+    // Pennick killed and started again from outside within the grace: the service finds it running again. The stop
+    // is counted, but one quick return alone gives no balloon.
     ASSERT_NO_FATAL_FAILURE(KillCompanion(1));
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar, Pennick çalışmıyor"));
     AppProcess pennick = AppProcess::Launch(programs_.companions[1]);
@@ -221,7 +268,8 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
     std::this_thread::sleep_for(kQuietSpan);
     seen = balloons.Seen();
     EXPECT_EQ(seen.size(), 1u) << Described(seen);
-    EXPECT_TRUE(LampTipHolds(1, L"Konsol açıldığından beri istenmeden duruş: 0"));
+    EXPECT_TRUE(LampTipHolds(1, L", istenmeden"));
+    EXPECT_TRUE(LampTipHolds(1, L"Konsol açıldığından beri istenmeden duruş: 1"));
 }
 
 TEST_F(ConsoleWatch, TellsTheServiceGoingAfterTheGraceAndANewServiceTakenUp) {
@@ -239,12 +287,20 @@ TEST_F(ConsoleWatch, TellsTheServiceGoingAfterTheGraceAndANewServiceTakenUp) {
     ASSERT_EQ(seen.size(), 1u) << Described(seen);
     EXPECT_EQ(seen[0].text, L"Servis " + tip.substr(24, 8) + L" saatinden beri çalışmıyor.");
 
+    // The new service is told a minute after the going was: one balloon a minute.
+    const std::wstring startedFrom = ClockNow();
     ASSERT_NO_FATAL_FAILURE(StartPeer());
     ASSERT_TRUE(IconTipBecomes(kAllWell));
-    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(seen);
+    const Between back{startedFrom, ClockNow()};
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonGap + kBalloonPatience))
+        << Described(balloons.Seen());
     seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 2u) << Described(seen);
-    EXPECT_TRUE(seen[1].text.ends_with(L" saatinde yeniden çalışmaya başladı.")) << Utf8(seen[1].text);
+    std::wsmatch told;
+    ASSERT_TRUE(
+        std::regex_match(seen[1].text, told, std::wregex(L"Servis (.{8}) saatinde yeniden çalışmaya başladı\\.")))
+        << Utf8(seen[1].text);
+    EXPECT_TRUE(Within(told[1].str(), back));
 }
 
 TEST_F(ConsoleWatch, TheIconBringsUpTheMinimisedConsoleComesBackWithTheTaskbarAndItsKapatEndsTheConsole) {
@@ -344,16 +400,11 @@ TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
     EXPECT_TRUE(DialogsOf(console_.Id()).empty()) << "said more than once";
 }
 
-TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDidNotLast) {
+TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARestartLoop) {
     // The test plays the service: Halvar's state flips with every report, thousands of times, and ends running.
     FakeService service(kSecret);
-    ASSERT_NO_FATAL_FAILURE(StartConsole());
-    ASSERT_TRUE(service.WaitFor(u"SET:"));
-    service.Send(
-        FieldMessage({u"SERVER", u"srv", u"db", u"usr", u"pwd", u"", u"", u"", u"", u"", u"2.1", u"77", u"44484"}));
-    const std::u16string running = u"PRGSTAT:YESIL:YESIL:YESIL:YESIL:";
-    service.Send(running);
-    ASSERT_TRUE(IconTipBecomes(kAllWell));
+    ASSERT_NO_FATAL_FAILURE(StartConsoleWith(service));
+    const std::u16string running(kAllRunning);
     const BalloonRecorder balloons;
 
     std::atomic<bool> storming{true};
@@ -365,8 +416,7 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDi
         service.Send(running);
         storming = false;
     });
-    // Whether the window answers all the while; how quickly is the hostile bench's figure, not a test's: on a
-    // loaded machine the scheduler decides it.
+    // How fast it answers is for the hostile flood bench (its PRGSTAT: storms) to measure; here, that it answers.
     while (storming) {
         EXPECT_TRUE(SendWithTimeout(main_, WM_NULL, 0, 0, 2s)) << "the window did not answer";
         std::this_thread::sleep_for(20ms);
@@ -386,9 +436,151 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndTellsNoStopThatDi
         5s,
         200ms));
     ASSERT_TRUE(IconTipBecomes(kAllWell));
+    // Each stop came back at once, so it is told only as a restart loop: the third stop, with the two before it,
+    // and the rest no sooner than a minute later. Every stop that reached the console is counted.
     std::this_thread::sleep_for(kQuietSpan);
-    EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
-    EXPECT_TRUE(LampTipHolds(0, L"Konsol açıldığından beri istenmeden duruş: 0"));
+    const std::vector<BalloonSeen> seen = balloons.Seen();
+    ASSERT_EQ(seen.size(), 1u) << Described(seen);
+    EXPECT_TRUE(
+        std::regex_match(seen[0].text, std::wregex(L"Halvar 3 kez istenmeden durdu; ilki .{8}, sonuncusu .{8}\\.")))
+        << Utf8(seen[0].text);
+    std::wsmatch counted;
+    const std::wstring tip = LampTip(0);
+    ASSERT_TRUE(std::regex_search(tip, counted, std::wregex(L"Konsol açıldığından beri istenmeden duruş: (\\d+)")))
+        << Utf8(tip);
+    EXPECT_GE(std::stoi(counted[1].str()), 3) << Utf8(tip);
+}
+
+// Plays the service's reports of Halvar for a test: running, then down for down and up for up, times over, each
+// state sent again every 250 ms as the service pushes its reports. For each stop it keeps what the clock read as it
+// was sent and once the lamp had shown it.
+class RestartLoop {
+public:
+    RestartLoop(const FakeService& service, HWND lamp) : service_(service), lamp_(lamp) {}
+
+    void Play(std::chrono::milliseconds down, std::chrono::milliseconds up, int times) {
+        auto next = Clock::now() + 1s;
+        for (int i = 0; i < times; ++i) {
+            ASSERT_NO_FATAL_FAILURE(Hold(false, next, down));
+            stops_.push_back({sent_, taken_});
+            next += down;
+            ASSERT_NO_FATAL_FAILURE(Hold(true, next, up));
+            next += up;
+        }
+    }
+
+    const std::vector<Between>& Stops() const { return stops_; }
+
+private:
+    // Sends the state from the moment at for span, first once the lamp shows it.
+    void Hold(bool running, Clock::time_point at, std::chrono::milliseconds span) {
+        std::this_thread::sleep_until(at);
+        const std::u16string_view report = running ? kAllRunning : u"PRGSTAT:KIRMIZI:YESIL:YESIL:YESIL:";
+        sent_ = ClockNow();
+        service_.Send(report);
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(lamp_) == (running ? L"Çalışıyor" : L"Çalışmıyor"); }, 2s, 10ms))
+            << "the lamp did not show the report";
+        // The watch takes a report before the lamps show it.
+        taken_ = ClockNow();
+        for (auto again = at + 250ms; again < at + span; again += 250ms) {
+            std::this_thread::sleep_until(again);
+            service_.Send(report);
+        }
+    }
+
+    const FakeService& service_;
+    HWND lamp_;
+    std::wstring sent_, taken_;
+    std::vector<Between> stops_;
+};
+
+TEST_F(ConsoleWatch, TellsAProgramInARestartLoopOnceAMinuteAndCountsEveryStop) {
+    // The service restarts Halvar within the grace each time: down 5 s, up 2 s, eleven times.
+    FakeService service(kSecret);
+    ASSERT_NO_FATAL_FAILURE(StartConsoleWith(service));
+    const BalloonRecorder balloons;
+    RestartLoop loop(service, FindControl(main_, kLamps[0]));
+    ASSERT_NO_FATAL_FAILURE(loop.Play(5s, 2s, 11));
+    const std::vector<Between>& stops = loop.Stops();
+
+    // The third stop's return told the first three; the next eight, which came back before the minute was over,
+    // are told together at its end; nothing more.
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
+    std::this_thread::sleep_for(3s);
+    const std::vector<BalloonSeen> seen = balloons.Seen();
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    const std::wregex gathered(L"Halvar (\\d+) kez istenmeden durdu; ilki (.{8}), sonuncusu (.{8})\\.");
+    const struct {
+        int count;
+        std::size_t first, last; // of the stops
+    } told[] = {{3, 0, 2}, {8, 3, 10}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::wsmatch parts;
+        ASSERT_TRUE(std::regex_match(seen[i].text, parts, gathered)) << Utf8(seen[i].text);
+        EXPECT_EQ(std::stoi(parts[1].str()), told[i].count) << Utf8(seen[i].text);
+        EXPECT_TRUE(Within(parts[2].str(), stops[told[i].first])) << Utf8(seen[i].text);
+        EXPECT_TRUE(Within(parts[3].str(), stops[told[i].last])) << Utf8(seen[i].text);
+    }
+
+    // The lamp's tooltip tells the last stop and counts all eleven.
+    const std::wstring tip = LampTip(0);
+    std::wsmatch last;
+    ASSERT_TRUE(std::regex_search(tip, last, std::wregex(L"Son duruş: (.{8}), istenmeden"))) << Utf8(tip);
+    EXPECT_TRUE(Within(last[1].str(), stops.back()));
+    EXPECT_NE(tip.find(L"Konsol açıldığından beri istenmeden duruş: 11"), std::wstring::npos) << Utf8(tip);
+}
+
+TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoingWithItsReturn) {
+    // The service's console port held by a process of its own, which ends to let it go, as a service does.
+    const auto holdPort = [] {
+        const std::wstring readyName = L"PelorinWatchPortHeld" + std::to_wstring(GetCurrentProcessId());
+        const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+        AppProcess holder = AppProcess::Launch(WinePathFromHost(PORT_HOLDER_EXE), {}, readyName + L" 44446");
+        EXPECT_TRUE(ready && WaitForSingleObject(ready.Get(), 10000) == WAIT_OBJECT_0) << "the port was not taken";
+        return holder;
+    };
+    constexpr std::wstring_view kHeld = L"Pelorin Console: servis çalışıyor; henüz program raporu yok";
+    constexpr std::wstring_view kGone = L"Pelorin Console: servis ";
+    AppProcess holder = holdPort();
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    ASSERT_TRUE(IconTipBecomes(kHeld));
+    const BalloonRecorder balloons;
+
+    // Let go and held again every 16 s: each going since the time the icon's tooltip tells, each return between
+    // the holder's start and the tooltip saying so.
+    std::vector<std::wstring> goings;
+    std::vector<Between> returns;
+    auto next = Clock::now() + 16s;
+    for (int i = 0; i < 5; ++i, next += 16s) {
+        std::this_thread::sleep_until(next);
+        if (i % 2 == 0) {
+            holder.Kill();
+            ASSERT_TRUE(WaitUntil([&] { return TrayIconTip(Icon()).ends_with(L" saatinden beri çalışmıyor"); }))
+                << Utf8(TrayIconTip(Icon()));
+            goings.push_back(TrayIconTip(Icon()).substr(kGone.size(), 8));
+        } else {
+            const std::wstring from = ClockNow();
+            holder = holdPort();
+            ASSERT_TRUE(IconTipBecomes(kHeld));
+            returns.push_back({from, ClockNow()});
+        }
+    }
+
+    // The first going told after the grace; the return after it, the second going and its return a minute later in
+    // one balloon; the third going, still within its grace then, not yet.
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonGap)) << Described(balloons.Seen());
+    std::this_thread::sleep_for(3s);
+    const std::vector<BalloonSeen> seen = balloons.Seen();
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    EXPECT_EQ(seen[0].text, L"Servis " + goings[0] + L" saatinden beri çalışmıyor.");
+    std::wsmatch parts;
+    ASSERT_TRUE(
+        std::regex_match(seen[1].text,
+                         parts,
+                         std::wregex(L"Servis (.{8}) saatinde durdu, (.{8}) saatinde yeniden çalışmaya başladı\\.")))
+        << Utf8(seen[1].text);
+    EXPECT_EQ(parts[1].str(), goings[1]);
+    EXPECT_TRUE(Within(parts[2].str(), returns[1]));
 }
 
 } // namespace

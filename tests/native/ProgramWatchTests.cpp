@@ -10,6 +10,14 @@
 
 #include "formMainConsole/ProgramWatch.h"
 
+// Found by argument-dependent lookup, so outside the unnamed namespace.
+static void PrintTo(const ProgramWatch::Balloon& balloon, std::ostream* out) {
+    std::string text;
+    for (const char16_t c : balloon.title + u" | " + balloon.text)
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+    *out << text << (balloon.kind == ProgramWatch::Balloon::Kind::Information ? " (information)" : " (warning)");
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,10 +35,8 @@ struct Shown {
 };
 
 void PrintTo(const Shown& shown, std::ostream* out) {
-    std::string text;
-    for (const char16_t c : shown.balloon.title + u" | " + shown.balloon.text)
-        text += c < 0x80 ? static_cast<char>(c) : '?';
-    *out << "at " << shown.at << " s: " << text;
+    *out << "at " << shown.at << " s: ";
+    PrintTo(shown.balloon, out);
 }
 
 class FakeWindow final : public ProgramWatch::Window {
@@ -155,9 +161,6 @@ TEST(ProgramWatch, TellsAnUnaskedStopOnceItsGraceHasPassedAndNoOtherStop) {
          {Report(0s, "0000"), Report(20s, "1000"), Command(30s, What::Close, 0), Report(31s, "0000")},
          {}},
         {"not running at the first report and staying so", {Report(0s, "0101"), Report(30s, "0101")}, {}},
-        {"a storm of reports flipping a program every 100 ms, ending running",
-         Then(Flapping(1000ms, 100ms, 100ms, 3), {Report(9s, "0111"), Report(10s, "1111")}),
-         {}},
         {"flapping, down 12 s and up 8 s four times: at most one balloon a minute, the gathered one saying how many",
          Flapping(10s, 12s, 8s, 4),
          {{20, UnaskedStopBalloon(0, ClockAt(10))}, {80, GatheredStopsBalloon(0, 3, ClockAt(30), ClockAt(70))}}},
@@ -174,9 +177,9 @@ TEST(ProgramWatch, TellsAnUnaskedStopOnceItsGraceHasPassedAndNoOtherStop) {
         {"the minute is each program's own",
          {Report(0s, "1111"), Report(10s, "0111"), Report(30s, "0011")},
          {{20, UnaskedStopBalloon(0, ClockAt(10))}, {40, UnaskedStopBalloon(1, ClockAt(30))}}},
-        {"the service going, told after the grace, and its coming back",
+        {"the service going, told after the grace, and its coming back a minute after that",
          {Service(0s, true), Service(10s, false), Service(40s, true)},
-         {{20, ServiceGoneBalloon(ClockAt(10))}, {40, ServiceBackBalloon(ClockAt(40))}}},
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {80, ServiceBackBalloon(ClockAt(40))}}},
         {"the service's own restart within the grace",
          {Service(0s, true), Service(10s, false), Service(18s, true)},
          {}},
@@ -191,6 +194,192 @@ TEST(ProgramWatch, TellsAnUnaskedStopOnceItsGraceHasPassedAndNoOtherStop) {
         FakeWindow window;
         Play(window, c.steps);
         window.PassTo(5min);
+        EXPECT_EQ(window.shown, c.shown) << c.what;
+        EXPECT_FALSE(window.TimerSet()) << c.what << ": the timer still runs with nothing pending";
+    }
+}
+
+// Halvar's line "Son duruş: …" in its history, or none, and its count of unasked stops.
+std::u16string LastStopLine(const ProgramWatch& watch) {
+    const std::u16string history = watch.History(0);
+    const auto from = history.find(u"Son duruş: ");
+    if (from == std::u16string::npos) return u"";
+    return history.substr(from, history.find(u"\r\n", from) - from);
+}
+
+int UnaskedCount(const ProgramWatch& watch) {
+    const std::u16string history = watch.History(0);
+    const std::u16string_view label = u"istenmeden duruş: ";
+    const auto from = history.find(label);
+    if (from == std::u16string::npos) return -1;
+    int count = 0;
+    for (auto at = from + label.size(); at < history.size() && history[at] >= u'0' && history[at] <= u'9'; ++at)
+        count = count * 10 + (history[at] - u'0');
+    return count;
+}
+
+TEST(ProgramWatch, CountsEveryUnaskedStopAndTellsARestartLoopOnce) {
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<Shown> shown; // by 10 minutes after the start
+        std::u16string lastStop;  // Halvar's "Son duruş" line
+        int unasked;              // Halvar's unasked stops
+    } cases[] = {
+        {"a restart loop, down 5 s and up 2 s for 90 s: the third stop told with the first two, the next ones a "
+         "minute after",
+         Flapping(10s, 5s, 2s, 13),
+         {{29, GatheredStopsBalloon(0, 3, ClockAt(10), ClockAt(24))},
+          {89, GatheredStopsBalloon(0, 8, ClockAt(31), ClockAt(80))}},
+         u"Son duruş: 14:01:34, istenmeden",
+         13},
+        {"one quick restart alone: counted, not told",
+         Flapping(10s, 3s, 100s, 1),
+         {},
+         u"Son duruş: 14:00:10, istenmeden",
+         1},
+        {"two quick restarts within the window: counted, not told",
+         Flapping(10s, 3s, 90s, 2),
+         {},
+         u"Son duruş: 14:01:43, istenmeden",
+         2},
+        {"three quick restarts within five minutes: told at the third return",
+         {Report(0s, "1111"),
+          Report(10s, "0111"),
+          Report(13s, "1111"),
+          Report(150s, "0111"),
+          Report(153s, "1111"),
+          Report(290s, "0111"),
+          Report(293s, "1111")},
+         {{293, GatheredStopsBalloon(0, 3, ClockAt(10), ClockAt(290))}},
+         u"Son duruş: 14:04:50, istenmeden",
+         3},
+        {"three quick restarts further apart than the window: never told",
+         {Report(0s, "1111"),
+          Report(10s, "0111"),
+          Report(13s, "1111"),
+          Report(200s, "0111"),
+          Report(203s, "1111"),
+          Report(400s, "0111"),
+          Report(403s, "1111")},
+         {},
+         u"Son duruş: 14:06:40, istenmeden",
+         3},
+        {"a quick restart, then a stop that lasts: told together",
+         {Report(0s, "1111"), Report(10s, "0111"), Report(13s, "1111"), Report(30s, "0111")},
+         {{40, GatheredStopsBalloon(0, 2, ClockAt(10), ClockAt(30))}},
+         u"Son duruş: 14:00:30, istenmeden",
+         2},
+        {"a quick restart long before a stop that lasts is not told with it",
+         {Report(0s, "1111"), Report(10s, "0111"), Report(13s, "1111"), Report(400s, "0111")},
+         {{410, UnaskedStopBalloon(0, ClockAt(400))}},
+         u"Son duruş: 14:06:40, istenmeden",
+         2},
+        {"a restart loop right after a balloon waits out the minute",
+         {Report(0s, "1111"),
+          Report(10s, "0111"),
+          Report(25s, "1111"),
+          Report(30s, "0111"),
+          Report(33s, "1111"),
+          Report(40s, "0111"),
+          Report(43s, "1111"),
+          Report(50s, "0111"),
+          Report(53s, "1111")},
+         {{20, UnaskedStopBalloon(0, ClockAt(10))}, {80, GatheredStopsBalloon(0, 3, ClockAt(30), ClockAt(50))}},
+         u"Son duruş: 14:00:50, istenmeden",
+         4},
+        {"a storm of reports flipping a program every 100 ms: a restart loop",
+         Then(Flapping(1000ms, 100ms, 100ms, 3), {Report(9s, "0111"), Report(10s, "1111")}),
+         {{1, GatheredStopsBalloon(0, 3, ClockAt(1), ClockAt(1))}},
+         u"Son duruş: 14:00:09, istenmeden",
+         4},
+        {"Kapat carried out, then the program started again by the service and crashing",
+         {Report(0s, "1111"), Command(3s, What::Close, 0), Report(5s, "0111"), Report(8s, "1111"), Report(12s, "0111")},
+         {{22, UnaskedStopBalloon(0, ClockAt(12))}},
+         u"Son duruş: 14:00:12, istenmeden",
+         1},
+        {"Kapat carried out, then Çalıştır starting it again, and a crash",
+         {Report(0s, "1111"),
+          Command(3s, What::Close, 0),
+          Report(5s, "0111"),
+          Command(10s, What::Run, 0),
+          Report(11s, "1111"),
+          Report(15s, "0111")},
+         {{25, UnaskedStopBalloon(0, ClockAt(15))}},
+         u"Son duruş: 14:00:15, istenmeden",
+         1},
+        {"a restart by Çalıştır/Yeniden Başlat carried out, then a crash",
+         {Report(0s, "1111"), Command(3s, What::Run, 0), Report(4s, "0111"), Report(6s, "1111"), Report(10s, "0111")},
+         {{20, UnaskedStopBalloon(0, ClockAt(10))}},
+         u"Son duruş: 14:00:10, istenmeden",
+         1},
+        {"each Kapat asks for its own stop",
+         {Report(0s, "1111"),
+          Command(3s, What::Close, 0),
+          Report(5s, "0111"),
+          Report(8s, "1111"),
+          Command(10s, What::Close, 0),
+          Report(11s, "0111")},
+         {},
+         u"Son duruş: 14:00:11, operatör istedi (Kapat)",
+         0},
+    };
+    for (const auto& c : cases) {
+        FakeWindow window;
+        Play(window, c.steps);
+        window.PassTo(10min);
+        EXPECT_EQ(window.shown, c.shown) << c.what;
+        EXPECT_EQ(LastStopLine(window.watch), c.lastStop) << c.what;
+        EXPECT_EQ(UnaskedCount(window.watch), c.unasked) << c.what;
+        EXPECT_FALSE(window.TimerSet()) << c.what << ": the timer still runs with nothing pending";
+    }
+}
+
+// The service's port held from the start, then free and held again at each moment in turn.
+std::vector<Step> ServiceFlips(const std::vector<std::chrono::milliseconds>& flips) {
+    std::vector<Step> steps{Service(0s, true)};
+    bool held = true;
+    for (const auto at : flips)
+        steps.push_back(Service(at, held = !held));
+    return steps;
+}
+
+TEST(ProgramWatch, TellsTheServiceByTheSameRulesAsAProgram) {
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<Shown> shown; // by 10 minutes after the start
+    } cases[] = {
+        {"going and coming back every 16 s for 104 s: one balloon a minute, each going told with its return",
+         ServiceFlips({16s, 32s, 48s, 64s, 80s, 96s}),
+         {{26, ServiceGoneBalloon(ClockAt(16))},
+          {86, ServiceGoneAndBackBalloon(ClockAt(48), ClockAt(64))},
+          {146, ServiceGoneAndBackBalloon(ClockAt(80), ClockAt(96))}}},
+        {"a return after the told going waits out the minute",
+         ServiceFlips({10s, 30s}),
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {80, ServiceBackBalloon(ClockAt(30))}}},
+        {"a return a minute after the told going is told at once",
+         ServiceFlips({10s, 100s}),
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {100, ServiceBackBalloon(ClockAt(100))}}},
+        {"gone again after its return within the minute: told as gone since then",
+         ServiceFlips({10s, 25s, 30s}),
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {80, ServiceGoneBalloon(ClockAt(30))}}},
+        {"two goings within the minute, the service still gone",
+         ServiceFlips({10s, 25s, 30s, 45s, 50s}),
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {80, GatheredServiceBalloon(2, ClockAt(30), ClockAt(50), {})}}},
+        {"two goings within the minute, the service back",
+         ServiceFlips({10s, 25s, 30s, 45s, 50s, 70s}),
+         {{20, ServiceGoneBalloon(ClockAt(10))},
+          {80, GatheredServiceBalloon(2, ClockAt(30), ClockAt(50), ClockAt(70))}}},
+        {"its own restarts within the grace between: not told", ServiceFlips({10s, 15s, 30s, 35s}), {}},
+        {"a restart within the grace after the told going leaves its return as it was",
+         ServiceFlips({10s, 30s, 40s, 45s}),
+         {{20, ServiceGoneBalloon(ClockAt(10))}, {80, ServiceBackBalloon(ClockAt(30))}}},
+    };
+    for (const auto& c : cases) {
+        FakeWindow window;
+        Play(window, c.steps);
+        window.PassTo(10min);
         EXPECT_EQ(window.shown, c.shown) << c.what;
         EXPECT_FALSE(window.TimerSet()) << c.what << ": the timer still runs with nothing pending";
     }
@@ -263,9 +452,9 @@ TEST(ProgramWatch, GivesEachProgramsHistoryForItsLamp) {
 
     Play(window, {Report(60s, "1111"), Report(100s, "0111")});
     EXPECT_EQ(window.watch.History(0),
-              u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:00:12, operatör istedi (Kapat)\r\n"
-              u"Konsol açıldığından beri istenmeden duruş: 0")
-        << "a stop in its grace is not yet told";
+              u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:01:40, istenmeden\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 1")
+        << "a stop in its grace is counted at once";
     window.PassTo(110s);
     EXPECT_EQ(window.watch.History(0),
               u"14:01:40 raporundan beri çalışmıyor\r\nSon duruş: 14:01:40, istenmeden\r\n"
@@ -274,15 +463,33 @@ TEST(ProgramWatch, GivesEachProgramsHistoryForItsLamp) {
               u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
 }
 
-TEST(ProgramWatch, BalloonTexts) {
-    EXPECT_EQ(UnaskedStopBalloon(0, ClockTime{14, 3, 15}),
-              (Balloon{u"Halvar durdu", u"Halvar 14:03:15 saatinde istenmeden durdu."}));
-    EXPECT_EQ(GatheredStopsBalloon(3, 4, ClockTime{9, 0, 5}, ClockTime{9, 0, 59}),
-              (Balloon{u"Tamrisk durdu", u"Tamrisk 4 kez istenmeden durdu; ilki 09:00:05, sonuncusu 09:00:59."}));
-    EXPECT_EQ(ServiceGoneBalloon(ClockTime{23, 59, 59}),
-              (Balloon{u"Servis durdu", u"Servis 23:59:59 saatinden beri çalışmıyor."}));
-    EXPECT_EQ(ServiceBackBalloon(ClockTime{0, 0, 1}),
-              (Balloon{u"Servis çalışıyor", u"Servis 00:00:01 saatinde yeniden çalışmaya başladı."}));
+TEST(ProgramWatch, BalloonTextsAndPictures) {
+    using enum Balloon::Kind;
+    const struct {
+        Balloon balloon;
+        Balloon expected;
+    } cases[] = {
+        {UnaskedStopBalloon(0, ClockTime{14, 3, 15}),
+         {u"Halvar durdu", u"Halvar 14:03:15 saatinde istenmeden durdu.", Warning}},
+        {GatheredStopsBalloon(3, 4, ClockTime{9, 0, 5}, ClockTime{9, 0, 59}),
+         {u"Tamrisk durdu", u"Tamrisk 4 kez istenmeden durdu; ilki 09:00:05, sonuncusu 09:00:59.", Warning}},
+        {ServiceGoneBalloon(ClockTime{23, 59, 59}),
+         {u"Servis durdu", u"Servis 23:59:59 saatinden beri çalışmıyor.", Warning}},
+        {ServiceBackBalloon(ClockTime{0, 0, 1}),
+         {u"Servis çalışıyor", u"Servis 00:00:01 saatinde yeniden çalışmaya başladı.", Information}},
+        {ServiceGoneAndBackBalloon(ClockTime{14, 0, 48}, ClockTime{14, 1, 4}),
+         {u"Servis durdu ve yeniden başladı",
+          u"Servis 14:00:48 saatinde durdu, 14:01:04 saatinde yeniden çalışmaya başladı.",
+          Warning}},
+        {GatheredServiceBalloon(2, ClockTime{14, 0, 30}, ClockTime{14, 0, 50}, {}),
+         {u"Servis durdu", u"Servis 2 kez durdu; ilki 14:00:30, sonuncusu 14:00:50.", Warning}},
+        {GatheredServiceBalloon(3, ClockTime{14, 0, 30}, ClockTime{14, 0, 50}, ClockTime{14, 1, 10}),
+         {u"Servis durdu ve yeniden başladı",
+          u"Servis 3 kez durdu; ilki 14:00:30, sonuncusu 14:00:50; 14:01:10 saatinde yeniden çalışmaya başladı.",
+          Warning}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.balloon, c.expected);
 }
 
 } // namespace
