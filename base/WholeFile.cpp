@@ -14,10 +14,20 @@ namespace {
     throw PlatformError(L"Dosya kaydedilemedi: " + path + L"\n" + SystemErrorText(code));
 }
 
+// The same path in the form that the file functions take beyond MAX_PATH: a fresh name beside a path of 259
+// characters is longer than that, and Windows refuses it in the plain form.
+std::wstring ExtendedLength(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\")) return path;
+    if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+    return path;
+}
+
 // A new file of this process's beside path ("Log.txt.1234-0.tmp"), opened for writing; another name if one is taken.
 UniqueHandle CreateFresh(const std::wstring& path, std::wstring& fresh) {
     for (unsigned attempt = 0;; ++attempt) {
-        fresh = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+        fresh = ExtendedLength(path) + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(attempt) + L".tmp";
         UniqueHandle file;
         if (RetryWhileHeld(fresh, [&] {
                 file.Reset(CreateFileW(
