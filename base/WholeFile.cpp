@@ -26,12 +26,12 @@ std::wstring ExtendedLength(const std::wstring& path) {
 // A new file of this process's beside path ("Log.txt.1234-0.tmp"), opened for writing; another name if one is taken.
 UniqueHandle CreateFresh(const std::wstring& path, std::wstring& fresh) {
     for (unsigned attempt = 0;; ++attempt) {
-        fresh = ExtendedLength(path) + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(attempt) + L".tmp";
+        fresh = ExtendedLength(path) + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) +
+                L".tmp";
         UniqueHandle file;
         if (RetryWhileHeld(fresh, [&] {
-                file.Reset(CreateFileW(
-                    fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                file.Reset(
+                    CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
                 return static_cast<bool>(file);
             }))
             return file;
