@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
 #include "NotificationArea.h"
+#include "WineVersion.h"
 #include "formMainConsole/MainConsoleIds.h"
 
 #include <shellapi.h>
@@ -124,8 +126,16 @@ TEST(SessionEnd, SaysGoodbyeOnceAsksNothingAndLeavesNoIcon) {
     ASSERT_TRUE(service.WaitFor(u"SET:", 5s));
     const HWND main = session.Main();
     ASSERT_TRUE(WaitUntil([&] { return ShellHoldsIconOf(main); })) << "the console showed no icon";
-    const std::size_t iconsBefore = TrayIcons().size();
-    ASSERT_GE(iconsBefore, 1u);
+    // The icons are counted in Wine 8's own tray window, which no other Wine makes; the shell's answer above and
+    // below holds everywhere.
+    const bool countsTrayWindow = harness::UnderWineMajor(8);
+    const std::size_t iconsBefore = countsTrayWindow ? TrayIcons().size() : 0;
+    if (countsTrayWindow) {
+        ASSERT_GE(iconsBefore, 1u);
+    } else {
+        std::cout << "[   NOTE   ] the tray window's icons are counted only under Wine 8 ("
+                  << kReadsWine8NotificationArea << "); this is " << harness::PlatformName() << "\n";
+    }
 
     ASSERT_NO_FATAL_FAILURE(EndTheSession());
     const auto exitCode = session.Process().WaitForExit(kPatience);
@@ -135,7 +145,9 @@ TEST(SessionEnd, SaysGoodbyeOnceAsksNothingAndLeavesNoIcon) {
 
     ExpectOneGoodbyeAmongPolls(service);
     EXPECT_FALSE(ShellHoldsIconOf(main)) << "the console's icon was left to the shell";
-    EXPECT_EQ(TrayIcons().size(), iconsBefore - 1);
+    if (countsTrayWindow) {
+        EXPECT_EQ(TrayIcons().size(), iconsBefore - 1);
+    }
 }
 
 } // namespace
