@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "protocol/SettingsText.h"
+
 namespace {
 
 // Characters that the ODBC grammar gives a meaning of its own, so a value holding one goes in braces.
@@ -92,14 +94,6 @@ bool IsConsoleOwnedKeyword(std::u16string_view keyword) {
                                                                    u"AUTHENTICATION"};
     const std::u16string upper = AsciiUpper(Trimmed(keyword));
     return std::find(kOwned.begin(), kOwned.end(), upper) != kOwned.end();
-}
-
-std::u16string QuotedStart(std::u16string_view text, std::size_t maxLength) {
-    if (text.size() <= maxLength) return std::u16string(text);
-    std::size_t length = maxLength;
-    // A high surrogate cut from its low one would be no character at all.
-    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
-    return std::u16string(text.substr(0, length)) + u'\u2026';
 }
 
 ParsedConnectionOptions ParseConnectionOptions(std::u16string_view text) {

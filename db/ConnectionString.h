@@ -51,10 +51,6 @@ ParsedConnectionOptions ParseConnectionOptions(std::u16string_view text);
 // database or the login.
 bool IsConsoleOwnedKeyword(std::u16string_view keyword);
 
-// The start of text for a message: text itself when it has at most maxLength code units, else its first
-// maxLength (a surrogate pair kept whole) and "…".
-std::u16string QuotedStart(std::u16string_view text, std::size_t maxLength);
-
 // "DRIVER={driver};SERVER=...;DATABASE=...;UID=...;PWD=...", or, when the user is exactly
 // "windowsdomainuser", "DRIVER={driver};SERVER=...;DATABASE=...;Trusted_Connection=Yes" without user and
 // password; then each option as "keyword=value", the value braced where it needs to be. An empty setting gives an

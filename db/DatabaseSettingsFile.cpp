@@ -3,6 +3,7 @@
 #include "base/WideText.h"
 #include "base/WinError.h"
 #include "protocol/ProfileFile.h"
+#include "protocol/SettingsText.h"
 
 namespace {
 

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+std::u16string QuotedStart(std::u16string_view text, std::size_t maxLength) {
+    if (text.size() <= maxLength) return std::u16string(text);
+    std::size_t length = maxLength;
+    // A high surrogate cut from its low one would be no character at all.
+    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    return std::u16string(text.substr(0, length)) + u'\u2026';
+}
+
 std::u16string QuotedSettingValue(std::u16string_view value) {
-    std::size_t length = std::min(value.size(), kQuotedValueLength);
-    if (length < value.size() && value[length - 1] >= 0xD800 && value[length - 1] <= 0xDBFF) --length;
-    std::u16string quoted(1, u'"');
-    quoted.append(value.substr(0, length));
-    if (length < value.size()) quoted += u'…';
-    quoted += u'"';
-    return quoted;
+    return u'"' + QuotedStart(value, kQuotedValueLength) + u'"';
 }
 
 std::u16string_view NumberFaultText(NumberFault fault) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/ConnectionString.h"
+#include "protocol/SettingsText.h"
 #include "FailureText.h"
 
 namespace {
