@@ -53,12 +53,15 @@ prepare_root() {
   start=$(date +%s)
   echo "== building the Wine 10 root in $WINE10_ROOT"
   rm -rf "$WINE10_ROOT"
-  debootstrap --variant=minbase trixie "$WINE10_ROOT" "$(debian_mirror)"
+  # The root is built in an environment of its own: the caller's may name host folders that the root does not
+  # have (the test command's ODBCSYSINI, which the ODBC drivers' install scripts would write to, and fail).
+  local clean=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
+  "${clean[@]}" debootstrap --variant=minbase trixie "$WINE10_ROOT" "$(debian_mirror)"
   bind_into_root /proc
   # shellcheck disable=SC2086 # the package list is words
-  chroot "$WINE10_ROOT" sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+  "${clean[@]}" chroot "$WINE10_ROOT" sh -c "apt-get update -q && apt-get install -y -q \
     --no-install-recommends $(echo $WINE10_PACKAGES) && apt-get clean"
-  chroot "$WINE10_ROOT" wine --version
+  "${clean[@]}" chroot "$WINE10_ROOT" wine --version
   unmount_all
   touch "$WINE10_MARK"
   echo "== Wine 10 root built in $(($(date +%s) - start)) s"
