@@ -16,8 +16,6 @@ std::u16string AccessibleNameOf(std::size_t row, std::u16string_view caption) {
     return std::u16string(kCompanionPrograms.at(row).name) + u": " + std::u16string(caption);
 }
 
-std::u16string ClockTimeText(const ClockTime& time) { return ClockText(time.hour, time.minute, time.second); }
-
 std::u16string LastReportText(const std::optional<ClockTime>& lastReport) {
     if (!lastReport) return u"Henüz rapor yok";
     return u"Son rapor: " + ClockTimeText(*lastReport);

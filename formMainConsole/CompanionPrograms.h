@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/ClockTime.h"
 #include "protocol/Companions.h"
 #include "protocol/Messages.h"
 #include "protocol/Numbers.h"
@@ -34,13 +35,6 @@ inline constexpr std::u16string_view kCloseCaption = u"Kapat";
 
 // What a screen reader says for a row's control: "Halvar: Kapat".
 std::u16string AccessibleNameOf(std::size_t row, std::u16string_view caption);
-
-struct ClockTime {
-    int hour, minute, second;
-};
-
-// "14:03:22"
-std::u16string ClockTimeText(const ClockTime& time);
 
 // A lamp's tooltip: "Son rapor: 14:03:22", or "Henüz rapor yok" before the first report.
 std::u16string LastReportText(const std::optional<ClockTime>& lastReport);

@@ -8,7 +8,7 @@
 
 #include "base/WideText.h"
 #include "formMainConsole/CompanionSettingsFile.h"
-#include "formMainConsole/LocalClock.h"
+#include "watch/LocalClock.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "formMainConsole/TfrmMainConsole.h"
 #include "winui/Accessibility.h"

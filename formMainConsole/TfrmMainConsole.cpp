@@ -7,9 +7,9 @@
 
 #include "base/WideText.h"
 #include "base/WinError.h"
-#include "formMainConsole/ConsoleDiagnostics.h"
+#include "support/ConsoleDiagnostics.h"
 #include "formMainConsole/CompanionSettingsFile.h"
-#include "formMainConsole/DiagnosticsSources.h"
+#include "support/DiagnosticsSources.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FailureText.h"
-#include "formMainConsole/ConsoleDiagnostics.h"
+#include "support/ConsoleDiagnostics.h"
 
 namespace {
 

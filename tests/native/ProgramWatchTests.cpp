@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formMainConsole/ProgramWatch.h"
+#include "watch/ProgramWatch.h"
 
 // Found by argument-dependent lookup, so outside the unnamed namespace.
 static void PrintTo(const ProgramWatch::Balloon& balloon, std::ostream* out) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formMainConsole/ServiceWatch.h"
+#include "watch/ServiceWatch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formMainConsole/WindowSettings.h"
+#include "watch/WindowSettings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "base/Handles.h"
-#include "formMainConsole/ServiceWatch.h"
+#include "watch/ServiceWatch.h"
 #include "link/PortOwner.h"
 #include "winui/Form.h"
 

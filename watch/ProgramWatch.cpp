@@ -1,4 +1,4 @@
-#include "formMainConsole/ProgramWatch.h"
+#include "watch/ProgramWatch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "formMainConsole/PaneTools.h"
+#include "support/PaneTools.h"
 
 #include <commctrl.h>
 #include <commdlg.h>

@@ -1,4 +1,4 @@
-#include "formMainConsole/WindowSettings.h"
+#include "watch/WindowSettings.h"
 
 #include "protocol/Numbers.h"
 #include "protocol/SettingsText.h"

@@ -10,8 +10,8 @@
 
 #include <windows.h>
 
-#include "formMainConsole/ProgramWatch.h"
-#include "formMainConsole/WindowSettings.h"
+#include "watch/ProgramWatch.h"
+#include "watch/WindowSettings.h"
 #include "winui/Form.h"
 #include "winui/NotifyIcon.h"
 

@@ -1,4 +1,4 @@
-#include "formMainConsole/ConsoleDiagnostics.h"
+#include "support/ConsoleDiagnostics.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,7 @@
 // The time of day by this machine's clock, as the lamps and the service's watch tell it.
 #include <windows.h>
 
-#include "formMainConsole/CompanionPrograms.h"
+#include "protocol/ClockTime.h"
 
 inline ClockTime LocalClockTime() {
     SYSTEMTIME now;

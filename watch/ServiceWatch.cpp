@@ -1,4 +1,4 @@
-#include "formMainConsole/ServiceWatch.h"
+#include "watch/ServiceWatch.h"
 
 ServiceWatch::Verdict ServiceWatch::Look(const std::optional<UdpPortState>& state, const ClockTime& now) {
     // A table that cannot be read tells nothing: what was seen last stands.

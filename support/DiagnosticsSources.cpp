@@ -1,4 +1,4 @@
-#include "formMainConsole/DiagnosticsSources.h"
+#include "support/DiagnosticsSources.h"
 
 #include <windows.h>
 

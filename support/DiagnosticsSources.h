@@ -3,7 +3,7 @@
 // version and the settings files as they stand.
 #include <string>
 
-#include "formMainConsole/ConsoleDiagnostics.h"
+#include "support/ConsoleDiagnostics.h"
 
 // "2026-12-17 14:03:12" by this machine's clock.
 std::u16string LocalStampText();

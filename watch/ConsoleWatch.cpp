@@ -1,9 +1,9 @@
-#include "formMainConsole/ConsoleWatch.h"
+#include "watch/ConsoleWatch.h"
 
 #include <algorithm>
 
 #include "base/WideText.h"
-#include "formMainConsole/LocalClock.h"
+#include "watch/LocalClock.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "protocol/ProfileFile.h"
 #include "winui/Dialogs.h"

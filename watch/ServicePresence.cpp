@@ -1,6 +1,6 @@
-#include "formMainConsole/ServicePresence.h"
+#include "watch/ServicePresence.h"
 
-#include "formMainConsole/LocalClock.h"
+#include "watch/LocalClock.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "protocol/Messages.h"
 
