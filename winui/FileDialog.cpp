@@ -151,8 +151,11 @@ std::optional<std::wstring> Run(IFileDialog& dialog, HWND owner, const std::wstr
     // On Windows the owner is active again once the dialog has gone, and with it the control that had the focus.
     // Wine 8 leaves the activation with a window of the dialog's own (its pane for added controls), and passes it on
     // to the next top-level window, which may be another program's (explorer's notification area), when the dialog
-    // object is released: the owner takes it back while it is still this thread's to give.
+    // object is released: the owner takes it back while it is still this thread's to give. Wine 10 may have passed
+    // it on already when Show returns, on a busy machine: then the owner asks for the foreground again, which the
+    // program that the operator has just been using is allowed (SetForegroundWindow). On Windows both are no-ops.
     if (const HWND active = GetActiveWindow(); owner && active && active != owner) SetActiveWindow(owner);
+    if (owner && IsWindowEnabled(owner) && GetForegroundWindow() != owner) SetForegroundWindow(owner);
     if (guard.Refused())
         throw PlatformError(std::wstring(refusal) + *guard.Refused() + L"\n" +
                             SystemErrorText(ERROR_FILENAME_EXCED_RANGE));

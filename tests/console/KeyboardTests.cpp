@@ -362,7 +362,8 @@ const BoxCase kBoxCases[] = {
          const ForeignWindow& other = OtherProgram().emplace(L"Harness other program", RECT{0, 0, 300, 200});
          ASSERT_TRUE(other.BringToFront());
          ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other.Handle(); }));
-         ASSERT_TRUE(BringToForeground(s.Main()));
+         // The operator clicks the side picture, which takes no focus of its own.
+         ASSERT_TRUE(ClickWithMouse(s.Control(L"Image1")));
      }},
 };
 

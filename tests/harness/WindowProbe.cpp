@@ -250,6 +250,27 @@ bool BringToForeground(HWND window) {
         100ms);
 }
 
+bool ClickWithMouse(HWND control) {
+    RECT rect{};
+    if (!GetWindowRect(control, &rect)) {
+        return false;
+    }
+    const POINT point{(rect.left + rect.right) / 2, rect.bottom - 4};
+    const HWND under = WindowFromPoint(point);
+    if (under == nullptr || GetAncestor(under, GA_ROOT) != GetAncestor(control, GA_ROOT)) {
+        return false;
+    }
+    if (!SetCursorPos(point.x, point.y)) {
+        return false;
+    }
+    INPUT inputs[2]{};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
 void TypeKey(UINT virtualKey, bool withAlt) {
     if (withAlt) {
         TypeKeys(virtualKey, {VK_MENU});

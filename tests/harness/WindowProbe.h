@@ -69,6 +69,11 @@ void PostKeyPress(HWND target, UINT virtualKey, bool withAlt = false);
 
 // Makes window the foreground window, as a click on it would; true once it is.
 bool BringToForeground(HWND window);
+// A left click of the mouse (SendInput) near the foot of control, in the middle: the window under that point takes
+// it, as the operator's click, activating its top-level window. False when that point shows another program's
+// window. Under Wine a foreground set from outside can race the X server's late focus-out of the window's own
+// thread and leave no window in front; a click is handled by the window's thread itself.
+bool ClickWithMouse(HWND control);
 // A key press and release typed on the keyboard (SendInput): it goes to whatever window is in front. withAlt
 // holds Alt down around it.
 void TypeKey(UINT virtualKey, bool withAlt = false);
