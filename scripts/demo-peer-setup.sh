@@ -4,6 +4,9 @@
 #   start_peer_demo "$bin"           # PelorinPeer.exe in the background, its log in $bin/PelorinPeer.log
 # It relies on STARTED_PIDS and stop_started of common.sh; wineserver -k there ends the companion programs too.
 
+# The companion programs the service starts and closes, each a build target and an executable of that name.
+DEMO_COMPANIONS=(Halvar Pennick Sorvent Tamrisk)
+
 # CRLF line ends, as the Windows profile functions write them.
 write_ini() { sed 's/$/\r/' >"$1"; }
 
@@ -11,7 +14,7 @@ lay_out_peer_demo() {
   local bin="$1"
   # The companion programs where a site has them, under the prefix's Program Files (prepare_prefix first).
   local site="Program Files (x86)\\Varnoska"
-  for name in Halvar Pennick Sorvent Tamrisk; do
+  for name in "${DEMO_COMPANIONS[@]}"; do
     mkdir -p "$WINEPREFIX/drive_c/${site//\\//}/$name"
     cp "$bin/$name.exe" "$WINEPREFIX/drive_c/${site//\\//}/$name/"
   done
@@ -34,7 +37,7 @@ EOF
   # The console owns TulPaths.ini once the operator has saved it; lay out a first one only.
   if [ ! -f "$bin/TulPaths.ini" ]; then
     {
-      for name in Halvar Pennick Sorvent Tamrisk; do
+      for name in "${DEMO_COMPANIONS[@]}"; do
         local autorun=0
         [ "$name" = Halvar ] && autorun=1
         printf '[%s]\nDosyaYolu=C:\\%s\\%s\\%s.exe\nAutoRun=%s\nAutoRestart=0\n' "$name" "$site" "$name" "$name" "$autorun"

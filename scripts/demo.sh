@@ -10,7 +10,9 @@ install_packages
 trap stop_started EXIT
 headless=0
 [ -n "${DISPLAY:-}" ] || headless=1
-build_windows
+# Only what the demo runs: the console, the reference service, its companion programs and the screenshot helper.
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2 --target PelorinConsole PelorinPeer "${DEMO_COMPANIONS[@]}" ShowConsoleTab
 start_display
 prepare_prefix
 
