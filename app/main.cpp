@@ -24,7 +24,7 @@ int RunConsole(HINSTANCE instance, int showCommand) {
     int exitCode = 0;
     {
         WinsockSession winsock;
-        const LinkSecret secret = ReadLinkSecret(ExecutableFolder() + L"PelorinConsole.ini");
+        const LinkSecret secret = ReadLinkSecret(ConsoleSettingsPath());
         auto form = TfrmMainConsole::Create(instance, secret);
         form->Show(showCommand);
         exitCode = form->RunMessageLoop();

@@ -1,18 +1,14 @@
-// "Otomatik Başlatma": the companion programs' paths and switches in TulPaths.ini, their commands to the
-// service, and the lamps of what the service reports running. The window's own AyarlariOku and BitBtn2Click, the
-// read and the save of the file, stand here beside the tab that they fill and save.
+// "Otomatik Başlatma": the companion programs' paths and switches as the tab shows them, their commands to the
+// service, and the lamps of what the service reports running.
 #include "formMainConsole/CompanionTab.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include "base/WideText.h"
-#include "formMainConsole/CompanionSettingsFile.h"
-#include "watch/LocalClock.h"
 #include "formMainConsole/MainConsoleLayout.h"
-#include "formMainConsole/TfrmMainConsole.h"
+#include "watch/ServiceWatch.h"
 #include "winui/Accessibility.h"
-#include "winui/Dialogs.h"
 #include "winui/FileDialog.h"
 
 namespace {
@@ -22,8 +18,9 @@ constexpr COLORREF clRed = RGB(255, 0, 0);
 
 } // namespace
 
-CompanionTab::CompanionTab(const Form& form, ControlSet& controls, SendCommand send, LampHistory history)
-    : form_(form), controls_(controls), send_(std::move(send)), history_(std::move(history)) {}
+CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const ObservedState& observed,
+                           const ConsoleWatch& watch, SendCommand send)
+    : form_(form), controls_(controls), observed_(observed), watch_(watch), send_(std::move(send)) {}
 
 void CompanionTab::Build(HINSTANCE instance) {
     saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
@@ -35,7 +32,7 @@ void CompanionTab::Build(HINSTANCE instance) {
     lampTips_ = CreateTooltips(form_.Handle(), instance);
     // A width makes the tooltip break its text at the line ends of the history.
     if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, 480);
-    const std::wstring noReport = AsWide(LastReportText(lastReport_));
+    const std::wstring noReport = AsWide(ReportTooltip());
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];
         for (std::size_t column = 0; column < names.commands.size(); ++column) {
@@ -57,21 +54,6 @@ void CompanionTab::Build(HINSTANCE instance) {
             SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
-}
-
-void TfrmMainConsole::AyarlariOku() {
-    // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
-    // the file through the same function. Until a read succeeds the tab is not the file's picture, and no save
-    // goes over the file.
-    companionTab_.MarkFileUnread();
-    const TulPathsRead read = ReadTulPaths(TulPathsPath());
-    companionTab_.Show(read.settings, !read.unreadMark.empty());
-    // Said once, as the file is read; every save says it again by refusing.
-    if (!read.unreadMark.empty()) ShowStandardError(Handle(), read.unreadMark);
-}
-
-void TfrmMainConsole::ReadCompanionSettingsAgain() {
-    if (!companionTab_.FileRead()) AyarlariOku();
 }
 
 void CompanionTab::Show(const CompanionSettings& settings, bool behindUnreadMark) {
@@ -101,36 +83,6 @@ CompanionSettings CompanionTab::Shown() const {
     return settings;
 }
 
-void TfrmMainConsole::BitBtn2Click() {
-    if (!companionTab_.FileRead()) RefuseSaveOverUnreadFile();
-    const std::vector<SettingsEntry> entries = SettingsEntries(companionTab_.Shown());
-    SettingsFileSave save(TulPathsPath());
-    // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
-    if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
-    // No confirmation for a file that would hold something other than the tab shows.
-    save.RefuseWhatTheFileCannotHold(entries);
-    // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
-    for (const SettingsEntry& entry : entries)
-        save.Write(entry);
-    save.Flush(entries);
-    save.Replace();
-    // The service reads the file only once every key is in it.
-    SendLinkMessage(u"READSETTINGS:", PLPort);
-    ShowInformation(Handle(), L"Ayarlar kaydedildi.");
-}
-
-// What the tab shows was never read from the file: it is read now, and nothing is saved either way, since the
-// operator has not seen the file's own settings.
-void TfrmMainConsole::RefuseSaveOverUnreadFile() {
-    try {
-        AyarlariOku();
-    } catch (const PlatformError& failure) {
-        throw PlatformError(L"Hiçbir şey kaydedilmedi. " + failure.Message());
-    }
-    throw PlatformError(L"Hiçbir şey kaydedilmedi: ayarlar dosyası " + TulPathsPath() +
-                        L" şimdi okundu ve sekmede gösteriliyor. Ayarları gözden geçirip yeniden kaydedin.");
-}
-
 bool CompanionTab::SaveButtonTakesEnter() const {
     const HWND save = controls_[L"BitBtn2"];
     return IsWindowVisible(save) && IsWindowEnabled(save);
@@ -145,8 +97,10 @@ bool CompanionTab::OnClick(int id) {
         }
         for (const CompanionCommandButton& button : names.commands) {
             if (id != button.id) continue;
-            // Commands are fire-and-forget: no lamp changes until the service reports.
+            // Commands are fire-and-forget: no lamp changes until the service reports; the tooltips tell the
+            // command asked.
             send_(button.command, row);
+            ShowLampTooltips();
             return true;
         }
     }
@@ -164,31 +118,32 @@ void CompanionTab::BrowseForProgram(std::size_t row) {
     SetWindowTextW(pathEdit, chosen->c_str());
 }
 
-void CompanionTab::ShowRunStates(const std::array<bool, kCompanionCount>& running) {
-    lastReport_ = LocalClockTime();
+void CompanionTab::ShowLamps(const std::optional<ObservedState::Report>& before) {
+    const std::optional<ObservedState::Report>& report = observed_.LastReport();
+    if (!report) return;
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        const bool running = report->running[row];
+        // Before the first report a lamp is silver.
+        if (before && before->running[row] == running) continue;
         const HWND lamp = controls_[CompanionRows()[row].lamp];
-        if (shownRunStates_[row] != running[row]) {
-            shownRunStates_[row] = running[row];
-            const std::u16string_view caption = LampCaption(running[row]);
-            controls_.SetBackground(lamp, running[row] ? clLime : clRed);
-            SetWindowTextW(lamp, AsWide(caption).c_str());
-            SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, caption)));
-        }
+        const std::u16string_view caption = LampCaption(running);
+        controls_.SetBackground(lamp, running ? clLime : clRed);
+        SetWindowTextW(lamp, AsWide(caption).c_str());
+        SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, caption)));
     }
-    ShowLampTooltips();
 }
 
-void CompanionTab::ShowServiceGoneSince(const std::optional<ClockTime>& since) {
-    serviceGoneSince_ = since;
-    ShowLampTooltips();
+std::u16string CompanionTab::ReportTooltip() const {
+    const std::optional<ObservedState::Report>& report = observed_.LastReport();
+    return LampTooltipText(report ? std::optional<ClockTime>(report->at.moment.clock) : std::nullopt,
+                           observed_.Presence().GoneSince());
 }
 
 void CompanionTab::ShowLampTooltips() {
     if (!lampTips_) return;
-    const std::u16string report = LampTooltipText(lastReport_, serviceGoneSince_);
+    const std::u16string report = ReportTooltip();
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const std::u16string history = history_(row);
+        const std::u16string history = watch_.History(row);
         const std::wstring text = AsWide(history.empty() ? report : report + u"\r\n" + history);
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;

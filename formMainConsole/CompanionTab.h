@@ -12,6 +12,8 @@
 
 #include "base/Handles.h"
 #include "formMainConsole/CompanionPrograms.h"
+#include "watch/ConsoleWatch.h"
+#include "watch/ObservedState.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
 
@@ -19,10 +21,11 @@ class CompanionTab {
 public:
     // Sends a row's command to the service's command port.
     using SendCommand = std::function<void(CompanionCommand command, std::size_t row)>;
-    // A row's recent history, told by its lamp's tooltip below the time of the last report; empty: none.
-    using LampHistory = std::function<std::u16string(std::size_t row)>;
 
-    CompanionTab(const Form& form, ControlSet& controls, SendCommand send, LampHistory history);
+    // observed: the last report and the service's presence, which the lamps and their tooltips show; watch: each
+    // row's recent history, told by its lamp's tooltip below the time of the last report.
+    CompanionTab(const Form& form, ControlSet& controls, const ObservedState& observed, const ConsoleWatch& watch,
+                 SendCommand send);
     CompanionTab(const CompanionTab&) = delete;
     CompanionTab& operator=(const CompanionTab&) = delete;
 
@@ -41,30 +44,28 @@ public:
     // A click on a row's browse or command button; false for any other control.
     bool OnClick(int id);
 
-    void ShowRunStates(const std::array<bool, kCompanionCount>& running);
-    // Since when no service runs (none: it runs), as the lamps' tooltips tell.
-    void ShowServiceGoneSince(const std::optional<ClockTime>& since);
+    // The lamps as the last report shows them; before: the report it replaced, whose lamps are not set again.
+    void ShowLamps(const std::optional<ObservedState::Report>& before);
 
     // The save button is shown and enabled, so that Enter presses it.
     bool SaveButtonTakesEnter() const;
 
-    // The lamps keep the look of the last report; their tooltips tell its time, since when no service runs, and
-    // each row's history.
+    // The lamps' tooltips: the time of the last report, since when no service runs, and each row's history.
     void ShowLampTooltips();
 
 private:
     void BrowseForProgram(std::size_t row);
+    // The first line of every lamp's tooltip.
+    std::u16string ReportTooltip() const;
 
     const Form& form_;
     ControlSet& controls_;
+    const ObservedState& observed_;
+    const ConsoleWatch& watch_;
     SendCommand send_;
-    LampHistory history_;
     UniqueImageList saveGlyph_;
     std::vector<UniqueImageList> commandGlyphs_; // one for each command column
     HWND lampTips_ = nullptr;                    // owned by the window, destroyed with it
-    std::optional<ClockTime> lastReport_;
-    std::optional<ClockTime> serviceGoneSince_;
-    std::array<std::optional<bool>, kCompanionCount> shownRunStates_; // none: silver, not yet reported
     bool fileRead_ = false;
     bool readBehindUnreadMark_ = false;
 };

@@ -1,5 +1,6 @@
-// The window's life, the service's state as it reports it, and the keyboard's defaults; the parts (the companion
-// tab, the panes, the service's presence, the update request) have files of their own.
+// The window's life, the service's state as it reports it, the handlers of the window's buttons, and the keyboard's
+// defaults; the parts (the companion tab, the panes, the watch, the service's presence, the update request's
+// database side) have files of their own.
 #include "formMainConsole/TfrmMainConsole.h"
 
 #include <commctrl.h>
@@ -13,7 +14,9 @@
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
+#include "watch/LocalClock.h"
 #include "winui/Dialogs.h"
+#include "winui/WaitCursor.h"
 
 namespace {
 
@@ -116,7 +119,7 @@ void TfrmMainConsole::Show(int showCommand) {
     // The first screen shows none of what follows; nothing else is handled until it is done.
     companionTab_.Build(instance_);
     FormShow();
-    RunHandler([this] { watch_.Start(instance_, ExecutableFolder() + L"PelorinConsole.ini"); });
+    RunHandler([this] { watch_.Start(instance_, ConsoleSettingsPath()); });
 }
 
 void TfrmMainConsole::FormCreate() { SelectTab(0); }
@@ -135,19 +138,33 @@ void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
 }
 
 void TfrmMainConsole::ShowServicePresence(ServiceWatch::Verdict verdict) {
-    if (const auto held = servicePresence_.Held()) watch_.OnServiceLook(*held);
-    switch (verdict) {
-    case ServiceWatch::Verdict::Unchanged: return;
-    case ServiceWatch::Verdict::Gone: companionTab_.ShowServiceGoneSince(servicePresence_.GoneSince()); return;
-    case ServiceWatch::Verdict::Back:
-        companionTab_.ShowServiceGoneSince(servicePresence_.GoneSince());
-        // As at the window's start: "SET:" at once and every 10 seconds until a SERVER names a database. The
-        // poll runs again even if this first request fails.
-        SetTimer(Handle(), kTimer1, kTimer1Interval, nullptr);
-        timer1Enabled_ = true;
-        GetConnectionSettings();
-        return;
-    }
+    watch_.OnServiceLook();
+    // Only a going or a coming back changes what the lamps' tooltips say.
+    if (verdict != ServiceWatch::Verdict::Unchanged) companionTab_.ShowLampTooltips();
+    watch_.ShowIcon();
+    if (verdict != ServiceWatch::Verdict::Back) return;
+    // As at the window's start: "SET:" at once and every 10 seconds until a SERVER names a database. The poll runs
+    // again even if this first request fails.
+    SetTimer(Handle(), kTimer1, kTimer1Interval, nullptr);
+    timer1Enabled_ = true;
+    GetConnectionSettings();
+}
+
+void TfrmMainConsole::ShowRunStates(const RunStates& states) {
+    const std::optional<ObservedState::Report> before = observed_.RecordReport(states.running, ReadClocks());
+    watch_.OnReport(before);
+    companionTab_.ShowLamps(before);
+    ShowWatch();
+}
+
+void TfrmMainConsole::ShowWatch() {
+    companionTab_.ShowLampTooltips();
+    watch_.ShowIcon();
+}
+
+void TfrmMainConsole::SendCompanionCommand(CompanionCommand command, std::size_t row) {
+    SendLinkMessage(CommandMessage(command, row), server_.PLPort);
+    watch_.OnCommand(command, row);
 }
 
 void TfrmMainConsole::GetConnectionSettings() { SendLinkMessage(u"SET:", kServiceConsolePort); }
@@ -206,38 +223,91 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
         void operator()(ServerFields& server) const { form.ShowServer(std::move(server)); }
         void operator()(const ConnectionCount& count) const { form.ShowActiveConnections(count.text); }
         void operator()(PaneUpdate& update) const { form.panes_.Push(update.pane, std::move(update.text)); }
-        void operator()(const RunStates& states) const {
-            form.lastRunStatesAt_ = LocalStampText();
-            form.lastRunStates_ = states.running;
-            // The watch first, so that the lamps' tooltips tell the history with this report in it.
-            form.watch_.OnReport(states.running);
-            form.companionTab_.ShowRunStates(states.running);
-        }
+        void operator()(const RunStates& states) const { form.ShowRunStates(states); }
     };
     ReceivedMessage message = ReadInbound(BytesToText(bytes), secret_);
     std::visit(Dispatch{*this}, message);
 }
 
 void TfrmMainConsole::ShowServer(ServerFields fields) {
-    lastServerAt_ = LocalStampText();
-    SunucuAdi = std::move(fields.sunucuAdi);
-    DatabaseAdi = std::move(fields.databaseAdi);
-    KullaniciAdi = std::move(fields.kullaniciAdi);
-    Sifre = std::move(fields.sifre);
-    Uyarlama = std::move(fields.uyarlama);
-    Build = std::move(fields.build);
+    observed_.RecordServer(ReadClocks());
+    server_.SunucuAdi = std::move(fields.sunucuAdi);
+    server_.DatabaseAdi = std::move(fields.databaseAdi);
+    server_.KullaniciAdi = std::move(fields.kullaniciAdi);
+    server_.Sifre = std::move(fields.sifre);
+    server_.Uyarlama = std::move(fields.uyarlama);
+    server_.Build = std::move(fields.build);
     // A port that is no whole number ends the update here: labels, port and poll stay as they were.
     if (!fields.plPort) return;
-    PLPort = *fields.plPort;
-    controls_.SetText(L"txtVersion", AsWide(u"Uyarlama: " + Uyarlama + u" Derleme: " + Build));
-    controls_.SetText(L"LabelPort", L"[PL Port: " + std::to_wstring(PLPort) + L"]");
-    if (!DatabaseAdi.empty() && timer1Enabled_) {
+    server_.PLPort = *fields.plPort;
+    controls_.SetText(L"txtVersion", AsWide(u"Uyarlama: " + server_.Uyarlama + u" Derleme: " + server_.Build));
+    controls_.SetText(L"LabelPort", L"[PL Port: " + std::to_wstring(server_.PLPort) + L"]");
+    if (!server_.DatabaseAdi.empty() && timer1Enabled_) {
         KillTimer(Handle(), kTimer1);
         timer1Enabled_ = false;
     }
 }
 
 void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) { controls_.SetText(L"Edit1", AsWide(count)); }
+
+void TfrmMainConsole::AyarlariOku() {
+    // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
+    // the file through the same function. Until a read succeeds the tab is not the file's picture, and no save
+    // goes over the file.
+    companionTab_.MarkFileUnread();
+    const TulPathsRead read = ReadTulPaths(TulPathsPath());
+    companionTab_.Show(read.settings, !read.unreadMark.empty());
+    // Said once, as the file is read; every save says it again by refusing.
+    if (!read.unreadMark.empty()) ShowStandardError(Handle(), read.unreadMark);
+}
+
+void TfrmMainConsole::ReadCompanionSettingsAgain() {
+    if (!companionTab_.FileRead()) AyarlariOku();
+}
+
+void TfrmMainConsole::BitBtn2Click() {
+    if (!companionTab_.FileRead()) RefuseSaveOverUnreadFile();
+    const std::vector<SettingsEntry> entries = SettingsEntries(companionTab_.Shown());
+    SettingsFileSave save(TulPathsPath());
+    // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
+    if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
+    // No confirmation for a file that would hold something other than the tab shows.
+    save.RefuseWhatTheFileCannotHold(entries);
+    // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
+    for (const SettingsEntry& entry : entries)
+        save.Write(entry);
+    save.Flush(entries);
+    save.Replace();
+    // The service reads the file only once every key is in it.
+    SendLinkMessage(u"READSETTINGS:", server_.PLPort);
+    ShowInformation(Handle(), L"Ayarlar kaydedildi.");
+}
+
+// What the tab shows was never read from the file: it is read now, and nothing is saved either way, since the
+// operator has not seen the file's own settings.
+void TfrmMainConsole::RefuseSaveOverUnreadFile() {
+    try {
+        AyarlariOku();
+    } catch (const PlatformError& failure) {
+        throw PlatformError(L"Hiçbir şey kaydedilmedi. " + failure.Message());
+    }
+    throw PlatformError(L"Hiçbir şey kaydedilmedi: ayarlar dosyası " + TulPathsPath() +
+                        L" şimdi okundu ve sekmede gösteriliyor. Ayarları gözden geçirip yeniden kaydedin.");
+}
+
+void TfrmMainConsole::ToolButton7Click() {
+    // No command port yet means no SERVER message, and so no database to write to.
+    if (server_.PLPort == 0) return;
+    if (!Confirm(Handle(), L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?")) return;
+    SetProgramStatus(u"TulvaroDownload", 1);
+}
+
+void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status) {
+    // The call is synchronous: the window does not respond while the database is contacted.
+    const WaitCursor wait;
+    statusWriter_.Write(
+        {server_.SunucuAdi, server_.DatabaseAdi, server_.KullaniciAdi, server_.Sifre}, ProgramAdi, Status);
+}
 
 void TfrmMainConsole::SelectTab(int index) {
     const HWND tabs = controls_[L"PageControl1"];
@@ -277,7 +347,11 @@ LRESULT TfrmMainConsole::DefaultButtonId() const {
 bool TfrmMainConsole::OnTimer(UINT_PTR id) {
     if (panes_.OnTimer(id)) return true;
     if (paneTools_.OnTimer(id)) return true;
-    if (watch_.OnTimer(id)) return true;
+    if (watch_.OnIconTimer(id)) return true;
+    if (watch_.OnWatchTimer(id)) {
+        ShowWatch();
+        return true;
+    }
     if (const auto verdict = servicePresence_.OnTimer(id)) {
         ShowServicePresence(*verdict);
         return true;
@@ -341,28 +415,29 @@ std::optional<LRESULT> TfrmMainConsole::OnMessage(UINT message, WPARAM wParam, L
 
 std::wstring TfrmMainConsole::Diagnostics() const {
     DiagnosticsFacts facts;
-    facts.now = LocalStampText();
+    facts.now = ReadClocks().stamp;
     const FileVersion console = ExecutableFileVersion();
     facts.consoleVersion = console.version;
     facts.consoleBuild = console.build;
-    facts.serviceVersion = Uyarlama;
-    facts.serviceBuild = Build;
-    facts.port = PLPort;
-    facts.lastServer = lastServerAt_;
-    facts.lastRunStates = lastRunStatesAt_;
+    facts.serviceVersion = server_.Uyarlama;
+    facts.serviceBuild = server_.Build;
+    facts.port = server_.PLPort;
+    if (const std::optional<ObservedTime>& server = observed_.LastServer()) facts.lastServer = server->stamp;
+    const std::optional<ObservedState::Report>& report = observed_.LastReport();
+    if (report) facts.lastRunStates = report->at.stamp;
     facts.connections = FromWide(WindowText(controls_[L"Edit1"]));
     // The user stays out of it, and the password is masked.
-    facts.databaseServer = SunucuAdi;
-    facts.databaseName = DatabaseAdi;
+    facts.databaseServer = server_.SunucuAdi;
+    facts.databaseName = server_.DatabaseAdi;
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        if (lastRunStates_) facts.running[row] = (*lastRunStates_)[row];
+        if (report) facts.running[row] = report->running[row];
         facts.history[row] = watch_.History(row);
     }
     facts.files.push_back(ReadSettingsFileFacts(TulPathsPath()));
-    facts.files.push_back(ReadSettingsFileFacts(ExecutableFolder() + L"PelorinConsole.ini"));
+    facts.files.push_back(ReadSettingsFileFacts(ConsoleSettingsPath()));
     facts.log = FromWide(WindowText(controls_[PaneMemoName(PaneName::LogMemo)]));
     // Only so that the text can mask them wherever they stand.
-    facts.password = Sifre;
+    facts.password = server_.Sifre;
     facts.link = secret_;
     return AsWide(DiagnosticsText(facts));
 }

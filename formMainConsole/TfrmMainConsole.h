@@ -10,16 +10,19 @@
 #include "formMainConsole/CompanionTab.h"
 #include "formMainConsole/ConsolePanes.h"
 #include "watch/ConsoleWatch.h"
+#include "watch/ObservedState.h"
 #include "support/PaneTools.h"
 #include "watch/ServicePresence.h"
 #include "formMainConsole/UpdateRequest.h"
+#include "link/LinkMessages.h"
 #include "link/Udp.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
 #include "base/Handles.h"
 
 // The window holds its parts and its own life: the rebar, the link to the service and the fields of its last SERVER,
-// the tabs and the default button. Each concern is a part that owns its state and its controls' behaviour.
+// the tabs and the default button. Each concern is a part that owns its state and its controls' behaviour; what
+// the console has observed of the service is held once, in observed_, which the parts read.
 class TfrmMainConsole final : public Form {
 public:
     // Builds the window with its controls and opens the listener (a failure here propagates: the console
@@ -29,21 +32,6 @@ public:
     // Shows the first screen, then completes the companion tab and runs FormShow (settings read, the
     // service asked), before any message is handled.
     void Show(int showCommand);
-
-    // Run-time state; every SERVER message replaces it.
-    std::u16string SunucuAdi;
-    std::u16string DatabaseAdi;
-    std::u16string KullaniciAdi;
-    std::u16string Sifre; // held in memory only, never shown
-    std::u16string Uyarlama;
-    std::u16string Build;
-    std::uint16_t PLPort = 0;
-
-    // Asks the service for its settings: sends "SET:", which the service answers with SERVER.
-    void GetConnectionSettings();
-    void AyarlariOku();
-    // Sets the flag ProgramAdi to Status in the service's database, adding its row if there is none.
-    void SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status);
 
 protected:
     bool OnCommand(int id, int code, HWND control) override;
@@ -57,6 +45,17 @@ protected:
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Run-time state; every SERVER message replaces it.
+    struct ServerSettings {
+        std::u16string SunucuAdi;
+        std::u16string DatabaseAdi;
+        std::u16string KullaniciAdi;
+        std::u16string Sifre; // held in memory only, never shown
+        std::u16string Uyarlama;
+        std::u16string Build;
+        std::uint16_t PLPort = 0;
+    };
+
     TfrmMainConsole(HINSTANCE instance, LinkSecret secret);
     void BuildControls(HINSTANCE instance);
 
@@ -72,11 +71,23 @@ private:
     // "Otomatik Başlatma"'s save.
     void BitBtn2Click();
 
+    // Asks the service for its settings: sends "SET:", which the service answers with SERVER.
+    void GetConnectionSettings();
+    void AyarlariOku();
+    // Sets the flag ProgramAdi to Status in the service's database, adding its row if there is none.
+    void SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status);
+
     void ShowServer(ServerFields fields);
     void ShowActiveConnections(std::u16string_view count);
-    // What the service's presence changed: the lamps' tooltips, and a service that has started anew is asked as at
-    // the start.
+    // A PRGSTAT: report: recorded, the watch's rules told, then shown.
+    void ShowRunStates(const RunStates& states);
+    // A look at the service's port: the watch's rules told, what changed shown, and a service that has started anew
+    // asked as at the start.
     void ShowServicePresence(ServiceWatch::Verdict verdict);
+    // What the watch says now: the lamps' tooltips with each row's history, and the notification icon.
+    void ShowWatch();
+    // A row's command: sent to the service's command port, then told to the watch.
+    void SendCompanionCommand(CompanionCommand command, std::size_t row);
     void SelectTab(int index);
     // When the tab's last read of TulPaths.ini failed, reads it again.
     void ReadCompanionSettingsAgain();
@@ -90,26 +101,21 @@ private:
 
     HINSTANCE instance_;
     LinkSecret secret_;
+    ServerSettings server_;
     ControlSet controls_;
     UniqueBitmap sidePicture_;
     UniqueImageList ImageList2;
     UniqueImageList closeGlyph_;
-    // The parts. The watch is fed the reports, the commands sent and the service's presence.
-    CompanionTab companionTab_{*this,
-                               controls_,
-                               [this](CompanionCommand command, std::size_t row) {
-                                   SendLinkMessage(CommandMessage(command, row), PLPort);
-                                   watch_.OnCommand(command, row);
-                               },
-                               [this](std::size_t row) { return watch_.History(row); }};
+    // What the console has observed: the last report, the service's presence, the last SERVER's time.
+    ObservedState observed_;
+    // The parts, each given what it reads and whom it tells.
     ConsolePanes panes_{*this, controls_};
     PaneTools paneTools_{*this, controls_, [this] { return Diagnostics(); }};
-    ServicePresence servicePresence_{*this};
-    ConsoleWatch watch_{*this, [this] { companionTab_.ShowLampTooltips(); }, [this] { paneTools_.CopyDiagnostics(); }};
-    // When the last SERVER and PRGSTAT: came, and what the last PRGSTAT: said, for the diagnostics.
-    std::u16string lastServerAt_;
-    std::u16string lastRunStatesAt_;
-    std::optional<std::array<bool, kCompanionCount>> lastRunStates_;
+    ServicePresence servicePresence_{*this, observed_.Presence()};
+    ConsoleWatch watch_{*this, observed_, [this] { paneTools_.CopyDiagnostics(); }};
+    CompanionTab companionTab_{*this, controls_, observed_, watch_, [this](CompanionCommand command, std::size_t row) {
+                                   SendCompanionCommand(command, row);
+                               }};
     ProgramStatusWriter statusWriter_;
     // Declared after the controls it feeds, so that it goes before them.
     std::unique_ptr<UdpListener> IdUDPServer1;

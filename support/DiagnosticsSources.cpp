@@ -15,22 +15,6 @@ std::u16string Number(unsigned value) { return FromWide(std::to_wstring(value));
 
 } // namespace
 
-std::u16string LocalStampText() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t text[32];
-    swprintf(text,
-             32,
-             L"%04u-%02u-%02u %02u:%02u:%02u",
-             now.wYear,
-             now.wMonth,
-             now.wDay,
-             now.wHour,
-             now.wMinute,
-             now.wSecond);
-    return FromWide(text);
-}
-
 FileVersion ExecutableFileVersion() {
     const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));
     const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;

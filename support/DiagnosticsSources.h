@@ -1,12 +1,9 @@
 #pragma once
-// Where the console's state for a support request is read from on this machine: the clock, the executable's own
-// version and the settings files as they stand.
+// Where the console's state for a support request is read from on this machine: the executable's own version and
+// the settings files as they stand.
 #include <string>
 
 #include "support/ConsoleDiagnostics.h"
-
-// "2026-12-17 14:03:12" by this machine's clock.
-std::u16string LocalStampText();
 
 struct FileVersion {
     std::u16string version; // "1.0.0"

@@ -10,14 +10,12 @@
 
 namespace {
 
-ProgramWatch::Moment Now() { return {ProgramWatch::Clock::now(), LocalClockTime()}; }
+ProgramWatch::Moment Now() { return ReadClocks().moment; }
 
 } // namespace
 
-ConsoleWatch::ConsoleWatch(const Form& form, std::function<void()> historyChanged,
-                           std::function<void()> copyDiagnostics)
-    : form_(form), historyChanged_(std::move(historyChanged)), copyDiagnostics_(std::move(copyDiagnostics)),
-      watch_(&Now, *this) {}
+ConsoleWatch::ConsoleWatch(const Form& form, const ObservedState& observed, std::function<void()> copyDiagnostics)
+    : form_(form), copyDiagnostics_(std::move(copyDiagnostics)), watch_(&Now, observed, *this) {}
 
 void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
     const WindowSettingsRead read =
@@ -34,35 +32,25 @@ void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
         ShowStandardError(Window(), AsWide(InvalidSettingsText(FromWide(settingsFile), read.invalid)));
 }
 
-void ConsoleWatch::OnReport(const std::array<bool, kCompanionCount>& running) {
-    watch_.OnReport(running);
-    ShowIcon();
-    historyChanged_();
-}
+void ConsoleWatch::OnReport(const std::optional<ObservedState::Report>& before) { watch_.OnReport(before); }
 
-void ConsoleWatch::OnCommand(CompanionCommand command, std::size_t row) {
-    watch_.OnCommand(command, row);
-    historyChanged_();
-}
+void ConsoleWatch::OnCommand(CompanionCommand command, std::size_t row) { watch_.OnCommand(command, row); }
 
-void ConsoleWatch::OnServiceLook(bool held) {
-    watch_.OnServiceLook(held);
-    ShowIcon();
-}
+void ConsoleWatch::OnServiceLook() { watch_.OnServiceLook(); }
 
-bool ConsoleWatch::OnTimer(UINT_PTR id) {
-    if (id == kNotifyIconTimer) {
-        KillTimer(Window(), kNotifyIconTimer);
-        iconTimerSet_ = false;
-        ShowIcon();
-        return true;
-    }
+bool ConsoleWatch::OnWatchTimer(UINT_PTR id) {
     if (id != kProgramWatchTimer) return false;
     // A one-shot: the watch sets it again for what is still pending.
     KillTimer(Window(), kProgramWatchTimer);
     watch_.OnTimer();
+    return true;
+}
+
+bool ConsoleWatch::OnIconTimer(UINT_PTR id) {
+    if (id != kNotifyIconTimer) return false;
+    KillTimer(Window(), kNotifyIconTimer);
+    iconTimerSet_ = false;
     ShowIcon();
-    historyChanged_();
     return true;
 }
 

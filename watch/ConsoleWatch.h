@@ -17,9 +17,9 @@
 
 class ConsoleWatch final : private ProgramWatch::Window {
 public:
-    // historyChanged: a program's history may have changed, so the lamps' tooltips are set again. copyDiagnostics:
-    // the icon's menu asks for the console's state on the clipboard.
-    ConsoleWatch(const Form& form, std::function<void()> historyChanged, std::function<void()> copyDiagnostics);
+    // observed: what the console observed, which the rules and the icon read. copyDiagnostics: the icon's menu asks
+    // for the console's state on the clipboard.
+    ConsoleWatch(const Form& form, const ObservedState& observed, std::function<void()> copyDiagnostics);
     ConsoleWatch(const ConsoleWatch&) = delete;
     ConsoleWatch& operator=(const ConsoleWatch&) = delete;
 
@@ -27,10 +27,18 @@ public:
     // the key and the value, and its default holds. Throws PlatformError for a file that cannot be read.
     void Start(HINSTANCE instance, const std::wstring& settingsFile);
 
-    void OnReport(const std::array<bool, kCompanionCount>& running);
+    // The rules are told what was recorded (see ProgramWatch); what they change is shown by ShowIcon and the
+    // lamps' tooltips.
+    void OnReport(const std::optional<ObservedState::Report>& before);
     void OnCommand(CompanionCommand command, std::size_t row);
-    void OnServiceLook(bool held);
-    bool OnTimer(UINT_PTR id);
+    void OnServiceLook();
+    // The watch timer: the rules' waits. False for any other timer.
+    bool OnWatchTimer(UINT_PTR id);
+    // The icon's own timer, which shows a change held back by kIconGap. False for any other timer.
+    bool OnIconTimer(UINT_PTR id);
+    // The icon's picture and tooltip as the watch tells them now; a change within kIconGap of the last one waits
+    // for the icon timer.
+    void ShowIcon();
     // The icon's callback and "TaskbarCreated"; none for any other message.
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The window's size changed: minimised, it leaves the taskbar with MinimizeToTray.
@@ -45,9 +53,6 @@ private:
     void StartWatchTimer(std::chrono::milliseconds wait) override;
     void StopWatchTimer() override;
     void ShowBalloon(const ProgramWatch::Balloon& balloon) override;
-    // The icon's picture and tooltip as the watch tells them now; a change within kIconGap of the last one waits
-    // for the icon timer.
-    void ShowIcon();
     // As a second start does: restored if minimised, and in front.
     void BringUp();
 
@@ -55,7 +60,6 @@ private:
 
     const Form& form_;
     std::array<UniqueIcon, 3> looks_; // by ProgramWatch::Look, at the notification area's size
-    std::function<void()> historyChanged_;
     std::function<void()> copyDiagnostics_;
     WindowSettings settings_;
     std::optional<NotifyIcon> icon_; // from the start until the window goes

@@ -1,11 +1,26 @@
 #pragma once
-// The time of day by this machine's clock, as the lamps and the service's watch tell it.
+// This machine's clocks, read once for each thing the console observes.
 #include <windows.h>
 
-#include "protocol/ClockTime.h"
+#include <chrono>
+#include <cwchar>
 
-inline ClockTime LocalClockTime() {
+#include "base/WideText.h"
+#include "watch/ObservedState.h"
+
+inline ObservedTime ReadClocks() {
+    const auto at = std::chrono::steady_clock::now();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return ClockTime{now.wHour, now.wMinute, now.wSecond};
+    wchar_t stamp[32];
+    swprintf(stamp,
+             32,
+             L"%04u-%02u-%02u %02u:%02u:%02u",
+             now.wYear,
+             now.wMonth,
+             now.wDay,
+             now.wHour,
+             now.wMinute,
+             now.wSecond);
+    return {{at, ClockTime{now.wHour, now.wMinute, now.wSecond}}, FromWide(stamp)};
 }

@@ -54,24 +54,36 @@ void ProgramWatch::Gathered::Add(const ClockTime& at) {
     last = at;
 }
 
-ProgramWatch::ProgramWatch(std::function<Moment()> now, Window& window) : now_(std::move(now)), window_(window) {}
+ProgramWatch::ProgramWatch(std::function<Moment()> now, const ObservedState& observed, Window& window)
+    : now_(std::move(now)), observed_(observed), window_(window) {}
 
-void ProgramWatch::OnReport(const std::array<bool, kCompanionCount>& running) {
-    const Moment now = now_();
+std::optional<bool> ProgramWatch::Reported(std::size_t row) const {
+    const std::optional<ObservedState::Report>& report = observed_.LastReport();
+    if (!report) return std::nullopt;
+    return report->running.at(row);
+}
+
+ProgramWatch::Service ProgramWatch::ServiceSeen() const {
+    const std::optional<bool> held = observed_.Presence().Held();
+    if (!held) return Service::Unknown;
+    return *held ? Service::Held : Service::Free;
+}
+
+void ProgramWatch::OnReport(const std::optional<ObservedState::Report>& before) {
+    const Moment now = observed_.LastReport()->at.moment;
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         Program& program = programs_[row];
-        const bool runs = running[row];
-        const std::optional<bool> before = program.reported;
-        program.reported = runs;
+        const bool runs = *Reported(row);
+        const std::optional<bool> was = before ? std::optional<bool>(before->running[row]) : std::nullopt;
         if (program.command && !program.command->done &&
             (program.command->kind == CompanionCommand::Close ? !runs : runs))
             program.command->done = true;
         // A state the first report shows has no change before it: neither a stop nor a start.
-        if (!before) {
+        if (!was) {
             program.since = now.clock;
             continue;
         }
-        if (*before == runs) continue;
+        if (*was == runs) continue;
         program.since = now.clock;
         if (runs) {
             // Back within the grace: a restart, told only as one of a loop of them.
@@ -97,27 +109,27 @@ void ProgramWatch::OnCommand(CompanionCommand command, std::size_t row) {
     const Moment now = now_();
     Program& program = programs_.at(row);
     // "Çalıştır/Yeniden Başlat" stops only a program that runs; one reported stopped is started.
-    const bool asksStop = command == CompanionCommand::Close || program.reported != false;
+    const bool asksStop = command == CompanionCommand::Close || Reported(row) != false;
     program.command = Command{command, now.at, now.clock, asksStop};
     Schedule(now);
 }
 
-void ProgramWatch::OnServiceLook(bool held) {
+void ProgramWatch::OnServiceLook() {
+    const ServiceWatch& presence = observed_.Presence();
+    const std::optional<bool> held = presence.Held();
+    const std::optional<bool> before = presence.HeldBefore();
+    if (!held || before == held) return;
     const Moment now = now_();
-    const Service before = service_;
-    service_ = held ? Service::Held : Service::Free;
-    if (before == service_) return;
-    if (held) {
-        serviceGoneSince_.reset();
+    if (*held) {
         if (serviceGoneInGrace_)
             serviceGoneInGrace_.reset(); // the service's own restart
         else if (serviceGoings_.count > 0 || serviceGoingTold_)
             serviceBackAt_ = now.clock;
         TellService(now);
-    } else {
-        serviceGoneSince_ = now.clock;
-        // No service at the console's start is shown by the icon, not told: it did not stop while watched.
-        if (before == Service::Held) serviceGoneInGrace_ = now;
+    } else if (before == true) {
+        // No service at the console's start is shown by the icon, not told: it did not stop while watched. The
+        // going is told at the time the look found it, as the lamps' tooltips and the icon's tell it.
+        serviceGoneInGrace_ = Moment{now.at, presence.GoneSince().value_or(now.clock)};
     }
     Schedule(now);
 }
@@ -220,9 +232,9 @@ void ProgramWatch::Schedule(const Moment& now) {
 }
 
 ProgramWatch::Look ProgramWatch::IconLook() const {
-    if (service_ != Service::Held) return Look::NoService;
-    for (const Program& program : programs_)
-        if (program.reported == false) return Look::Stopped;
+    if (ServiceSeen() != Service::Held) return Look::NoService;
+    for (std::size_t row = 0; row < kCompanionCount; ++row)
+        if (Reported(row) == false) return Look::Stopped;
     return Look::Well;
 }
 
@@ -230,16 +242,15 @@ std::u16string ProgramWatch::IconTip() const {
     std::u16string tip = u"Pelorin Console: ";
     switch (IconLook()) {
     case Look::NoService:
-        if (service_ == Service::Unknown)
+        if (const std::optional<ClockTime>& since = observed_.Presence().GoneSince(); ServiceSeen() == Service::Unknown)
             tip += u"servis aranıyor";
         else
-            tip += u"servis " + (serviceGoneSince_ ? ClockTimeText(*serviceGoneSince_) + u" saatinden beri " : u"") +
-                   u"çalışmıyor";
+            tip += u"servis " + (since ? ClockTimeText(*since) + u" saatinden beri " : u"") + u"çalışmıyor";
         break;
     case Look::Stopped: {
         std::u16string names;
         for (std::size_t row = 0; row < kCompanionCount; ++row) {
-            if (programs_[row].reported != false) continue;
+            if (Reported(row) != false) continue;
             if (!names.empty()) names += u", ";
             names += Name(row);
         }
@@ -247,8 +258,7 @@ std::u16string ProgramWatch::IconTip() const {
         break;
     }
     case Look::Well:
-        tip +=
-            programs_[0].reported ? u"servis ve programlar çalışıyor" : u"servis çalışıyor; henüz program raporu yok";
+        tip += Reported(0) ? u"servis ve programlar çalışıyor" : u"servis çalışıyor; henüz program raporu yok";
         break;
     }
     if (tip.size() > kIconTipLength) tip.resize(kIconTipLength);
@@ -262,16 +272,17 @@ std::u16string ProgramWatch::History(std::size_t row) const {
         if (!text.empty()) text += u"\r\n";
         text += part;
     };
-    if (program.reported && program.since)
+    const std::optional<bool> reported = Reported(row);
+    if (reported && program.since)
         line(ClockTimeText(*program.since) +
-             (*program.reported ? u" raporundan beri çalışıyor" : u" raporundan beri çalışmıyor"));
+             (*reported ? u" raporundan beri çalışıyor" : u" raporundan beri çalışmıyor"));
     if (program.lastStop) {
         line(u"Son duruş: " + ClockTimeText(program.lastStop->clock) +
              (program.lastStop->askedBy
                   ? u", operatör istedi (" + std::u16string(CommandCaption(*program.lastStop->askedBy)) + u")"
                   : std::u16string(u", istenmeden")));
     }
-    if (program.reported) line(u"Konsol açıldığından beri istenmeden duruş: " + Count(program.unaskedStops));
+    if (reported) line(u"Konsol açıldığından beri istenmeden duruş: " + Count(program.unaskedStops));
     if (program.command && !program.command->done)
         line(std::u16string(CommandCaption(program.command->kind)) + u" istendi " +
              ClockTimeText(program.command->clock) + (program.command->overdue ? u"; 30 saniyede olmadı" : u""));

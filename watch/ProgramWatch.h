@@ -1,8 +1,8 @@
 #pragma once
 // The console's watch over the companion programs and the service, worked out without a window: which stops the
 // operator did not ask for (told by a balloon), what the notification icon shows, and each program's recent history
-// for its lamp's tooltip. It is fed the service's PRGSTAT: reports, the commands the operator sent and what the
-// look at the service's port found; the clock is passed in.
+// for its lamp's tooltip. It reads the reports and the service's presence from what the console observed, is told
+// when either changes and which commands the operator sent; the clock is passed in.
 //
 // A stop is unasked when a program that the last report showed running is reported not running and no command
 // sent in the kCommandWait before asked for it. A command asks for one stop at most: "Kapat", and
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "formMainConsole/CompanionPrograms.h"
+#include "watch/ObservedState.h"
 
 class ProgramWatch {
 public:
@@ -35,11 +36,7 @@ public:
     // The system keeps this many characters of the notification icon's tooltip.
     static constexpr std::size_t kIconTipLength = 127;
 
-    // A moment on both clocks: the steady one for the waits, the time of day for what the texts say.
-    struct Moment {
-        Clock::time_point at;
-        ClockTime clock;
-    };
+    using Moment = WatchMoment;
 
     struct Balloon {
         // The picture beside the title: a warning for a stop, the information one for good news.
@@ -67,14 +64,14 @@ public:
         NoService, // no service holds the port, or none was looked for yet
     };
 
-    ProgramWatch(std::function<Moment()> now, Window& window);
+    ProgramWatch(std::function<Moment()> now, const ObservedState& observed, Window& window);
 
-    // A PRGSTAT: report's run states.
-    void OnReport(const std::array<bool, kCompanionCount>& running);
+    // A PRGSTAT: report has been recorded; before: the one it replaced.
+    void OnReport(const std::optional<ObservedState::Report>& before);
     // The operator sent "CALISTIR:" or "KAPAT:" for the row.
     void OnCommand(CompanionCommand command, std::size_t row);
-    // What a look at the service's port found: held by a program, or free.
-    void OnServiceLook(bool held);
+    // A look at the service's port has been recorded.
+    void OnServiceLook();
     // The watch timer went off.
     void OnTimer();
 
@@ -111,7 +108,6 @@ private:
         std::vector<Moment> quickReturns; // untold stops that came back within the grace, while none is due
     };
     struct Program {
-        std::optional<bool> reported;
         std::optional<ClockTime> since;    // the report that first showed the present state
         std::optional<Command> command;    // the last command sent
         std::optional<Moment> stopInGrace; // an unasked stop that may yet come back
@@ -130,12 +126,14 @@ private:
     static bool GapOver(const std::optional<Clock::time_point>& lastShown, const Moment& now);
     // Sets the timer to the earliest deadline, or stops it when nothing is pending.
     void Schedule(const Moment& now);
+    // The row's state in the last report; none before the first.
+    std::optional<bool> Reported(std::size_t row) const;
+    Service ServiceSeen() const;
 
     std::function<Moment()> now_;
+    const ObservedState& observed_;
     Window& window_;
     std::array<Program, kCompanionCount> programs_{};
-    Service service_ = Service::Unknown;
-    std::optional<ClockTime> serviceGoneSince_;
     std::optional<Moment> serviceGoneInGrace_; // a going that may yet come back
     // The service's balloons, one per kBalloonGap as a program's.
     std::optional<Clock::time_point> serviceLastShown_;

@@ -4,7 +4,8 @@
 #include "formMainConsole/MainConsoleIds.h"
 #include "protocol/Messages.h"
 
-ServicePresence::ServicePresence(Form& form) : form_(form), port_(kServiceConsolePort) {}
+ServicePresence::ServicePresence(Form& form, ServiceWatch& presence)
+    : form_(form), port_(kServiceConsolePort), watch_(presence) {}
 
 void ServicePresence::Start() { SetTimer(form_.Handle(), kServiceWatchTimer, kServiceWatchInterval, nullptr); }
 
@@ -14,7 +15,7 @@ std::optional<ServiceWatch::Verdict> ServicePresence::OnTimer(UINT_PTR id) {
 }
 
 ServiceWatch::Verdict ServicePresence::Look() {
-    const ServiceWatch::Verdict verdict = watch_.Look(port_.Look(), LocalClockTime());
+    const ServiceWatch::Verdict verdict = watch_.Look(port_.Look(), ReadClocks().moment.clock);
     // A holder that the table names is waited on instead of looked for: nothing of the console wakes while it
     // runs. Where it cannot be waited on (another user's service), the looks go on.
     const unsigned long holder = watch_.Holder();

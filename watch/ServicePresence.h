@@ -12,7 +12,8 @@
 
 class ServicePresence {
 public:
-    explicit ServicePresence(Form& form);
+    // presence: where the looks are recorded, the console's one record of the service's presence.
+    ServicePresence(Form& form, ServiceWatch& presence);
     ServicePresence(const ServicePresence&) = delete;
     ServicePresence& operator=(const ServicePresence&) = delete;
 
@@ -25,18 +26,13 @@ public:
     // The window is going away: no more looks or waits.
     void Stop();
 
-    // Whether a program held the port at the last look; none before the first look that could read the table.
-    std::optional<bool> Held() const noexcept { return watch_.Held(); }
-    // Since when no program has held the port; empty while one holds it.
-    const std::optional<ClockTime>& GoneSince() const noexcept { return watch_.GoneSince(); }
-
 private:
     // A look at who holds the service's console port.
     ServiceWatch::Verdict Look();
 
     Form& form_;
     UdpPortWatch port_;
-    ServiceWatch watch_;
+    ServiceWatch& watch_;
     // While it is open, the message loop waits on the service that holds the port and the port is not looked at.
     UniqueHandle process_;
     unsigned long endedService_ = 0; // the process last seen to end: not waited on again

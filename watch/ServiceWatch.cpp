@@ -1,6 +1,7 @@
 #include "watch/ServiceWatch.h"
 
 ServiceWatch::Verdict ServiceWatch::Look(const std::optional<UdpPortState>& state, const ClockTime& now) {
+    heldBefore_ = Held();
     // A table that cannot be read tells nothing: what was seen last stands.
     if (!state) return Verdict::Unchanged;
     if (!state->held) {

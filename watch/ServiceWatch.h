@@ -27,12 +27,15 @@ public:
         if (seen_ == Seen::Nothing) return std::nullopt;
         return seen_ == Seen::Held;
     }
+    // Held as it was before the last look.
+    std::optional<bool> HeldBefore() const noexcept { return heldBefore_; }
     // The process the table named as the holder at the last look that found the port held; 0 when none was named.
     unsigned long Holder() const noexcept { return holder_; }
 
 private:
     enum class Seen { Nothing, Free, Held };
     Seen seen_ = Seen::Nothing;
+    std::optional<bool> heldBefore_;
     unsigned long holder_ = 0; // the process last named as the holder; 0 while none was named
     std::optional<ClockTime> goneSince_;
 };

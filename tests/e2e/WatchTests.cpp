@@ -286,6 +286,9 @@ TEST_F(ConsoleWatch, TellsTheServiceGoingAfterTheGraceAndANewServiceTakenUp) {
     std::vector<BalloonSeen> seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 1u) << Described(seen);
     EXPECT_EQ(seen[0].text, L"Servis " + tip.substr(24, 8) + L" saatinden beri çalışmıyor.");
+    // The lamps name the same second as the icon and the balloon: one moment, found by one look.
+    for (std::size_t row = 0; row < kLamps.size(); ++row)
+        EXPECT_TRUE(LampTipHolds(row, L"; servis " + tip.substr(24, 8) + L" saatinden beri çalışmıyor")) << row;
 
     // The new service is told a minute after the going was: one balloon a minute.
     const std::wstring startedFrom = ClockNow();

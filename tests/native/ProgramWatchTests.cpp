@@ -44,7 +44,9 @@ public:
     Clock::time_point start = Clock::time_point{} + 10h;
     Clock::time_point now = start;
     std::vector<Shown> shown;
-    ProgramWatch watch{[this] { return Moment(); }, *this};
+    // What the console observed, recorded as the window records it before it tells the watch.
+    ObservedState observed;
+    ProgramWatch watch{[this] { return Moment(); }, observed, *this};
 
     ProgramWatch::Moment Moment() const {
         const auto seconds = static_cast<int>(std::chrono::floor<std::chrono::seconds>(now - start).count());
@@ -97,11 +99,16 @@ void Play(FakeWindow& window, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         window.PassTo(step.at);
         switch (step.what) {
-        case What::Report: window.watch.OnReport(States(step.states)); break;
+        case What::Report:
+            window.watch.OnReport(window.observed.RecordReport(States(step.states), {window.Moment(), u""}));
+            break;
         case What::Close: window.watch.OnCommand(CompanionCommand::Close, step.row); break;
         case What::Run: window.watch.OnCommand(CompanionCommand::Run, step.row); break;
-        case What::ServiceHeld: window.watch.OnServiceLook(true); break;
-        case What::ServiceFree: window.watch.OnServiceLook(false); break;
+        case What::ServiceHeld:
+        case What::ServiceFree:
+            window.observed.Presence().Look(UdpPortState{step.what == What::ServiceHeld, 0}, window.Moment().clock);
+            window.watch.OnServiceLook();
+            break;
         }
     }
 }
@@ -493,3 +500,23 @@ TEST(ProgramWatch, BalloonTextsAndPictures) {
 }
 
 } // namespace
+
+// The watch tells what the console observed at the time it was observed: the report's own moment and the look's own
+// "gone since", not a second read of the clock, so that the lamps' tooltips, the icon and the balloons name the same
+// seconds.
+TEST(ProgramWatch, TellsTheTimesTheConsoleObserved) {
+    FakeWindow window;
+    window.observed.Presence().Look(UdpPortState{true, 0}, ClockAt(0));
+    window.watch.OnServiceLook();
+    const ProgramWatch::Moment reportAt{window.now, ClockTime{9, 30, 5}};
+    window.watch.OnReport(window.observed.RecordReport(States("1111"), {reportAt, u""}));
+    window.PassTo(20s);
+    EXPECT_EQ(window.watch.History(0),
+              u"09:30:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
+
+    window.observed.Presence().Look(UdpPortState{false, 0}, ClockTime{9, 31, 7});
+    window.watch.OnServiceLook();
+    EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis 09:31:07 saatinden beri çalışmıyor");
+    window.PassTo(5min);
+    EXPECT_EQ(window.shown, (std::vector<Shown>{{30, ServiceGoneBalloon(ClockTime{9, 31, 7})}}));
+}

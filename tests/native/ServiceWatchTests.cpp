@@ -93,6 +93,28 @@ TEST(ServiceWatch, KeepsTheTimeTheServiceWasFirstSeenMissingUntilItIsBack) {
     EXPECT_EQ(watch.GoneSince()->minute, 1);
 }
 
+TEST(ServiceWatch, KeepsWhetherThePortWasHeldBeforeTheLastLook) {
+    ServiceWatch watch;
+    EXPECT_EQ(watch.HeldBefore(), std::nullopt) << "before the first look";
+    const struct {
+        std::optional<UdpPortState> look;
+        std::optional<bool> before, held;
+    } steps[] = {
+        {kUnreadable, std::nullopt, std::nullopt},
+        {HeldBy(40), std::nullopt, true},
+        {HeldBy(40), true, true},
+        {kFree, true, false},
+        {kUnreadable, false, false}, // a table that cannot be read changes nothing
+        {kUnnamed, false, true},
+    };
+    int second = 0;
+    for (const auto& step : steps) {
+        watch.Look(step.look, ClockTime{10, 0, second++});
+        EXPECT_EQ(watch.HeldBefore(), step.before) << "look " << second;
+        EXPECT_EQ(watch.Held(), step.held) << "look " << second;
+    }
+}
+
 TEST(LampTooltipText, GivesTheLastReportAndSinceWhenNoServiceRuns) {
     const ClockTime report{14, 3, 22};
     const ClockTime gone{14, 5, 9};
