@@ -282,7 +282,7 @@ void PaneTools::Find(HWND pane, bool down) {
         SayNotFound(pane, word);
         return;
     }
-    SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(match->span.from), static_cast<LPARAM>(match->span.to));
+    SendMessageW(pane, EM_SETSEL, static_cast<WPARAM>(match->from), static_cast<LPARAM>(match->to));
     SendMessageW(pane, EM_SCROLLCARET, 0, 0);
 }
 

@@ -9,8 +9,4 @@
 // The match the find dialog's next search selects, from the current selection: searching down, the first match
 // that starts at or after the selection's end; searching up, the last that ends at or before its start. With none
 // that way the search goes round from the other end of the text. None for an empty word or a text without it.
-struct FoundMatch {
-    TextSpan span;
-    bool wrapped = false; // found only by going round
-};
-std::optional<FoundMatch> FindMatch(std::u16string_view text, std::u16string_view word, TextSpan selection, bool down);
+std::optional<TextSpan> FindMatch(std::u16string_view text, std::u16string_view word, TextSpan selection, bool down);

@@ -101,11 +101,8 @@ public:
     std::wstring TulPathsFile() const { return session_.Folder().PathOf(L"TulPaths.ini"); }
     std::string TulPaths() const { return session_.Folder().ReadFile(L"TulPaths.ini"); }
 
-    // Gives the console a command port at which the test listens, and waits until it shows it.
-    bool Announce(harness::FakeService& commands) {
-        (void)commands;
-        return session_.AnnounceCommandPort(kCommandPort);
-    }
+    // Gives the console the command port at which the test listens, and waits until it shows it.
+    bool Announce() { return session_.AnnounceCommandPort(kCommandPort); }
     // Presses "&Ayarları Kaydet" and answers the box that follows.
     std::optional<AnsweredBox> Save() {
         Click(session_.Control(L"BitBtn2"));
@@ -125,7 +122,7 @@ private:
 // A console with TulPaths.ini beside it, on its fourth tab, given the command port at which the test listens.
 struct AnnouncedConsole {
     explicit AnnouncedConsole(const std::string& tulPaths) : console(tulPaths) {}
-    bool Ready() { return console.Started() && console.Announce(commands); }
+    bool Ready() { return console.Started() && console.Announce(); }
 
     CompanionConsole console;
     FakeService commands{TestSecret(), kCommandPort};
@@ -278,7 +275,7 @@ TEST(CompanionLoading, ReadsAUtf16FileAndKeepsItUtf16OnSave) {
     EXPECT_EQ(console.Check(AutoRunBox(2)), BST_CHECKED);
 
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     const auto box = console.Save();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
@@ -313,7 +310,7 @@ TEST_P(CompanionLongPath, OfFortyThousandCharactersIsLoadedWholeAndSavedWhole) {
     EXPECT_EQ(console.Check(AutoRestartBox(1)), BST_CHECKED);
 
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     const auto box = console.Save();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->message, L"Ayarlar kaydedildi.");
@@ -339,7 +336,7 @@ TEST(CompanionSaving, AFirstSaveWritesSixSectionsAndFourteenKeysThenTellsTheServ
     CompanionConsole console;
     ASSERT_TRUE(console.Started());
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     console.Tick(AutoRunBox(0));
     console.Tick(AutoRestartBox(2));
     console.Tick(L"ChkTcmbKurGetir");
@@ -381,7 +378,7 @@ TEST(CompanionSaving, LeavesForeignSectionsAndKeysAndTheOrderOfSectionsAsTheyWer
     CompanionConsole console(file);
     ASSERT_TRUE(console.Started());
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     Click(console.Session().Control(L"BitBtn2"));
     ASSERT_TRUE(AnswerBox(console.Session()));
 
@@ -412,7 +409,7 @@ TEST_P(CompanionSavingRefused, ShowsUnableToWriteAndNeitherTellsTheServiceNorCon
     CompanionConsole console;
     ASSERT_TRUE(console.Started());
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     const std::wstring file = console.TulPathsFile();
     // Closed at the end of the test, before the console and its folder go.
     UniqueHandle held;
@@ -460,7 +457,7 @@ TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton
     CompanionConsole console;
     ASSERT_TRUE(console.Started());
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     ConsoleSession& session = console.Session();
 
     HWND box = session.Control(L"ChkMesajAl");
@@ -596,7 +593,7 @@ TEST_P(CompanionSavingAChosenPath, ConfirmsOnlyAFileThatHoldsThePathAsShown) {
     ASSERT_TRUE(console.Started());
     ConsoleSession& session = console.Session();
     FakeService commands(TestSecret(), kCommandPort);
-    ASSERT_TRUE(console.Announce(commands));
+    ASSERT_TRUE(console.Announce());
     const std::wstring exeName = std::wstring(kPrograms[c.row]) + L".exe";
     ASSERT_TRUE(CreateDirectoryW(session.Folder().PathOf(c.folder).c_str(), nullptr));
     const std::wstring chosen = session.Folder().WriteFile(std::wstring(c.folder) + L"\\" + exeName, "MZ");
@@ -700,7 +697,7 @@ TEST_F(CompanionControl, EveryCommandBeforeTheFirstServerSaysTheCommandPortIsNot
     for (const auto& sent : Session().Service().TakeAll())
         EXPECT_EQ(sent.text, u"SET:") << Printable(sent.text);
     // Once the service has named its port, the same button sends its command.
-    ASSERT_TRUE(console_.Announce(commands_));
+    ASSERT_TRUE(console_.Announce());
     Click(Control(L"BitBtn3"));
     const auto sent = commands_.WaitForNext();
     ASSERT_TRUE(sent);
@@ -709,7 +706,7 @@ TEST_F(CompanionControl, EveryCommandBeforeTheFirstServerSaysTheCommandPortIsNot
 }
 
 TEST_F(CompanionControl, EachButtonSendsItsOwnMessageToTheAnnouncedPortAndNothingElse) {
-    ASSERT_TRUE(console_.Announce(commands_));
+    ASSERT_TRUE(console_.Announce());
     const CommandButton cases[] = {
         {L"BitBtnHalvarRun", u"CALISTIR:HALVAR:"},
         {L"BitBtnPennickRun", u"CALISTIR:PENNICK:"},

@@ -64,7 +64,14 @@ std::vector<std::wstring> SplitLines(std::wstring_view text, std::wstring_view s
     }
 }
 
-// A local time "YYYY-MM-DD HH:MM:SS" as seconds since an epoch of its own; -1 when it is not one.
+// A time of day with its date as seconds since an epoch of its own; -1 when it is not one.
+long long SecondsOf(const SYSTEMTIME& time) {
+    FILETIME file{};
+    if (!SystemTimeToFileTime(&time, &file)) return -1;
+    return static_cast<long long>((ULARGE_INTEGER{{file.dwLowDateTime, file.dwHighDateTime}}.QuadPart) / 10000000ULL);
+}
+
+// A local time "YYYY-MM-DD HH:MM:SS" as the same seconds; -1 when it is not one.
 long long SecondsOf(std::wstring_view text) {
     unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     wchar_t rest = 0;
@@ -78,25 +85,14 @@ long long SecondsOf(std::wstring_view text) {
     time.wHour = static_cast<WORD>(h);
     time.wMinute = static_cast<WORD>(mi);
     time.wSecond = static_cast<WORD>(s);
-    FILETIME file{};
-    if (!SystemTimeToFileTime(&time, &file)) return -1;
-    return static_cast<long long>((ULARGE_INTEGER{{file.dwLowDateTime, file.dwHighDateTime}}.QuadPart) / 10000000ULL);
+    return SecondsOf(time);
 }
 
+// This machine's local time now, to the second, read from the clock itself rather than from any text.
 long long LocalNow() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    wchar_t text[32] = {};
-    std::swprintf(text,
-                  32,
-                  L"%04u-%02u-%02u %02u:%02u:%02u",
-                  now.wYear,
-                  now.wMonth,
-                  now.wDay,
-                  now.wHour,
-                  now.wMinute,
-                  now.wSecond);
-    return SecondsOf(text);
+    return SecondsOf(now);
 }
 
 // The time at the end of line behind prefix lies within [from, to].

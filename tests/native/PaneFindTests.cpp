@@ -17,39 +17,38 @@ struct FindCase {
     std::u16string_view word;
     TextSpan selection;
     bool down;
-    std::optional<FoundMatch> expected;
+    std::optional<TextSpan> expected; // the selection it makes
 };
 
 TEST(FindMatch, GoesFromTheSelectionAndRoundAgain) {
     // "ab ab ab": matches at 0, 3 and 6.
     constexpr std::u16string_view text = u"ab ab ab";
     const FindCase cases[] = {
-        {"down from the start", text, u"ab", {0, 0}, true, FoundMatch{{0, 2}, false}},
-        {"down past the selected match", text, u"ab", {0, 2}, true, FoundMatch{{3, 5}, false}},
-        {"down from a caret inside a match", text, u"ab", {4, 4}, true, FoundMatch{{6, 8}, false}},
-        {"down from the last match goes round", text, u"ab", {6, 8}, true, FoundMatch{{0, 2}, true}},
-        {"up from the last match", text, u"ab", {6, 8}, false, FoundMatch{{3, 5}, false}},
-        {"up from a caret inside a match", text, u"ab", {4, 4}, false, FoundMatch{{0, 2}, false}},
-        {"up from the first match goes round", text, u"ab", {0, 2}, false, FoundMatch{{6, 8}, true}},
-        {"up from the end", text, u"ab", {8, 8}, false, FoundMatch{{6, 8}, false}},
-        {"the only match, selected, is found again", u"x ab y", u"ab", {2, 4}, true, FoundMatch{{2, 4}, true}},
-        {"the only match, selected, upwards", u"x ab y", u"ab", {2, 4}, false, FoundMatch{{2, 4}, true}},
-        {"overlapping matches go one character on", u"aaaa", u"aa", {0, 2}, true, FoundMatch{{2, 4}, false}},
-        {"a match across a line break", u"a\r\nb", u"\r\nb", {0, 0}, true, FoundMatch{{1, 4}, false}},
+        {"down from the start", text, u"ab", {0, 0}, true, TextSpan{0, 2}},
+        {"down past the selected match", text, u"ab", {0, 2}, true, TextSpan{3, 5}},
+        {"down from a caret inside a match", text, u"ab", {4, 4}, true, TextSpan{6, 8}},
+        {"down from the last match goes round", text, u"ab", {6, 8}, true, TextSpan{0, 2}},
+        {"up from the last match", text, u"ab", {6, 8}, false, TextSpan{3, 5}},
+        {"up from a caret inside a match", text, u"ab", {4, 4}, false, TextSpan{0, 2}},
+        {"up from the first match goes round", text, u"ab", {0, 2}, false, TextSpan{6, 8}},
+        {"up from the end", text, u"ab", {8, 8}, false, TextSpan{6, 8}},
+        {"the only match, selected, is found again", u"x ab y", u"ab", {2, 4}, true, TextSpan{2, 4}},
+        {"the only match, selected, upwards", u"x ab y", u"ab", {2, 4}, false, TextSpan{2, 4}},
+        {"overlapping matches go one character on", u"aaaa", u"aa", {0, 2}, true, TextSpan{2, 4}},
+        {"a match across a line break", u"a\r\nb", u"\r\nb", {0, 0}, true, TextSpan{1, 4}},
         {"not there", text, u"abc", {0, 0}, true, std::nullopt},
         {"an empty word", text, u"", {0, 0}, true, std::nullopt},
         {"a word longer than the text", u"ab", u"abab", {0, 0}, false, std::nullopt},
         {"an empty text", u"", u"a", {0, 0}, false, std::nullopt},
-        {"a selection past the text's end", u"ab", u"ab", {9, 9}, true, FoundMatch{{0, 2}, true}},
-        {"upwards from past the text's end", u"ab", u"ab", {9, 9}, false, FoundMatch{{0, 2}, false}},
+        {"a selection past the text's end", u"ab", u"ab", {9, 9}, true, TextSpan{0, 2}},
+        {"upwards from past the text's end", u"ab", u"ab", {9, 9}, false, TextSpan{0, 2}},
     };
     for (const FindCase& c : cases) {
         const auto found = FindMatch(c.text, c.word, c.selection, c.down);
         ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.what;
         if (!found) continue;
-        EXPECT_EQ(found->span.from, c.expected->span.from) << c.what;
-        EXPECT_EQ(found->span.to, c.expected->span.to) << c.what;
-        EXPECT_EQ(found->wrapped, c.expected->wrapped) << c.what;
+        EXPECT_EQ(found->from, c.expected->from) << c.what;
+        EXPECT_EQ(found->to, c.expected->to) << c.what;
     }
 }
 

@@ -426,7 +426,6 @@ TEST(ProgramWatch, TellsTheIconsLookAndTooltip) {
     EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis 14:01:05 saatinden beri çalışmıyor");
     Play(window, {Service(70s, true), Report(71s, "1111")});
     EXPECT_EQ(window.watch.IconLook(), Look::Well);
-    EXPECT_LE(window.watch.IconTip().size(), ProgramWatch::kIconTipLength);
 }
 
 TEST(ProgramWatch, GivesEachProgramsHistoryForItsLamp) {

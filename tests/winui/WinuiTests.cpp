@@ -286,6 +286,19 @@ void HandleMessagesUntil(Done done, int ms) {
     }
 }
 
+// Waits, handling nothing, until the message by which the form hears of a signalled object is in this thread's
+// queue for the form's window; false when none comes within ms.
+bool SignalQueued(const Form& form, int ms) {
+    const UINT signalled = RegisterWindowMessageW(L"PelorinFormObjectSignalled");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    MSG msg;
+    while (!PeekMessageW(&msg, form.Handle(), signalled, signalled, PM_NOREMOVE)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+    }
+    return true;
+}
+
 std::wstring CommandProcessor() {
     wchar_t folder[MAX_PATH] = {};
     GetSystemDirectoryW(folder, MAX_PATH);
@@ -312,10 +325,10 @@ TEST(ObjectWait, AWaitReplacedOrEndedHearsNothingOfItsObject) {
     UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ASSERT_TRUE(replaced && current && ended);
 
-    // Signalled just before it is replaced: its message may be in the queue already, and is not taken.
+    // Signalled just before it is replaced, its message already in the queue: that message is not taken.
     ASSERT_TRUE(form.WaitForObject(replaced.Get()));
     SetEvent(replaced.Get());
-    Sleep(50);
+    ASSERT_TRUE(SignalQueued(form, 5000)) << "the signalled object's message never came";
     ASSERT_TRUE(form.WaitForObject(current.Get()));
     HandleMessagesUntil([] { return false; }, 200);
     EXPECT_TRUE(form.heard.empty());
