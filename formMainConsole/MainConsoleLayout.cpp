@@ -133,15 +133,16 @@ const ControlRow kLaterRows[] = {
 // button stands.
 struct CommandColumn {
     CompanionCommand command;
-    std::u16string_view caption;
     const wchar_t* glyph;
     int x, width;
 };
 constexpr CommandColumn kCommandColumns[] = {
-    {CompanionCommand::Run, kRunCaption, L"RUNGLYPH", 119, 145},
-    {CompanionCommand::Close, kCloseCaption, L"STOPGLYPH", 268, 63},
+    {CompanionCommand::Run, L"RUNGLYPH", 119, 145},
+    {CompanionCommand::Close, L"STOPGLYPH", 268, 63},
 };
 constexpr std::size_t kCommandCount = std::size(kCommandColumns);
+// The operator sends every command by its button.
+static_assert(kCommandCount == kCompanionCommandCount, "a command column for each companion command");
 
 struct RowNames {
     const wchar_t *label, *pathEdit, *browseButton, *autoRunBox, *autoRestartBox, *lamp;
@@ -195,7 +196,7 @@ const CompanionRowTable& CompanionRowsTable() {
                 built.commands[row][column] = {names.commands[column],
                                                CommandButtonId(row, column),
                                                command.command,
-                                               command.caption,
+                                               CommandRowOf(command.command).caption,
                                                command.glyph};
             }
             built.rows[row] = {names.label,
@@ -247,7 +248,7 @@ void AddCompanionRow(std::vector<ControlRow>& rows, std::size_t row, const wchar
     static const std::array<std::wstring, kCommandCount> captions = [] {
         std::array<std::wstring, kCommandCount> texts;
         for (std::size_t column = 0; column < kCommandCount; ++column)
-            texts[column] = AsWide(kCommandColumns[column].caption);
+            texts[column] = AsWide(CommandRowOf(kCommandColumns[column].command).caption);
         return texts;
     }();
     for (std::size_t column = 0; column < kCommandCount; ++column) {

@@ -103,23 +103,48 @@ ConsoleRequest ParseConsoleRequest(std::u16string_view message);
 
 // To the command port: "CALISTIR:<word>:" and "KAPAT:<word>:" with a companion program's word, and
 // "READSETTINGS:".
-enum class CompanionCommand { Run, Close };
+enum class CompanionCommand : std::uint8_t { Run, Close };
+
+// What a command for a companion program is, beside its name.
+struct CommandRow {
+    std::u16string_view tag;     // of its message, the colon included
+    std::u16string_view caption; // of the buttons that send it, and in the lamps' tooltips
+    bool runsWhenDone = false;   // the run state that a report shows once the command has happened
+};
+
+// The switch has no default, so -Wswitch (an error in this build) names it when a command is added; every list
+// of the commands follows from it.
+constexpr CommandRow CommandRowOf(CompanionCommand command) {
+    switch (command) {
+    case CompanionCommand::Run: return {u"CALISTIR:", u"Çalıştır/Yeniden Başlat", true};
+    case CompanionCommand::Close: return {u"KAPAT:", u"Kapat", false};
+    }
+    return {};
+}
+
+// The commands are the values of CompanionCommand from 0 up that have a tag.
+inline constexpr std::size_t kCompanionCommandCount = [] {
+    std::size_t count = 0;
+    while (!CommandRowOf(static_cast<CompanionCommand>(count)).tag.empty())
+        ++count;
+    return count;
+}();
 
 // "CALISTIR:HALVAR:", "KAPAT:TAMRISK:"
 std::u16string CommandMessage(CompanionCommand command, std::size_t row);
 
 enum class CommandKind {
     ReadSettings,   // "READSETTINGS:"
-    Run,            // "CALISTIR:<word>:"
-    Close,          // "KAPAT:<word>:"
-    UnknownProgram, // "CALISTIR:" or "KAPAT:" with a word that names no companion program
+    Companion,      // a companion program's command: "CALISTIR:<word>:", "KAPAT:<word>:"
+    UnknownProgram, // a companion program's command with a word that names no companion program
     Unknown,
 };
 
 struct Command {
     CommandKind kind = CommandKind::Unknown;
-    std::size_t program = 0; // Run and Close: the row in kCompanionPrograms
-    std::u16string word;     // UnknownProgram: the word as it came
+    CompanionCommand command{}; // Companion: which
+    std::size_t program = 0;    // Companion: the row in kCompanionPrograms
+    std::u16string word;        // UnknownProgram: the word as it came
 };
 
 // The console sends these exact texts; anything else is not a command.
