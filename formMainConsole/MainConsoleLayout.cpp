@@ -292,12 +292,15 @@ std::span<const ControlRow> MainConsoleControls() {
 }
 
 std::span<const wchar_t* const> TabSheets() {
-    static constexpr const wchar_t* kSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
+    static constexpr auto kSheets =
+        std::to_array<const wchar_t*>({L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"});
+    static_assert(kSheets.size() == kCompanionTabIndex + 1, "a sheet for each pane, then the companion tab's");
     return kSheets;
 }
 
 const wchar_t* PaneMemoName(PaneName pane) {
-    static constexpr std::array<const wchar_t*, kPaneCount> kMemos{L"Memo1", L"Memo3", L"MemoLog"};
+    static constexpr auto kMemos = std::to_array<const wchar_t*>({L"Memo1", L"Memo3", L"MemoLog"});
+    static_assert(kMemos.size() == kPaneCount, "a memo for each pane");
     return kMemos.at(static_cast<std::size_t>(pane));
 }
 

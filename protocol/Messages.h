@@ -41,14 +41,37 @@ inline constexpr std::u16string_view kPrgStatTag = u"PRGSTAT:";
 
 // The console's panes, each set by the text-form message of its tag.
 enum class PaneName : std::uint8_t { MainMemo, PortMemo, LogMemo };
+
+// The tag of the pane's message. The switch has no default, so -Wswitch (an error in this build) names it when a
+// pane is added; every other list of the panes follows from it.
+constexpr std::u16string_view PaneTagOf(PaneName pane) {
+    switch (pane) {
+    case PaneName::MainMemo: return kMainMemoTag;
+    case PaneName::PortMemo: return kPortMemoTag;
+    case PaneName::LogMemo: return kLogMemoTag;
+    }
+    return {};
+}
+
+// The panes are the values of PaneName from 0 up that have a tag.
+inline constexpr std::size_t kPaneCount = [] {
+    std::size_t count = 0;
+    while (!PaneTagOf(static_cast<PaneName>(count)).empty())
+        ++count;
+    return count;
+}();
+
 struct PaneTag {
     PaneName pane;
     std::u16string_view tag;
 };
-// In the order of PaneName.
-inline constexpr PaneTag kPaneTags[] = {
-    {PaneName::MainMemo, kMainMemoTag}, {PaneName::PortMemo, kPortMemoTag}, {PaneName::LogMemo, kLogMemoTag}};
-inline constexpr std::size_t kPaneCount = std::size(kPaneTags);
+// In the order of PaneName, which is the order the console tests a message's tag in.
+inline constexpr std::array<PaneTag, kPaneCount> kPaneTags = [] {
+    std::array<PaneTag, kPaneCount> rows{};
+    for (std::size_t i = 0; i < kPaneCount; ++i)
+        rows[i] = {static_cast<PaneName>(i), PaneTagOf(static_cast<PaneName>(i))};
+    return rows;
+}();
 
 // What the service sends in SERVER: fields 2 to 5 and 11 to 13; fields 6 to 10 stay empty.
 struct ServerInfo {

@@ -297,12 +297,24 @@ TEST(PeerMessages, ColonsInServerFieldsAreFound) {
     EXPECT_EQ(FirstFieldWithColon(info), u"Database");
 }
 
+TEST(PeerMessages, EveryPanesMessageIsClassifiedAsThatPane) {
+    ASSERT_GT(kPaneCount, 0u);
+    for (const PaneTag& pane : kPaneTags) {
+        const std::u16string message = BuildTextMessage(pane.tag, u"a:b\r\nc");
+        const InboundMessage read = ClassifyMessage(message);
+        EXPECT_EQ(read.kind, InboundKind::Pane) << Show(message);
+        EXPECT_EQ(read.pane, pane.pane) << Show(message);
+        EXPECT_EQ(read.text, u"a:b\r\nc") << Show(message);
+    }
+}
+
 TEST(PeerMessages, StatusAndPanes) {
     EXPECT_EQ(BuildPrgStat({true, false, false, true}), u"PRGSTAT:YESIL:KIRMIZI:KIRMIZI:YESIL:");
     EXPECT_EQ(ClassifyMessage(BuildPrgStat({false, false, false, false})).kind, InboundKind::PrgStat);
     EXPECT_EQ(ClassifyMessage(BuildMain(3)).kind, InboundKind::Main);
     const InboundMessage log = ClassifyMessage(BuildTextMessage(u"LOGMEMO:", u"a:b"));
-    EXPECT_EQ(log.kind, InboundKind::LogMemo);
+    EXPECT_EQ(log.kind, InboundKind::Pane);
+    EXPECT_EQ(log.pane, PaneName::LogMemo);
     EXPECT_EQ(log.text, u"a:b");
     EXPECT_EQ(BuildMain(0), u"MAIN:0:");
     EXPECT_EQ(BuildMain(12), u"MAIN:12:");
