@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "formMainConsole/MainConsoleIds.h"
@@ -180,6 +181,11 @@ constexpr RowNames kRowNames[kCompanionCount] = {
      L"PanelTamriskStatus",
      {L"BitBtnTamriskRun", L"BitBtn5"}},
 };
+// A command column added without its buttons' names would leave them null.
+constexpr bool NamesEveryButton(const RowNames& row) {
+    return std::ranges::find(row.commands, nullptr) == row.commands.end();
+}
+static_assert(std::ranges::all_of(kRowNames, NamesEveryButton), "a designer name for each command button of each row");
 
 struct CompanionRowTable {
     std::array<std::array<CompanionCommandButton, kCommandCount>, kCompanionCount> commands;
