@@ -30,9 +30,6 @@ bool IsProgramsExecutable(std::size_t row, std::u16string_view chosenPath);
 // "Çalışıyor" or "Çalışmıyor"
 std::u16string_view LampCaption(bool running);
 
-inline constexpr std::u16string_view kRunCaption = u"Çalıştır/Yeniden Başlat";
-inline constexpr std::u16string_view kCloseCaption = u"Kapat";
-
 // What a screen reader says for a row's control: "Halvar: Kapat".
 std::u16string AccessibleNameOf(std::size_t row, std::u16string_view caption);
 

@@ -41,5 +41,5 @@ private:
     ControlSet& controls_;
     // What each pane holds, kept by ReplacePaneText: a repeated push leaves it alone.
     std::array<PaneText, kPaneCount> shown_{};
-    PaneSchedule schedule_{[] { return PaneSchedule::Clock::now(); }, *this};
+    PaneSchedule schedule_{kPaneCount, [] { return PaneSchedule::Clock::now(); }, *this};
 };

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "formMainConsole/MainConsoleIds.h"
@@ -133,15 +134,16 @@ const ControlRow kLaterRows[] = {
 // button stands.
 struct CommandColumn {
     CompanionCommand command;
-    std::u16string_view caption;
     const wchar_t* glyph;
     int x, width;
 };
 constexpr CommandColumn kCommandColumns[] = {
-    {CompanionCommand::Run, kRunCaption, L"RUNGLYPH", 119, 145},
-    {CompanionCommand::Close, kCloseCaption, L"STOPGLYPH", 268, 63},
+    {CompanionCommand::Run, L"RUNGLYPH", 119, 145},
+    {CompanionCommand::Close, L"STOPGLYPH", 268, 63},
 };
 constexpr std::size_t kCommandCount = std::size(kCommandColumns);
+// The operator sends every command by its button.
+static_assert(kCommandCount == kCompanionCommandCount, "a command column for each companion command");
 
 struct RowNames {
     const wchar_t *label, *pathEdit, *browseButton, *autoRunBox, *autoRestartBox, *lamp;
@@ -179,6 +181,11 @@ constexpr RowNames kRowNames[kCompanionCount] = {
      L"PanelTamriskStatus",
      {L"BitBtnTamriskRun", L"BitBtn5"}},
 };
+// A command column added without its buttons' names would leave them null.
+constexpr bool NamesEveryButton(const RowNames& row) {
+    return std::ranges::find(row.commands, nullptr) == row.commands.end();
+}
+static_assert(std::ranges::all_of(kRowNames, NamesEveryButton), "a designer name for each command button of each row");
 
 struct CompanionRowTable {
     std::array<std::array<CompanionCommandButton, kCommandCount>, kCompanionCount> commands;
@@ -195,7 +202,7 @@ const CompanionRowTable& CompanionRowsTable() {
                 built.commands[row][column] = {names.commands[column],
                                                CommandButtonId(row, column),
                                                command.command,
-                                               command.caption,
+                                               CommandRowOf(command.command).caption,
                                                command.glyph};
             }
             built.rows[row] = {names.label,
@@ -247,7 +254,7 @@ void AddCompanionRow(std::vector<ControlRow>& rows, std::size_t row, const wchar
     static const std::array<std::wstring, kCommandCount> captions = [] {
         std::array<std::wstring, kCommandCount> texts;
         for (std::size_t column = 0; column < kCommandCount; ++column)
-            texts[column] = AsWide(kCommandColumns[column].caption);
+            texts[column] = AsWide(CommandRowOf(kCommandColumns[column].command).caption);
         return texts;
     }();
     for (std::size_t column = 0; column < kCommandCount; ++column) {
@@ -291,12 +298,15 @@ std::span<const ControlRow> MainConsoleControls() {
 }
 
 std::span<const wchar_t* const> TabSheets() {
-    static constexpr const wchar_t* kSheets[] = {L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"};
+    static constexpr auto kSheets =
+        std::to_array<const wchar_t*>({L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"});
+    static_assert(kSheets.size() == kCompanionTabIndex + 1, "a sheet for each pane, then the companion tab's");
     return kSheets;
 }
 
 const wchar_t* PaneMemoName(PaneName pane) {
-    static constexpr std::array<const wchar_t*, kPaneCount> kMemos{L"Memo1", L"Memo3", L"MemoLog"};
+    static constexpr auto kMemos = std::to_array<const wchar_t*>({L"Memo1", L"Memo3", L"MemoLog"});
+    static_assert(kMemos.size() == kPaneCount, "a memo for each pane");
     return kMemos.at(static_cast<std::size_t>(pane));
 }
 

@@ -32,8 +32,10 @@ struct CompanionRowControls {
     std::span<const CompanionCommandButton> commands; // left to right
 };
 
-// The sheets of PageControl1, in the order of their tabs.
+// The sheets of PageControl1, in the order of their tabs: one for each pane, in the order of PaneName, then
+// "Otomatik Başlatma".
 std::span<const wchar_t* const> TabSheets();
+inline constexpr std::size_t kCompanionTabIndex = kPaneCount;
 
 // The multi-line edit that shows the pane.
 const wchar_t* PaneMemoName(PaneName pane);

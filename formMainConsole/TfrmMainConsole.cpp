@@ -23,8 +23,6 @@ namespace {
 constexpr int kClientWidth = 598;
 constexpr int kClientHeight = 451;
 
-constexpr int kCompanionTabIndex = 3; // "Otomatik Başlatma", TabSheet4
-
 // The cool bar is opaque in the button-face colour, below its band too, with an edge line along its top.
 LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_ERASEBKGND) {
@@ -366,7 +364,7 @@ std::optional<LRESULT> TfrmMainConsole::OnNotify(const NMHDR& header) {
         const int tab = TabCtrl_GetCurSel(header.hwndFrom);
         SelectTab(tab);
         // The operator coming back to the companion tab finds the file read again if it could not be before.
-        if (tab == kCompanionTabIndex) ReadCompanionSettingsAgain();
+        if (tab == static_cast<int>(kCompanionTabIndex)) ReadCompanionSettingsAgain();
         return 0;
     }
     return std::nullopt;

@@ -40,14 +40,8 @@ InboundMessage ClassifyMessage(std::u16string_view repaired) {
     if (tag == kMainWord) {
         return {InboundKind::Main, std::u16string(repaired)};
     }
-    if (repaired.starts_with(kMainMemoTag)) {
-        return {InboundKind::MainMemo, ReadTextMessage(repaired, kMainMemoTag)};
-    }
-    if (repaired.starts_with(kPortMemoTag)) {
-        return {InboundKind::PortMemo, ReadTextMessage(repaired, kPortMemoTag)};
-    }
-    if (repaired.starts_with(kLogMemoTag)) {
-        return {InboundKind::LogMemo, ReadTextMessage(repaired, kLogMemoTag)};
+    for (const PaneTag& pane : kPaneTags) {
+        if (repaired.starts_with(pane.tag)) return {InboundKind::Pane, ReadTextMessage(repaired, pane.tag), pane.pane};
     }
     if (repaired.starts_with(kPrgStatTag)) {
         return {InboundKind::PrgStat, std::u16string(repaired)};
@@ -60,9 +54,7 @@ ReceivedMessage ParseMessage(InboundMessage classified) {
     case InboundKind::Ignored: return {};
     case InboundKind::Server: return ParseServer(classified.text);
     case InboundKind::Main: return ConnectionCount{ReadMain(classified.text)};
-    case InboundKind::MainMemo: return PaneUpdate{PaneName::MainMemo, std::move(classified.text)};
-    case InboundKind::PortMemo: return PaneUpdate{PaneName::PortMemo, std::move(classified.text)};
-    case InboundKind::LogMemo: return PaneUpdate{PaneName::LogMemo, std::move(classified.text)};
+    case InboundKind::Pane: return PaneUpdate{classified.pane, std::move(classified.text)};
     case InboundKind::PrgStat: return RunStates{RunStatesOf(classified.text)};
     }
     return {};

@@ -12,14 +12,14 @@
 // Six code units that a Western code page gives for Turkish bytes, mapped to the Turkish letters.
 std::u16string KarakterDuzelt(std::u16string_view gelen);
 
-enum class InboundKind { Ignored, Server, Main, MainMemo, PortMemo, LogMemo, PrgStat };
+enum class InboundKind { Ignored, Server, Main, Pane, PrgStat };
 
 // The dispatch decision with the text it was made on.
 struct InboundMessage {
     InboundKind kind = InboundKind::Ignored;
-    // Server, Main, PrgStat: the whole repaired message. The three panes: the pane's text, already cut out.
-    // Ignored: empty.
+    // Server, Main, PrgStat: the whole repaired message. Pane: the pane's text, already cut out. Ignored: empty.
     std::u16string text;
+    PaneName pane{}; // Pane: the pane whose tag the message has
 };
 
 // The dispatch decision for a descrambled, repaired message.

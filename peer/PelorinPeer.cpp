@@ -348,8 +348,12 @@ void PeerService::OnCommand(std::u16string_view message) {
     const Command command = ParseCommand(message);
     switch (command.kind) {
     case CommandKind::ReadSettings: ReadSettings(); return;
-    case CommandKind::Run: RunProgram(command.program); return;
-    case CommandKind::Close: CloseProgram(command.program); return;
+    case CommandKind::Companion:
+        switch (command.command) {
+        case CompanionCommand::Run: RunProgram(command.program); return;
+        case CompanionCommand::Close: CloseProgram(command.program); return;
+        }
+        return;
     case CommandKind::UnknownProgram: Log(u"Bilinmeyen program yok say\u0131ld\u0131: " + Quoted(message)); return;
     case CommandKind::Unknown: Log(u"Bilinmeyen komut yok say\u0131ld\u0131: " + Quoted(message)); return;
     }

@@ -21,8 +21,6 @@ constexpr int kClientsField = 2;
 // The first companion program's run state in PRGSTAT:; the others follow in table order.
 constexpr int kFirstRunStateField = 2;
 
-constexpr std::u16string_view kRunTag = u"CALISTIR:";
-constexpr std::u16string_view kCloseTag = u"KAPAT:";
 constexpr std::u16string_view kReadSettings = u"READSETTINGS:";
 constexpr std::u16string_view kSetRequest = u"SET:";
 constexpr std::u16string_view kOutRequest = u"OUT:";
@@ -143,20 +141,16 @@ ConsoleRequest ParseConsoleRequest(std::u16string_view message) {
 }
 
 std::u16string CommandMessage(CompanionCommand command, std::size_t row) {
-    const std::u16string_view tag = command == CompanionCommand::Run ? kRunTag : kCloseTag;
-    return std::u16string(tag) + std::u16string(kCompanionPrograms.at(row).word) + kFieldEnd;
+    return std::u16string(CommandRowOf(command).tag) + std::u16string(kCompanionPrograms.at(row).word) + kFieldEnd;
 }
 
 Command ParseCommand(std::u16string_view message) {
-    if (message == kReadSettings) return {CommandKind::ReadSettings, 0, {}};
-    struct Tag {
-        std::u16string_view text;
-        CommandKind kind;
-    };
-    for (const Tag tag : {Tag{kRunTag, CommandKind::Run}, Tag{kCloseTag, CommandKind::Close}}) {
-        if (const auto word = WordBehind(message, tag.text)) {
-            if (const auto row = CompanionByWord(*word)) return {tag.kind, *row, {}};
-            if (!word->empty()) return {CommandKind::UnknownProgram, 0, std::u16string(*word)};
+    if (message == kReadSettings) return {CommandKind::ReadSettings, {}, 0, {}};
+    for (std::size_t i = 0; i < kCompanionCommandCount; ++i) {
+        const auto command = static_cast<CompanionCommand>(i);
+        if (const auto word = WordBehind(message, CommandRowOf(command).tag)) {
+            if (const auto row = CompanionByWord(*word)) return {CommandKind::Companion, command, *row, {}};
+            if (!word->empty()) return {CommandKind::UnknownProgram, {}, 0, std::u16string(*word)};
         }
     }
     return {};

@@ -41,14 +41,37 @@ inline constexpr std::u16string_view kPrgStatTag = u"PRGSTAT:";
 
 // The console's panes, each set by the text-form message of its tag.
 enum class PaneName : std::uint8_t { MainMemo, PortMemo, LogMemo };
+
+// The tag of the pane's message. The switch has no default, so -Wswitch (an error in this build) names it when a
+// pane is added; every other list of the panes follows from it.
+constexpr std::u16string_view PaneTagOf(PaneName pane) {
+    switch (pane) {
+    case PaneName::MainMemo: return kMainMemoTag;
+    case PaneName::PortMemo: return kPortMemoTag;
+    case PaneName::LogMemo: return kLogMemoTag;
+    }
+    return {};
+}
+
+// The panes are the values of PaneName from 0 up that have a tag.
+inline constexpr std::size_t kPaneCount = [] {
+    std::size_t count = 0;
+    while (!PaneTagOf(static_cast<PaneName>(count)).empty())
+        ++count;
+    return count;
+}();
+
 struct PaneTag {
     PaneName pane;
     std::u16string_view tag;
 };
-// In the order of PaneName.
-inline constexpr PaneTag kPaneTags[] = {
-    {PaneName::MainMemo, kMainMemoTag}, {PaneName::PortMemo, kPortMemoTag}, {PaneName::LogMemo, kLogMemoTag}};
-inline constexpr std::size_t kPaneCount = std::size(kPaneTags);
+// In the order of PaneName, which is the order the console tests a message's tag in.
+inline constexpr std::array<PaneTag, kPaneCount> kPaneTags = [] {
+    std::array<PaneTag, kPaneCount> rows{};
+    for (std::size_t i = 0; i < kPaneCount; ++i)
+        rows[i] = {static_cast<PaneName>(i), PaneTagOf(static_cast<PaneName>(i))};
+    return rows;
+}();
 
 // What the service sends in SERVER: fields 2 to 5 and 11 to 13; fields 6 to 10 stay empty.
 struct ServerInfo {
@@ -103,23 +126,48 @@ ConsoleRequest ParseConsoleRequest(std::u16string_view message);
 
 // To the command port: "CALISTIR:<word>:" and "KAPAT:<word>:" with a companion program's word, and
 // "READSETTINGS:".
-enum class CompanionCommand { Run, Close };
+enum class CompanionCommand : std::uint8_t { Run, Close };
+
+// What a command for a companion program is, beside its name.
+struct CommandRow {
+    std::u16string_view tag;     // of its message, the colon included
+    std::u16string_view caption; // of the buttons that send it, and in the lamps' tooltips
+    bool runsWhenDone = false;   // the run state that a report shows once the command has happened
+};
+
+// The switch has no default, so -Wswitch (an error in this build) names it when a command is added; every list
+// of the commands follows from it.
+constexpr CommandRow CommandRowOf(CompanionCommand command) {
+    switch (command) {
+    case CompanionCommand::Run: return {u"CALISTIR:", u"Çalıştır/Yeniden Başlat", true};
+    case CompanionCommand::Close: return {u"KAPAT:", u"Kapat", false};
+    }
+    return {};
+}
+
+// The commands are the values of CompanionCommand from 0 up that have a tag.
+inline constexpr std::size_t kCompanionCommandCount = [] {
+    std::size_t count = 0;
+    while (!CommandRowOf(static_cast<CompanionCommand>(count)).tag.empty())
+        ++count;
+    return count;
+}();
 
 // "CALISTIR:HALVAR:", "KAPAT:TAMRISK:"
 std::u16string CommandMessage(CompanionCommand command, std::size_t row);
 
 enum class CommandKind {
     ReadSettings,   // "READSETTINGS:"
-    Run,            // "CALISTIR:<word>:"
-    Close,          // "KAPAT:<word>:"
-    UnknownProgram, // "CALISTIR:" or "KAPAT:" with a word that names no companion program
+    Companion,      // a companion program's command: "CALISTIR:<word>:", "KAPAT:<word>:"
+    UnknownProgram, // a companion program's command with a word that names no companion program
     Unknown,
 };
 
 struct Command {
     CommandKind kind = CommandKind::Unknown;
-    std::size_t program = 0; // Run and Close: the row in kCompanionPrograms
-    std::u16string word;     // UnknownProgram: the word as it came
+    CompanionCommand command{}; // Companion: which
+    std::size_t program = 0;    // Companion: the row in kCompanionPrograms
+    std::u16string word;        // UnknownProgram: the word as it came
 };
 
 // The console sends these exact texts; anything else is not a command.

@@ -112,8 +112,8 @@ PaneTools::PaneTools(Form& form, ControlSet& controls, std::function<std::wstrin
 
 void PaneTools::Build(HINSTANCE instance) {
     instance_ = instance;
-    for (std::size_t i = 0; i < panes_.size(); ++i)
-        panes_[i] = controls_[PaneMemoName(static_cast<PaneName>(i))];
+    for (const PaneTag& pane : kPaneTags)
+        panes_[static_cast<std::size_t>(pane.pane)] = controls_[PaneMemoName(pane.pane)];
     findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
     find_.lStructSize = sizeof find_;
     find_.Flags = FR_DOWN | FR_HIDEWHOLEWORD;

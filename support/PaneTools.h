@@ -11,6 +11,7 @@
 // After windows.h, which WIN32_LEAN_AND_MEAN keeps from including it.
 #include <commdlg.h>
 
+#include "protocol/Messages.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
 
@@ -63,7 +64,7 @@ private:
     ControlSet& controls_;
     std::function<std::wstring()> diagnostics_;
     HINSTANCE instance_ = nullptr;
-    std::array<HWND, 3> panes_{};
+    std::array<HWND, kPaneCount> panes_{}; // in the order of PaneName
     // The find dialog's request and its word, alive as long as the dialog; the dialog goes with the window.
     FINDREPLACEW find_{};
     std::array<wchar_t, 1024> findWhat_{};

@@ -10,10 +10,6 @@ std::u16string Count(int value) { return ToDecimal(static_cast<std::uint64_t>(st
 
 } // namespace
 
-std::u16string_view CommandCaption(CompanionCommand command) {
-    return command == CompanionCommand::Close ? kCloseCaption : kRunCaption;
-}
-
 ProgramWatch::Balloon UnaskedStopBalloon(std::size_t row, const ClockTime& stop) {
     return {Name(row) + u" durdu", Name(row) + u" " + ClockTimeText(stop) + u" saatinde istenmeden durdu."};
 }
@@ -75,8 +71,7 @@ void ProgramWatch::OnReport(const std::optional<ObservedState::Report>& before) 
         Program& program = programs_[row];
         const bool runs = *Reported(row);
         const std::optional<bool> was = before ? std::optional<bool>(before->running[row]) : std::nullopt;
-        if (program.command && !program.command->done &&
-            (program.command->kind == CompanionCommand::Close ? !runs : runs))
+        if (program.command && !program.command->done && runs == CommandRowOf(program.command->kind).runsWhenDone)
             program.command->done = true;
         // A state the first report shows has no change before it: neither a stop nor a start.
         if (!was) {
@@ -279,12 +274,12 @@ std::u16string ProgramWatch::History(std::size_t row) const {
     if (program.lastStop) {
         line(u"Son duruş: " + ClockTimeText(program.lastStop->clock) +
              (program.lastStop->askedBy
-                  ? u", operatör istedi (" + std::u16string(CommandCaption(*program.lastStop->askedBy)) + u")"
+                  ? u", operatör istedi (" + std::u16string(CommandRowOf(*program.lastStop->askedBy).caption) + u")"
                   : std::u16string(u", istenmeden")));
     }
     if (reported) line(u"Konsol açıldığından beri istenmeden duruş: " + Count(program.unaskedStops));
     if (program.command && !program.command->done)
-        line(std::u16string(CommandCaption(program.command->kind)) + u" istendi " +
+        line(std::u16string(CommandRowOf(program.command->kind).caption) + u" istendi " +
              ClockTimeText(program.command->clock) + (program.command->overdue ? u"; 30 saniyede olmadı" : u""));
     return text;
 }

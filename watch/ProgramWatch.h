@@ -153,5 +153,3 @@ ProgramWatch::Balloon ServiceGoneAndBackBalloon(const ClockTime& gone, const Clo
 // Several goings since the last balloon; back: when the service came back after the last of them, if it did.
 ProgramWatch::Balloon GatheredServiceBalloon(int count, const ClockTime& first, const ClockTime& last,
                                              const std::optional<ClockTime>& back);
-// "Kapat" or "Çalıştır/Yeniden Başlat", as the row's buttons say.
-std::u16string_view CommandCaption(CompanionCommand command);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-PaneSchedule::PaneSchedule(std::function<Clock::time_point()> now, Window& window)
-    : now_(std::move(now)), window_(window) {}
+PaneSchedule::PaneSchedule(std::size_t panes, std::function<Clock::time_point()> now, Window& window)
+    : now_(std::move(now)), window_(window), panes_(panes) {}
 
 void PaneSchedule::Push(std::size_t pane, std::u16string text) {
     Pane& p = panes_.at(pane);
@@ -63,8 +63,8 @@ void PaneSchedule::ShowPending() {
     }
     for (const Pane& pane : panes_)
         if (pane.started) frameLast_ = std::max(frameLast_, pane.pushNumber);
-    std::array<std::size_t, kPanes> order{};
-    for (std::size_t i = 0; i < kPanes; ++i)
+    std::vector<std::size_t> order(panes_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
         return panes_[a].pushNumber < panes_[b].pushNumber;

@@ -4,19 +4,16 @@
 // (a lone push at once, a burst at its end), at most once per frame; while datagrams keep coming less often, and
 // less often still when setting the panes was costly. A pane whose new text takes longer than a short step to
 // set is set in steps, the window handling its messages between them.
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "protocol/Messages.h"
+#include <vector>
 
 class PaneSchedule {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kPanes = kPaneCount;
     // The panes are set at most this often: every other frame of a 60 Hz display or so. The newest text shows
     // within about this long of the end of a burst, and a burst that goes on shows its first texts after this long.
     static constexpr std::chrono::milliseconds kFrame{25};
@@ -41,7 +38,8 @@ public:
         virtual bool SetPaneText(std::size_t pane, const std::u16string& text) = 0;
     };
 
-    PaneSchedule(std::function<Clock::time_point()> now, Window& window);
+    // The panes are numbered from 0 to panes - 1.
+    PaneSchedule(std::size_t panes, std::function<Clock::time_point()> now, Window& window);
 
     // A datagram gave the pane a new text.
     void Push(std::size_t pane, std::u16string text);
@@ -69,7 +67,7 @@ private:
 
     std::function<Clock::time_point()> now_;
     Window& window_;
-    std::array<Pane, kPanes> panes_{};
+    std::vector<Pane> panes_;
     std::uint64_t pushes_ = 0;
     Clock::time_point lastFrame_{};
     Clock::duration lastCost_{};

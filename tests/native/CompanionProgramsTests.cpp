@@ -43,8 +43,8 @@ TEST(IsProgramsExecutable, WantsTheRowsOwnNameInItsOwnLetterCase) {
 }
 
 TEST(RowTexts, NameTheProgramAndTheLastReport) {
-    EXPECT_EQ(AccessibleNameOf(0, kRunCaption), u"Halvar: Çalıştır/Yeniden Başlat");
-    EXPECT_EQ(AccessibleNameOf(2, kCloseCaption), u"Sorvent: Kapat");
+    EXPECT_EQ(AccessibleNameOf(0, CommandRowOf(CompanionCommand::Run).caption), u"Halvar: Çalıştır/Yeniden Başlat");
+    EXPECT_EQ(AccessibleNameOf(2, CommandRowOf(CompanionCommand::Close).caption), u"Sorvent: Kapat");
     EXPECT_EQ(AccessibleNameOf(3, LampCaption(true)), u"Tamrisk: Çalışıyor");
     EXPECT_EQ(AccessibleNameOf(1, LampCaption(false)), u"Pennick: Çalışmıyor");
     EXPECT_EQ(LastReportText(std::nullopt), u"Henüz rapor yok");

@@ -17,14 +17,19 @@ const LinkSecret kSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
 
 using harness::Show;
 
-const char* KindName(InboundKind kind) {
-    switch (kind) {
+// The dispatch decision by name: a pane message's by its pane.
+const char* KindName(const InboundMessage& message) {
+    switch (message.kind) {
     case InboundKind::Ignored: return "Ignored";
     case InboundKind::Server: return "Server";
     case InboundKind::Main: return "Main";
-    case InboundKind::MainMemo: return "MainMemo";
-    case InboundKind::PortMemo: return "PortMemo";
-    case InboundKind::LogMemo: return "LogMemo";
+    case InboundKind::Pane:
+        switch (message.pane) {
+        case PaneName::MainMemo: return "MainMemo";
+        case PaneName::PortMemo: return "PortMemo";
+        case PaneName::LogMemo: return "LogMemo";
+        }
+        return "Pane?";
     case InboundKind::PrgStat: return "PrgStat";
     }
     return "?";
@@ -48,10 +53,15 @@ TEST(KarakterDuzelt, RepairsTheSixTurkishLettersOnly) {
 }
 
 TEST(ClassifyMessage, DispatchesByTagAndCutsThePanes) {
-    using K = InboundKind;
+    // The decisions by name, a pane message's by its pane.
+    enum class K { Ignored, Server, Main, MainMemo, PortMemo, LogMemo, PrgStat };
+    const auto name = [](K kind) {
+        constexpr const char* kNames[] = {"Ignored", "Server", "Main", "MainMemo", "PortMemo", "LogMemo", "PrgStat"};
+        return kNames[static_cast<int>(kind)];
+    };
     const struct {
         std::u16string_view message;
-        InboundKind kind;
+        K kind;
         std::u16string_view text; // for the pane kinds; the others carry the whole message
     } cases[] = {
         {u"SERVER:srv:db:usr:pwd::::::4.2:118:5000:", K::Server, {}},
@@ -93,7 +103,7 @@ TEST(ClassifyMessage, DispatchesByTagAndCutsThePanes) {
     };
     for (const auto& c : cases) {
         const InboundMessage result = ClassifyMessage(c.message);
-        EXPECT_STREQ(KindName(result.kind), KindName(c.kind)) << Show(c.message);
+        EXPECT_STREQ(KindName(result), name(c.kind)) << Show(c.message);
         const bool pane = c.kind == K::MainMemo || c.kind == K::PortMemo || c.kind == K::LogMemo;
         const std::u16string_view expected = pane ? c.text : c.kind == K::Ignored ? u"" : c.message;
         EXPECT_EQ(result.text, expected) << Show(c.message);

@@ -3,6 +3,7 @@
 // panes set in the order of their pushes, and a pane that takes steps holding back the panes pushed after it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = PaneSchedule::Clock;
+
+// As many panes as the console has.
+constexpr std::size_t kPanes = 3;
 
 struct Set {
     std::size_t pane;
@@ -34,9 +38,9 @@ class FakeWindow final : public PaneSchedule::Window {
 public:
     Clock::time_point now = Clock::time_point{} + 1h;
     Clock::duration cost{};
-    std::array<int, PaneSchedule::kPanes> stepsLeft{};
+    std::array<int, kPanes> stepsLeft{};
     std::vector<Set> sets;
-    PaneSchedule schedule{[this] { return now; }, *this};
+    PaneSchedule schedule{kPanes, [this] { return now; }, *this};
 
     // Time goes by; the timer goes off when it is due.
     void Pass(Clock::duration span) {

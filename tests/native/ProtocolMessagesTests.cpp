@@ -27,6 +27,20 @@ TEST(CommandMessage, IsTheTagTheRowsWordAndAClosingColon) {
     }
 }
 
+TEST(CommandMessage, EveryCommandReadsBackAsItselfForEveryRow) {
+    ASSERT_GT(kCompanionCommandCount, 0u);
+    for (std::size_t i = 0; i < kCompanionCommandCount; ++i) {
+        const auto command = static_cast<CompanionCommand>(i);
+        for (std::size_t row = 0; row < kCompanionCount; ++row) {
+            const std::u16string message = CommandMessage(command, row);
+            const Command read = ParseCommand(message);
+            EXPECT_EQ(read.kind, CommandKind::Companion) << Show(message);
+            EXPECT_EQ(read.command, command) << Show(message);
+            EXPECT_EQ(read.program, row) << Show(message);
+        }
+    }
+}
+
 TEST(RunStatesOf, OnlyExactlyKirmiziIsNotRunning) {
     using States = std::array<bool, kCompanionCount>;
     const struct {
@@ -181,36 +195,40 @@ TEST(ParseServer, MissingFieldsReadAsEmpty) {
 struct CommandCase {
     std::u16string_view message;
     CommandKind kind;
-    std::size_t program;
+    CompanionCommand command{}; // for a companion program's command
+    std::size_t program = 0;
 };
 
 TEST(PeerCommands, ReadsExactlyTheConsolesCommands) {
+    using enum CommandKind;
+    using enum CompanionCommand;
     const CommandCase cases[] = {
-        {u"READSETTINGS:", CommandKind::ReadSettings, 0},
-        {u"CALISTIR:HALVAR:", CommandKind::Run, 0},
-        {u"CALISTIR:TAMRISK:", CommandKind::Run, 3},
-        {u"KAPAT:PENNICK:", CommandKind::Close, 1},
-        {u"KAPAT:SORVENT:", CommandKind::Close, 2},
-        {u"CALISTIR:NOBODY:", CommandKind::UnknownProgram, 0},
-        {u"KAPAT:halvar:", CommandKind::UnknownProgram, 0},
-        {u"calistir:HALVAR:", CommandKind::Unknown, 0},
-        {u"CALISTIR:HALVAR", CommandKind::Unknown, 0},
-        {u"CALISTIR:HALVAR:x", CommandKind::Unknown, 0},
-        {u"CALISTIR:HALVAR::", CommandKind::Unknown, 0},
-        {u"CALISTIR::", CommandKind::Unknown, 0},
-        {u"CALISTIR:", CommandKind::Unknown, 0},
-        {u"KAPAT", CommandKind::Unknown, 0},
-        {u"READSETTINGS", CommandKind::Unknown, 0},
-        {u"READSETTINGS::", CommandKind::Unknown, 0},
-        {u" READSETTINGS:", CommandKind::Unknown, 0},
-        {u"SET:", CommandKind::Unknown, 0},
-        {u"", CommandKind::Unknown, 0},
-        {u"\u00DE\u0000:", CommandKind::Unknown, 0},
+        {u"READSETTINGS:", ReadSettings},
+        {u"CALISTIR:HALVAR:", Companion, Run, 0},
+        {u"CALISTIR:TAMRISK:", Companion, Run, 3},
+        {u"KAPAT:PENNICK:", Companion, Close, 1},
+        {u"KAPAT:SORVENT:", Companion, Close, 2},
+        {u"CALISTIR:NOBODY:", UnknownProgram},
+        {u"KAPAT:halvar:", UnknownProgram},
+        {u"calistir:HALVAR:", Unknown},
+        {u"CALISTIR:HALVAR", Unknown},
+        {u"CALISTIR:HALVAR:x", Unknown},
+        {u"CALISTIR:HALVAR::", Unknown},
+        {u"CALISTIR::", Unknown},
+        {u"CALISTIR:", Unknown},
+        {u"KAPAT", Unknown},
+        {u"READSETTINGS", Unknown},
+        {u"READSETTINGS::", Unknown},
+        {u" READSETTINGS:", Unknown},
+        {u"SET:", Unknown},
+        {u"", Unknown},
+        {u"\u00DE\u0000:", Unknown},
     };
     for (const auto& c : cases) {
         const Command command = ParseCommand(c.message);
         EXPECT_EQ(command.kind, c.kind) << Show(c.message);
-        if (c.kind == CommandKind::Run || c.kind == CommandKind::Close) {
+        if (c.kind == Companion) {
+            EXPECT_EQ(command.command, c.command) << Show(c.message);
             EXPECT_EQ(command.program, c.program) << Show(c.message);
         }
     }
@@ -279,12 +297,24 @@ TEST(PeerMessages, ColonsInServerFieldsAreFound) {
     EXPECT_EQ(FirstFieldWithColon(info), u"Database");
 }
 
+TEST(PeerMessages, EveryPanesMessageIsClassifiedAsThatPane) {
+    ASSERT_GT(kPaneCount, 0u);
+    for (const PaneTag& pane : kPaneTags) {
+        const std::u16string message = BuildTextMessage(pane.tag, u"a:b\r\nc");
+        const InboundMessage read = ClassifyMessage(message);
+        EXPECT_EQ(read.kind, InboundKind::Pane) << Show(message);
+        EXPECT_EQ(read.pane, pane.pane) << Show(message);
+        EXPECT_EQ(read.text, u"a:b\r\nc") << Show(message);
+    }
+}
+
 TEST(PeerMessages, StatusAndPanes) {
     EXPECT_EQ(BuildPrgStat({true, false, false, true}), u"PRGSTAT:YESIL:KIRMIZI:KIRMIZI:YESIL:");
     EXPECT_EQ(ClassifyMessage(BuildPrgStat({false, false, false, false})).kind, InboundKind::PrgStat);
     EXPECT_EQ(ClassifyMessage(BuildMain(3)).kind, InboundKind::Main);
     const InboundMessage log = ClassifyMessage(BuildTextMessage(u"LOGMEMO:", u"a:b"));
-    EXPECT_EQ(log.kind, InboundKind::LogMemo);
+    EXPECT_EQ(log.kind, InboundKind::Pane);
+    EXPECT_EQ(log.pane, PaneName::LogMemo);
     EXPECT_EQ(log.text, u"a:b");
     EXPECT_EQ(BuildMain(0), u"MAIN:0:");
     EXPECT_EQ(BuildMain(12), u"MAIN:12:");

@@ -188,7 +188,8 @@ protected:
     // The first log pane that holds the fragment.
     std::optional<Pushed> WaitForLog(std::u16string_view fragment) {
         return WaitForPush([&](const Pushed& p) {
-            return p.message.kind == InboundKind::LogMemo && Contains(p.message.text, fragment);
+            return p.message.kind == InboundKind::Pane && p.message.pane == PaneName::LogMemo &&
+                   Contains(p.message.text, fragment);
         });
     }
 
@@ -253,8 +254,8 @@ TEST_F(PeerFixture, SetIsAnsweredWithTheSettingsOfItsFile) {
     EXPECT_TRUE(WaitForPush(
         [](const Pushed& p) { return p.message.kind == InboundKind::Main && GetField(p.message.text, 2) == u"1"; }));
     EXPECT_TRUE(WaitForPush([](const Pushed& p) {
-        return p.message.kind == InboundKind::PortMemo && Contains(p.message.text, u"127.0.0.1:44446") &&
-               Contains(p.message.text, u"127.0.0.1:44471");
+        return p.message.kind == InboundKind::Pane && p.message.pane == PaneName::PortMemo &&
+               Contains(p.message.text, u"127.0.0.1:44446") && Contains(p.message.text, u"127.0.0.1:44471");
     }));
 
     console_.Send(u"OUT:");
@@ -287,7 +288,8 @@ TEST_F(PeerFixture, ReadSettingsStartsAutoRunProgramsAndKapatClosesThem) {
     Command(u"READSETTINGS:");
     // Read at start, at the first READSETTINGS: and now at the second.
     const auto again = WaitForPush([](const Pushed& p) {
-        return p.message.kind == InboundKind::LogMemo && CountOf(p.message.text, u"Ayarlar okundu") == 3;
+        return p.message.kind == InboundKind::Pane && p.message.pane == PaneName::LogMemo &&
+               CountOf(p.message.text, u"Ayarlar okundu") == 3;
     });
     ASSERT_TRUE(again);
     EXPECT_EQ(CountOf(again->message.text, u"Halvar ba\u015Flat\u0131ld\u0131."), 1u);
