@@ -223,11 +223,13 @@ public:
             // A sleep would wake a millisecond or more late; the kill's moment is the point of the test.
         }
         session_.Process().Kill();
+        ASSERT_TRUE(WaitUntilPortFree(kConsolePort)) << "the killed console's port stayed taken";
     }
 
     void Close() {
         session_.Close();
         session_.Process().Kill();
+        ASSERT_TRUE(WaitUntilPortFree(kConsolePort)) << "the closed console's port stayed taken";
     }
 
     const std::wstring& Confirmation() const { return confirmation_; }

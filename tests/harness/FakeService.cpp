@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "Wait.h"
 #include "base/WideText.h"
 
 namespace harness {
@@ -65,6 +66,17 @@ SOCKET BindExclusive(std::uint16_t port) {
 PortHolder::PortHolder(std::uint16_t port) : socket_(BindExclusive(port)) {}
 
 PortHolder::~PortHolder() = default;
+
+bool WaitUntilPortFree(std::uint16_t port) {
+    return WaitUntil([port] {
+        try {
+            const PortHolder probe(port);
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    });
+}
 
 FakeService::FakeService(LinkSecret secret, std::uint16_t listenPort, std::uint16_t consolePort)
     : secret_(std::move(secret)), listenPort_(listenPort), consolePort_(consolePort) {

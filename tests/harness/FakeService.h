@@ -42,6 +42,11 @@ private:
     UniqueSocket socket_;
 };
 
+// True once the UDP port of 127.0.0.1 can be bound again (within the test's patience). On Windows a process's
+// sockets are closed before the process is signalled as ended; under Wine a killed console's socket can outlive
+// that signal for a moment, and the next console would find its port taken.
+bool WaitUntilPortFree(std::uint16_t port);
+
 class FakeService {
 public:
     // Binds 127.0.0.1:listenPort at once (throws std::runtime_error when it cannot), so that nothing the console
