@@ -103,8 +103,9 @@ void ProgramWatch::OnReport(const std::optional<ObservedState::Report>& before) 
 void ProgramWatch::OnCommand(CompanionCommand command, std::size_t row) {
     const Moment now = now_();
     Program& program = programs_.at(row);
-    // "Çalıştır/Yeniden Başlat" stops only a program that runs; one reported stopped is started.
-    const bool asksStop = command == CompanionCommand::Close || Reported(row) != false;
+    // A command done when the program is stopped ("Kapat") asks for that stop; one done when it runs
+    // ("Çalıştır/Yeniden Başlat") stops only a program that runs, and one reported stopped is started.
+    const bool asksStop = !CommandRowOf(command).runsWhenDone || Reported(row) != false;
     program.command = Command{command, now.at, now.clock, asksStop};
     Schedule(now);
 }
