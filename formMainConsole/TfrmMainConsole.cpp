@@ -232,6 +232,7 @@ void TfrmMainConsole::ShowServer(ServerFields fields) {
     server_.SunucuAdi = std::move(fields.sunucuAdi);
     server_.DatabaseAdi = std::move(fields.databaseAdi);
     server_.KullaniciAdi = std::move(fields.kullaniciAdi);
+    passwords_.Saw(fields.sifre);
     server_.Sifre = std::move(fields.sifre);
     server_.Uyarlama = std::move(fields.uyarlama);
     server_.Build = std::move(fields.build);
@@ -434,8 +435,9 @@ std::wstring TfrmMainConsole::Diagnostics() const {
     facts.files.push_back(ReadSettingsFileFacts(TulPathsPath()));
     facts.files.push_back(ReadSettingsFileFacts(ConsoleSettingsPath()));
     facts.log = FromWide(WindowText(controls_[PaneMemoName(PaneName::LogMemo)]));
-    // Only so that the text can mask them wherever they stand.
-    facts.password = server_.Sifre;
+    // Only so that the text can mask them wherever they stand: every one this run was given, since the log may
+    // still hold an earlier one.
+    facts.passwords = passwords_.Passwords();
     facts.link = secret_;
     return AsWide(DiagnosticsText(facts));
 }

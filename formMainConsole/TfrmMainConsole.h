@@ -11,6 +11,7 @@
 #include "formMainConsole/ConsolePanes.h"
 #include "watch/ConsoleWatch.h"
 #include "watch/ObservedState.h"
+#include "support/ConsoleDiagnostics.h"
 #include "support/PaneTools.h"
 #include "watch/ServicePresence.h"
 #include "formMainConsole/UpdateRequest.h"
@@ -102,6 +103,8 @@ private:
     HINSTANCE instance_;
     LinkSecret secret_;
     ServerSettings server_;
+    // Every password of this run's SERVER messages, for the support text's mask only.
+    PasswordMemory passwords_;
     ControlSet controls_;
     UniqueBitmap sidePicture_;
     UniqueImageList ImageList2;

@@ -10,8 +10,9 @@ namespace {
 
 constexpr std::u16string_view kNewLine = u"\r\n";
 constexpr std::u16string_view kMask = u"(gizli)";
-// Shorter spellings of a secret are masked only where they stand alone.
-constexpr std::size_t kShortestAnywhere = 4;
+// A text secret shorter than this, or a number of fewer digits than the next, is ordinary text: "a", "1", "26".
+constexpr std::size_t kShortestText = 4;
+constexpr std::size_t kShortestNumber = 5;
 
 // The text's lines, each ended by CR LF; a last CR LF ends the last line rather than starting an empty one. A lone
 // CR or LF is no line break: it stays in its line, to be shown as an escape.
@@ -55,8 +56,42 @@ bool IsWordUnit(char16_t unit) {
            unit >= 0x80;
 }
 
-bool StandsAlone(std::u16string_view text, std::size_t begin, std::size_t end) {
-    return (begin == 0 || !IsWordUnit(text[begin - 1])) && (end == text.size() || !IsWordUnit(text[end]));
+bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+bool JoinsDigits(char16_t unit) { return unit == u'.' || unit == u','; }
+
+// Whether text[begin, end) is a word of its own at its start: nothing is asked where its first unit is no letter or
+// digit; else the unit before it is none either, and a digit is not the first of a number's part after "." or ",".
+bool StartsWord(std::u16string_view text, std::size_t begin) {
+    const char16_t first = text[begin];
+    if (!IsWordUnit(first) || begin == 0) return true;
+    if (IsWordUnit(text[begin - 1])) return false;
+    return !(IsDigit(first) && begin >= 2 && JoinsDigits(text[begin - 1]) && IsDigit(text[begin - 2]));
+}
+
+bool EndsWord(std::u16string_view text, std::size_t end) {
+    const char16_t last = text[end - 1];
+    if (!IsWordUnit(last) || end == text.size()) return true;
+    if (IsWordUnit(text[end])) return false;
+    return !(IsDigit(last) && end + 1 < text.size() && JoinsDigits(text[end]) && IsDigit(text[end + 1]));
+}
+
+bool IsWord(std::u16string_view text, std::size_t begin, std::size_t end) {
+    return StartsWord(text, begin) && EndsWord(text, end);
+}
+
+std::size_t DigitCount(std::uint32_t value, unsigned base) {
+    std::size_t count = 1;
+    for (; value >= base; value /= base)
+        ++count;
+    return count;
+}
+
+// The value of a word in the given base, leading zeros and all; none when it is no such number of 32 bits.
+std::optional<std::uint32_t> ValueOf(std::u16string_view word, unsigned base) {
+    const auto value = ParseDigits(word, base, 0xFFFFFFFFu);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::u16string Doubled(std::u16string_view text, char16_t unit) {
@@ -68,14 +103,20 @@ std::u16string Doubled(std::u16string_view text, char16_t unit) {
     return doubled;
 }
 
-std::u16string HexDigits(std::uint32_t value) {
-    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return digits;
+// The secrets the mask could not search for, by name and the kind of shortness, never by value; empty: none.
+std::u16string UnsearchedLine(const std::vector<SecretMask::Secret>& secrets) {
+    if (secrets.empty()) return {};
+    std::u16string named;
+    for (const SecretMask::Secret which : secrets) {
+        if (!named.empty()) named += u", ";
+        switch (which) {
+        case SecretMask::Secret::Password: named += u"veritabanı parolası (dört karakterden kısa)"; break;
+        case SecretMask::Secret::LinkKey: named += u"LinkKey (dört karakterden kısa)"; break;
+        case SecretMask::Secret::LinkSeed: named += u"LinkSeed (beş basamaktan kısa)"; break;
+        }
+    }
+    return (secrets.size() == 1 ? u"Aranamayan sır: " : u"Aranamayan sırlar: ") + named +
+           u"; servisin gönderdiklerinde açık durabilir.";
 }
 
 std::u16string OrNever(const std::u16string& when) { return when.empty() ? u"hiç gelmedi" : when; }
@@ -104,50 +145,65 @@ std::u16string VisibleControls(std::u16string_view text) {
     return shown;
 }
 
-void SecretMask::AddText(std::u16string_view secret) {
+void SecretMask::AddText(std::u16string_view secret, Secret which) {
     if (secret.empty()) return;
+    if (secret.size() < kShortestText) {
+        unsearched_[static_cast<std::size_t>(which)] = true;
+        return;
+    }
     // Apply sees control characters as VisibleControls wrote them.
     for (const std::u16string& form :
          {std::u16string(secret), Doubled(secret, u'}'), Doubled(secret, u'"'), Doubled(secret, u'\'')}) {
-        std::u16string spelling = VisibleControls(form);
+        std::u16string spelling = Folded(VisibleControls(form));
         if (std::find(spellings_.begin(), spellings_.end(), spelling) == spellings_.end())
             spellings_.push_back(std::move(spelling));
     }
 }
 
 void SecretMask::AddSeed(std::uint32_t seed) {
-    // Wherever they occur when they are long enough; alone, any spelling of the value is found by reading each
-    // word as a seed.
-    AddText(ToDecimal(seed));
-    AddText(HexDigits(seed));
-    seeds_.push_back(seed);
+    // Some spelling is too short exactly when the hexadecimal one is, as it is never the longer of the two.
+    if (DigitCount(seed, 16) < kShortestNumber) unsearched_[static_cast<std::size_t>(Secret::LinkSeed)] = true;
+    if (std::find(seeds_.begin(), seeds_.end(), seed) == seeds_.end()) seeds_.push_back(seed);
+}
+
+std::vector<SecretMask::Secret> SecretMask::Unsearched() const {
+    std::vector<Secret> secrets;
+    for (const Secret which : {Secret::Password, Secret::LinkKey, Secret::LinkSeed})
+        if (unsearched_[static_cast<std::size_t>(which)]) secrets.push_back(which);
+    return secrets;
 }
 
 std::u16string SecretMask::Apply(std::u16string_view text) const {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     const std::u16string folded = Folded(text);
-    for (const std::u16string& spelling : spellings_) {
-        const std::u16string pattern = Folded(spelling);
-        for (std::size_t at = folded.find(pattern); at != std::u16string::npos; at = folded.find(pattern, at + 1))
-            if (pattern.size() >= kShortestAnywhere || StandsAlone(text, at, at + pattern.size()))
-                spans.emplace_back(at, at + pattern.size());
-    }
-    if (!seeds_.empty()) {
-        for (std::size_t at = 0; at < text.size();) {
-            if (!IsWordUnit(text[at])) {
-                ++at;
-                continue;
-            }
-            std::size_t end = at;
-            while (end < text.size() && IsWordUnit(text[end]))
-                ++end;
-            const std::u16string_view word = text.substr(at, end - at);
-            const auto seed = ParseLinkSeed(word);
-            const auto bare = ParseDigits(word, 16, 0xFFFFFFFFu, 8);
-            for (const std::uint32_t secret : seeds_)
-                if (seed == secret || bare == secret) spans.emplace_back(at, end);
-            at = end;
+    for (const std::u16string& spelling : spellings_)
+        for (std::size_t at = folded.find(spelling); at != std::u16string::npos; at = folded.find(spelling, at + 1))
+            if (IsWord(text, at, at + spelling.size())) spans.emplace_back(at, at + spelling.size());
+    // Each word read as a number in each spelling of a seed that is long enough to be searched for.
+    for (std::size_t at = 0; !seeds_.empty() && at < text.size();) {
+        if (!IsWordUnit(text[at])) {
+            ++at;
+            continue;
         }
+        std::size_t end = at;
+        while (end < text.size() && IsWordUnit(text[end]))
+            ++end;
+        const std::u16string_view word = text.substr(at, end - at);
+        if (IsWord(text, at, end)) {
+            const bool prefixed = word.size() > 2 && word[0] == u'0' && (word[1] == u'x' || word[1] == u'X');
+            const auto decimal = ValueOf(word, 10);
+            const auto hexadecimal = ValueOf(prefixed ? word.substr(2) : word, 16);
+            // "-2128831035": the magnitude of a negative 32-bit number, whose bits are the seed's.
+            const bool negative = at > 0 && text[at - 1] == u'-';
+            const auto magnitude = negative ? ParseDigits(word, 10, 0x80000000u) : std::nullopt;
+            for (const std::uint32_t seed : seeds_) {
+                if (DigitCount(seed, 10) >= kShortestNumber && decimal == seed) spans.emplace_back(at, end);
+                if (DigitCount(seed, 16) >= kShortestNumber && hexadecimal == seed) spans.emplace_back(at, end);
+                if (seed > 0x7FFFFFFFu && magnitude && *magnitude == 0x100000000u - seed)
+                    spans.emplace_back(at - 1, end);
+            }
+        }
+        at = end;
     }
     std::sort(spans.begin(), spans.end());
     std::u16string masked;
@@ -166,10 +222,19 @@ std::u16string SecretMask::Apply(std::u16string_view text) const {
     return masked;
 }
 
+void PasswordMemory::Saw(std::u16string_view password) {
+    if (password.empty()) return;
+    const auto same = std::find(seen_.begin(), seen_.end(), password);
+    if (same != seen_.end()) seen_.erase(same);
+    seen_.emplace_back(password);
+    if (seen_.size() > kKept) seen_.pop_front();
+}
+
 std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
     SecretMask mask;
-    mask.AddText(facts.password);
-    mask.AddText(facts.link.linkKey);
+    for (const std::u16string& password : facts.passwords)
+        mask.AddText(password, SecretMask::Secret::Password);
+    mask.AddText(facts.link.linkKey, SecretMask::Secret::LinkKey);
     mask.AddSeed(facts.link.linkSeed);
 
     std::u16string text;
@@ -213,8 +278,12 @@ std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
                 line(entry);
                 // The file's own key and seed, should they differ from those the console took at its start.
                 if (!key.value || !IsSecretKey(key.name)) continue;
-                mask.AddText(*key.value);
-                if (const auto seed = ParseLinkSeed(*key.value)) mask.AddSeed(*seed);
+                if (SameKey(key.name, u"LinkKey"))
+                    mask.AddText(*key.value, SecretMask::Secret::LinkKey);
+                else if (const auto seed = ParseLinkSeed(*key.value))
+                    mask.AddSeed(*seed);
+                else
+                    mask.AddText(*key.value, SecretMask::Secret::LinkSeed);
             }
         }
     }
@@ -223,5 +292,9 @@ std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
     for (std::size_t at = log.size() > kDiagnosticsLogLines ? log.size() - kDiagnosticsLogLines : 0; at < log.size();
          ++at)
         line(u"  " + shown(log[at]));
-    return mask.Apply(text);
+    // Said below the first line, outside the mask: it holds nothing of the secrets but their names.
+    text = mask.Apply(text);
+    const std::u16string unsearched = UnsearchedLine(mask.Unsearched());
+    if (!unsearched.empty()) text.insert(text.find(kNewLine) + kNewLine.size(), unsearched + std::u16string(kNewLine));
+    return text;
 }

@@ -50,6 +50,39 @@ const wchar_t* const kPrograms[] = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk
 const wchar_t* const kLamps[] = {
     L"PanelHalvarStatus", L"PanelPennickStatus", L"PanelSorventStatus", L"PanelTamriskStatus"};
 
+// The service's SERVER: the database's server and name, its password, the service's version and build and its
+// command port.
+struct ServerMessage {
+    std::u16string server = u"db";
+    std::u16string database = u"Pelorin";
+    std::wstring password;
+    std::u16string version = u"3.4.1";
+    std::u16string build = u"512";
+    std::uint16_t port = kCommandPort;
+};
+
+std::u16string ServerText(const ServerMessage& message) {
+    return FieldMessage({u"SERVER",
+                         message.server,
+                         message.database,
+                         u"operator",
+                         FromWide(message.password),
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         u"",
+                         message.version,
+                         message.build,
+                         FromWide(std::to_wstring(message.port))});
+}
+
+// The service sends its SERVER; whether the console has taken it, which it has once the port label names the port.
+bool SendServer(ConsoleSession& session, const ServerMessage& message) {
+    session.Service().Send(ServerText(message));
+    return session.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(message.port) + L"]");
+}
+
 std::vector<std::wstring> SplitLines(std::wstring_view text, std::wstring_view separator = L"\r\n") {
     std::vector<std::wstring> lines;
     std::size_t from = 0;
@@ -242,20 +275,9 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
     // The service speaks: SERVER, the count, the lamps, a log longer than 200 lines.
     const long long serverFrom = LocalNow();
     FakeService& service = session_.Service();
-    service.SendBytes(service.Encode(FieldMessage({u"SERVER",
-                                                   u"pelorin-db.yerel",
-                                                   AsServiceSends(L"PelorinCanlı"),
-                                                   u"operator",
-                                                   FromWide(kPassword),
-                                                   u"",
-                                                   u"",
-                                                   u"",
-                                                   u"",
-                                                   u"",
-                                                   u"3.4.1",
-                                                   u"512",
-                                                   FromWide(std::to_wstring(kCommandPort))}),
-                                     1252));
+    service.SendBytes(service.Encode(
+        ServerText({.server = u"pelorin-db.yerel", .database = AsServiceSends(L"PelorinCanlı"), .password = kPassword}),
+        1252));
     ASSERT_TRUE(session_.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]"));
     const long long serverTo = LocalNow();
     service.Send(u"PRGSTAT:Y:KIRMIZI:Y:KIRMIZI:");
@@ -340,6 +362,91 @@ TEST_F(Diagnostics, HoldEveryItemWithTheValuesTheServiceAndTheFilesGaveAndNoSecr
     EXPECT_TRUE(savedLines[0].starts_with(L"Pelorin Console tanılama bilgisi, "));
     EXPECT_TRUE(std::equal(lines.begin() + 1, lines.end(), savedLines.begin() + 1)) << Shown(savedLines);
     ExpectNoSecret(saved);
+    EXPECT_EQ(session_.Close(), 0u);
+}
+
+// A seed above 0x7FFFFFFF, whose signed spelling is not its unsigned one, and a key and passwords of no other test.
+const LinkSecret kSignedSecret{u"82603", 0xC3A5E817u};
+const std::string kSignedSettings =
+    "[Link]\r\nLinkKey=82603\r\nLinkSeed=0xC3A5E817\r\n[Window]\r\nMinimizeToTray=0\r\nNotify=1\r\n";
+const std::wstring kFirstPassword = L"Wv5+Önceki.7";
+const std::wstring kSecondPassword = L"Hj4=Sonraki!";
+
+class DiagnosticsOfASignedSeed : public Diagnostics {
+protected:
+    DiagnosticsOfASignedSeed() : Diagnostics(kSignedSettings, kSignedSecret) {}
+};
+
+// The log still names the first SERVER's password after a second one has named another, and the seed in its
+// signed spelling: neither stands in the text, nor any other spelling of a secret.
+TEST_F(DiagnosticsOfASignedSeed, MaskEveryPasswordOfTheRunAndTheSeedSigned) {
+    ASSERT_TRUE(session_.Start());
+    ASSERT_TRUE(SendServer(session_, {.password = kFirstPassword}));
+    ASSERT_TRUE(
+        SendServer(session_, {.password = kSecondPassword, .port = static_cast<std::uint16_t>(kCommandPort + 1)}));
+    const std::wstring signedSeed = std::to_wstring(static_cast<std::int32_t>(kSignedSecret.linkSeed));
+    ASSERT_TRUE(Push(session_,
+                     kLog,
+                     L"10:00 hata: Password=" + kFirstPassword + L";User ID=operator\r\n10:01 hata: Password=" +
+                         kSecondPassword + L";\r\n10:02 anahtar 82603, tohum " + signedSeed + L" (" +
+                         std::to_wstring(kSignedSecret.linkSeed) + L", 0xc3a5e817)"));
+
+    const std::wstring text = CopiedFromThePane();
+    const auto lines = SplitLines(text);
+    SCOPED_TRACE(Shown(lines));
+    std::wstring upper = text;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    for (std::wstring password : {kFirstPassword, kSecondPassword}) {
+        CharUpperBuffW(password.data(), static_cast<DWORD>(password.size()));
+        for (std::size_t at = 0; at + 4 <= password.size(); ++at)
+            EXPECT_EQ(upper.find(password.substr(at, 4)), std::wstring::npos) << Utf8(password.substr(at, 4));
+    }
+    for (const std::wstring& number : {AsWide(kSignedSecret.linkKey),
+                                       signedSeed.substr(1),
+                                       std::to_wstring(kSignedSecret.linkSeed),
+                                       std::wstring(L"C3A5E817")})
+        EXPECT_EQ(upper.find(number), std::wstring::npos) << Utf8(number);
+    const std::size_t log = IndexOf(lines, L"Log (son 200 satır):");
+    ASSERT_LT(log + 3, lines.size());
+    EXPECT_EQ(lines[log + 1], L"  10:00 hata: Password=(gizli);User ID=operator");
+    EXPECT_EQ(lines[log + 2], L"  10:01 hata: Password=(gizli);");
+    EXPECT_EQ(lines[log + 3], L"  10:02 anahtar (gizli), tohum (gizli) ((gizli), (gizli))");
+    EXPECT_EQ(text.find(L"Aranamayan"), std::wstring::npos);
+    EXPECT_EQ(session_.Close(), 0u);
+}
+
+class DiagnosticsOfShortSecrets : public Diagnostics {
+protected:
+    DiagnosticsOfShortSecrets()
+        : Diagnostics("[Link]\r\nLinkKey=82603\r\nLinkSeed=1\r\n[Window]\r\nMinimizeToTray=0\r\n",
+                      LinkSecret{u"82603", 1u}) {}
+};
+
+// A seed of one digit and a password of one letter are no words to search for: the service's numbers, times and
+// words stand whole, and the text says, below its first line, that these two could not be searched for.
+TEST_F(DiagnosticsOfShortSecrets, LeaveNumbersAndWordsWholeAndSaySo) {
+    ASSERT_TRUE(session_.Start());
+    ASSERT_TRUE(SendServer(session_, {.password = L"a"}));
+    const std::wstring logLine = L"14:01:07 Halvar 4.1.7 a 1 AutoRun=1 C:\\Programlar\\a1\\Halvar.exe";
+    ASSERT_TRUE(Push(session_, kLog, logLine));
+
+    const std::wstring text = CopiedFromThePane();
+    const auto lines = SplitLines(text);
+    SCOPED_TRACE(Shown(lines));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1],
+              L"Aranamayan sırlar: veritabanı parolası (dört karakterden kısa), LinkSeed (beş basamaktan kısa); "
+              L"servisin gönderdiklerinde açık durabilir.");
+    const auto [version, build] = ConsoleVersion(session_.Exe());
+    EXPECT_EQ(lines[2], L"Konsol: Uyarlama " + version + L" Derleme " + build);
+    EXPECT_EQ(lines[3], L"Servis: Uyarlama 3.4.1 Derleme 512, PL Port " + std::to_wstring(kCommandPort));
+    const std::size_t tulPaths = IndexOf(lines, L"Ayarlar dosyası: " + session_.Folder().PathOf(L"TulPaths.ini"));
+    ASSERT_LT(tulPaths + kTulPathsShown.size(), lines.size());
+    for (std::size_t i = 0; i < kTulPathsShown.size(); ++i)
+        EXPECT_EQ(lines[tulPaths + 1 + i], L"  " + kTulPathsShown[i]);
+    EXPECT_NE(IndexOf(lines, L"  LinkSeed=(gizli)"), lines.size());
+    EXPECT_NE(IndexOf(lines, L"  MinimizeToTray=0"), lines.size());
+    EXPECT_EQ(lines.at(IndexOf(lines, L"Log (son 200 satır):") + 1), L"  " + logLine);
     EXPECT_EQ(session_.Close(), 0u);
 }
 
@@ -437,22 +544,11 @@ TEST_P(DiagnosticsOfAnEncoding, GiveNoPartOfASecretAwayAndShowControlCharactersA
     const bool platformReadsTheFile =
         SecretThePlatformReads(GetParam().bytes(kEncodedSettings)).linkKey == kFileSecret.linkKey;
     ASSERT_TRUE(session_.Start());
-    FakeService& service = session_.Service();
-    service.Send(FieldMessage({u"SERVER",
-                               u"db",
-                               u"Pelorin",
-                               u"operator",
-                               FromWide(kFilePassword),
-                               u"",
-                               u"",
-                               u"",
-                               u"",
-                               u"",
-                               u"3.4\r\nKonsol\a\x1B[2J",
-                               u"5\x1B"
-                               u"12",
-                               FromWide(std::to_wstring(kCommandPort))}));
-    ASSERT_TRUE(session_.WaitForText(L"LabelPort", L"[PL Port: " + std::to_wstring(kCommandPort) + L"]"));
+    ASSERT_TRUE(SendServer(session_,
+                           {.password = kFilePassword,
+                            .version = u"3.4\r\nKonsol\a\x1B[2J",
+                            .build = u"5\x1B"
+                                     u"12"}));
     ASSERT_TRUE(Push(session_,
                      kLog,
                      L"10:00 bağlandı\r\n10:01 hata: Login failed; Password=" + kFilePassword +

@@ -120,7 +120,7 @@ struct MaskCase {
     std::u16string masked;
 };
 
-TEST(SecretMask, MasksEverySpellingOfEachSecretAndNoMore) {
+TEST(SecretMask, MasksEverySpellingOfEachSecretAsAWordOfItsOwnAndNoMore) {
     const MaskCase cases[] = {
         {"the password in a connection string of the service's log",
          u"Zq7!pass-Ünlü",
@@ -128,12 +128,12 @@ TEST(SecretMask, MasksEverySpellingOfEachSecretAndNoMore) {
          {},
          u"hata: Password=Zq7!pass-Ünlü;User ID=operator",
          u"hata: Password=(gizli);User ID=operator"},
-        {"every occurrence, letter case aside",
+        {"every occurrence as a word, letter case aside, none inside a longer word",
          u"Gizemli9",
          u"",
          {},
-         u"gizemli9 GIZEMLI9 xGizemli9x",
-         u"(gizli) (gizli) x(gizli)x"},
+         u"gizemli9 GIZEMLI9 xGizemli9x Gizemli9ş",
+         u"(gizli) (gizli) xGizemli9x Gizemli9ş"},
         {"the Turkish letters of either case", u"şİfre", u"", {}, u"ŞİFRE şifre ŞIFRE", u"(gizli) (gizli) (gizli)"},
         {"in braces with } doubled, and quoted with quotes doubled",
          u"a}b\"c'd",
@@ -141,34 +141,57 @@ TEST(SecretMask, MasksEverySpellingOfEachSecretAndNoMore) {
          {},
          u"PWD={a}}b\"c'd};Password=\"a}b\"\"c'd\";Password='a}b\"c''d'",
          u"PWD={(gizli)};Password=\"(gizli)\";Password='(gizli)'"},
-        {"an empty password masks nothing", u"", u"", {}, u"Password=;User ID=sa", u"Password=;User ID=sa"},
-        {"a short password only where it stands alone",
-         u"ab",
+        {"a punctuation mark at the secret's edge asks nothing of its neighbour",
+         u"#Zq7!",
          u"",
          {},
-         u"Password=ab;User ID=sa, about abacus tab ab",
-         u"Password=(gizli);User ID=sa, about abacus tab (gizli)"},
-        {"a one-letter password beside Turkish letters", u"a", u"", {}, u"a şa aş (a)", u"(gizli) şa aş ((gizli))"},
-        {"the key anywhere", u"", u"90417", {}, u"key 90417, 1904170", u"key (gizli), 1(gizli)0"},
-        {"the seed in decimal, 0x hexadecimal of either case and bare hexadecimal, anywhere",
+         u"a#Zq7!b #Zq7 Zq7!",
+         u"a(gizli)b #Zq7 Zq7!"},
+        {"an empty password masks nothing", u"", u"", {}, u"Password=;User ID=sa", u"Password=;User ID=sa"},
+        {"a password of fewer than four characters is not searched for",
+         u"abc",
+         u"",
+         {},
+         u"Password=abc;User ID=sa, abc abacus",
+         u"Password=abc;User ID=sa, abc abacus"},
+        {"a one-letter password spoils no word", u"a", u"", {}, u"a şa aş (a) AutoRun=1", u"a şa aş (a) AutoRun=1"},
+        {"the key as a word, a number's \".\" or \",\" joining it to a longer one",
+         u"",
+         u"30727",
+         {},
+         u"key 30727; (30727) 30727. 1307270 30727.5 1.30727 30727,5 x30727 30727-31",
+         u"key (gizli); ((gizli)) (gizli). 1307270 30727.5 1.30727 30727,5 x30727 (gizli)-31"},
+        {"the seed in decimal, 0x hexadecimal of either case and bare hexadecimal",
          u"",
          u"",
          0x5C0FFEE5u,
-         u"1544552165 0x5C0FFEE5 0X5c0ffee5 5C0ffEE5 x15445521650",
-         u"(gizli) (gizli) (gizli) (gizli) x(gizli)0"},
-        {"the seed with leading zeros, the word whole",
+         u"1544552165 0x5C0FFEE5 0X5c0ffee5 5C0ffEE5 x15445521650 1544552165.0",
+         u"(gizli) (gizli) (gizli) (gizli) x15445521650 1544552165.0"},
+        {"the seed with leading zeros",
          u"",
          u"",
          0x5C0FFEE5u,
-         u"0001544552165 0x5C0FFEE5 0x05C0FFEE5 0x005C0FFEE5",
-         // Nine digits or ten are no seed to the console, but its digits stand in them.
-         u"(gizli) (gizli) 0x0(gizli) 0x00(gizli)"},
-        {"a small seed only where it stands alone, in each spelling",
+         u"0001544552165 0x05C0FFEE5 005c0ffee5",
+         u"(gizli) (gizli) (gizli)"},
+        {"the default seed as a signed number too",
          u"",
          u"",
-         26u,
-         u"26 0x1a 0X001A 1A 0026 126 a26 2.6 26:",
-         u"(gizli) (gizli) (gizli) (gizli) (gizli) 126 a26 2.6 (gizli):"},
+         0x811C9DC5u,
+         u"tohum -2128831035, LinkSeed=-2128831035 2166136261 0x811C9DC5 811c9dc5 2128831035 -2166136261",
+         u"tohum (gizli), LinkSeed=(gizli) (gizli) (gizli) (gizli) 2128831035 -(gizli)"},
+        {"a seed of one digit is not searched for",
+         u"",
+         u"",
+         1u,
+         u"4.1.7 14:01:07 2026-01-01 C:\\P1\\1.ini AutoRun=1 0x1 1",
+         u"4.1.7 14:01:07 2026-01-01 C:\\P1\\1.ini AutoRun=1 0x1 1"},
+        {"nor a seed of four digits", u"", u"", 2026u, u"2026-12-17 0x7EA 7EA", u"2026-12-17 0x7EA 7EA"},
+        {"a seed of five decimal digits in decimal only, its four hexadecimal ones being ordinary text",
+         u"",
+         u"",
+         0xFFFFu,
+         u"65535 0xFFFF FFFF",
+         u"(gizli) 0xFFFF FFFF"},
         {"overlapping secrets are one mask",
          u"pass90417word",
          u"90417",
@@ -185,11 +208,76 @@ TEST(SecretMask, MasksEverySpellingOfEachSecretAndNoMore) {
     };
     for (const MaskCase& c : cases) {
         SecretMask mask;
-        mask.AddText(c.password);
-        mask.AddText(c.key);
+        mask.AddText(c.password, SecretMask::Secret::Password);
+        mask.AddText(c.key, SecretMask::Secret::LinkKey);
         if (c.seed) mask.AddSeed(*c.seed);
         EXPECT_EQ(mask.Apply(c.text), c.masked) << c.what;
     }
+}
+
+// A short secret leaves the service's numbers, times, versions and paths whole, and the text says that it could not
+// be searched for, naming it, on its second line and nowhere else; a long one is not named.
+TEST(DiagnosticsText, SaysWhichSecretsWereTooShortToBeSearchedFor) {
+    constexpr std::u16string_view kPassword = u"veritabanı parolası (dört karakterden kısa)";
+    constexpr std::u16string_view kSeed = u"LinkSeed (beş basamaktan kısa)";
+    constexpr std::u16string_view kEnd = u"; servisin gönderdiklerinde açık durabilir.";
+    const struct {
+        const char* what;
+        std::vector<std::u16string> passwords;
+        std::uint32_t seed;
+        std::u16string fileSeed; // the settings file's LinkSeed; empty: none
+        std::u16string line;     // the second line; empty: none of its kind
+    } cases[] = {
+        {"long secrets", {u"Zq7!pass"}, 0x5C0FFEE5u, u"", u""},
+        {"no password yet", {}, 0x5C0FFEE5u, u"", u""},
+        {"a one-letter password", {u"a"}, 0x5C0FFEE5u, u"", u"Aranamayan sır: " + std::u16string(kPassword)},
+        {"an earlier short password",
+         {u"abc", u"Zq7!pass"},
+         0x5C0FFEE5u,
+         u"",
+         u"Aranamayan sır: " + std::u16string(kPassword)},
+        {"a seed of one digit", {u"Zq7!pass"}, 1u, u"", u"Aranamayan sır: " + std::u16string(kSeed)},
+        {"a seed of four hexadecimal digits", {u"Zq7!pass"}, 0xFFFFu, u"", u"Aranamayan sır: " + std::u16string(kSeed)},
+        {"a seed of five hexadecimal digits", {u"Zq7!pass"}, 0x10000u, u"", u""},
+        {"the file's own short seed", {u"Zq7!pass"}, 0x5C0FFEE5u, u"26", u"Aranamayan sır: " + std::u16string(kSeed)},
+        {"both", {u"a"}, 1u, u"1", u"Aranamayan sırlar: " + std::u16string(kPassword) + u", " + std::u16string(kSeed)},
+    };
+    for (const auto& c : cases) {
+        DiagnosticsFacts facts = SomeFacts();
+        facts.passwords = c.passwords;
+        facts.link.linkSeed = c.seed;
+        if (!c.fileSeed.empty())
+            facts.files.push_back({u"C:\\P\\PelorinConsole.ini",
+                                   std::vector<ProfileSection>{{u"Link", {{u"LinkSeed", c.fileSeed}}}},
+                                   {}});
+        facts.log = u"14:03:07 Pennick 4.1.7 a 1 (26) 2026-01-17 C:\\P\\a1.ini AutoRun=1";
+        const std::u16string text = DiagnosticsText(facts);
+        SCOPED_TRACE(Show(text));
+        const std::size_t second = text.find(u"\r\n") + 2;
+        const std::u16string expected = c.line.empty() ? u"" : c.line + std::u16string(kEnd) + u"\r\n";
+        EXPECT_EQ(text.substr(second, text.find(u"Konsol: ") - second), expected) << c.what;
+        EXPECT_EQ(text.find(u"Aranamayan"), c.line.empty() ? std::u16string::npos : second) << c.what;
+        EXPECT_TRUE(Holds(text, u"\r\n  14:03:07 Pennick 4.1.7 a 1 (26) 2026-01-17 C:\\P\\a1.ini AutoRun=1\r\n"))
+            << c.what;
+    }
+}
+
+TEST(PasswordMemory, KeepsTheNewestDistinctPasswordsASeenOneCountingAsNew) {
+    PasswordMemory memory;
+    std::vector<std::u16string> expected;
+    memory.Saw(u"");
+    for (std::size_t i = 1; i <= PasswordMemory::kKept; ++i) {
+        memory.Saw(u"parola" + Number(i));
+        memory.Saw(u"parola" + Number(i));
+    }
+    memory.Saw(u"parola1");
+    memory.Saw(u"parola" + Number(PasswordMemory::kKept + 1));
+    // parola2 was the oldest.
+    for (std::size_t i = 3; i <= PasswordMemory::kKept; ++i)
+        expected.push_back(u"parola" + Number(i));
+    expected.push_back(u"parola1");
+    expected.push_back(u"parola" + Number(PasswordMemory::kKept + 1));
+    EXPECT_EQ(memory.Passwords(), expected);
 }
 
 // The whole text, as the service and the files feed it: no part of a secret anywhere, and no text from outside
@@ -197,25 +285,28 @@ TEST(SecretMask, MasksEverySpellingOfEachSecretAndNoMore) {
 TEST(DiagnosticsText, GivesNoSecretAwayAndShowsControlCharactersFromOutsideAsEscapes) {
     const std::u16string password = u"Zq7!pass-Ünlü";
     DiagnosticsFacts facts = SomeFacts();
-    facts.password = password;
+    // An earlier SERVER's password, which the log still names.
+    const std::u16string earlier = u"Wv5+Onceki.7";
+    facts.passwords = {earlier, password};
     facts.link = {u"90417", 0x5C0FFEE5u};
     facts.serviceVersion = u"3.4\r\nSon SERVER: sahte";
     facts.serviceBuild = u"512\a";
     facts.connections = u"7\x1B[2J";
     facts.databaseServer = u"db\nVeritabanı: sahte";
-    facts.databaseName = u"Pelorin" + password;
+    facts.databaseName = password;
     facts.files.push_back(
         {u"C:\\P\\PelorinConsole.ini",
          std::vector<ProfileSection>{{u"Link", {{u"LinkKey", u"90417"}, {u"LinkSeed", u"1544552165"}}},
                                      {u"Database", {{u"Driver", u"SQL\tServer"}}}},
          {}});
     facts.log = u"10:00 bağlandı\r\n10:01 hata: Provider=SQLOLEDB.1;Password=" + password +
-                u";User ID=sa;Data Source=db\r\n10:02 anahtar 90417 tohum 0x5c0ffee5\r\n10:03 yarım\rsatır\n" +
-                u"Log (son 200 satır):\r\n";
+                u";User ID=sa;Data Source=db\r\n10:02 anahtar 90417 tohum 0x5c0ffee5 eski parola " + earlier +
+                u",\r\n10:03 yarım\rsatır\n" + u"Log (son 200 satır):\r\n";
     const std::u16string text = DiagnosticsText(facts);
     SCOPED_TRACE(Show(text));
 
     for (const std::u16string& secret : {password,
+                                         earlier,
                                          std::u16string(u"90417"),
                                          std::u16string(u"5C0FFEE5"),
                                          std::u16string(u"5c0ffee5"),
@@ -226,13 +317,14 @@ TEST(DiagnosticsText, GivesNoSecretAwayAndShowsControlCharactersFromOutsideAsEsc
 
     EXPECT_TRUE(Holds(text, u"\r\nServis: Uyarlama 3.4\\r\\nSon SERVER: sahte Derleme 512\\x07, PL Port 5000\r\n"));
     EXPECT_TRUE(Holds(text, u"\r\nAktif bağlantı sayısı: 7\\x1B[2J\r\n"));
-    EXPECT_TRUE(Holds(text, u"\r\nVeritabanı: sunucu db\\nVeritabanı: sahte, veritabanı Pelorin(gizli)\r\n"));
+    EXPECT_TRUE(Holds(text, u"\r\nVeritabanı: sunucu db\\nVeritabanı: sahte, veritabanı (gizli)\r\n"));
     EXPECT_TRUE(Holds(text, u"\r\n  [Link]\r\n  LinkKey=(gizli)\r\n  LinkSeed=(gizli)\r\n"));
     EXPECT_TRUE(Holds(text, u"\r\n  Driver=SQL\\tServer\r\n"));
-    EXPECT_TRUE(Holds(text,
-                      u"Log (son 200 satır):\r\n  10:00 bağlandı\r\n  10:01 hata: Provider=SQLOLEDB.1;Password=(gizli);"
-                      u"User ID=sa;Data Source=db\r\n  10:02 anahtar (gizli) tohum (gizli)\r\n  10:03 "
-                      u"yarım\\rsatır\\nLog (son 200 satır):\r\n"));
+    EXPECT_TRUE(
+        Holds(text,
+              u"Log (son 200 satır):\r\n  10:00 bağlandı\r\n  10:01 hata: Provider=SQLOLEDB.1;Password=(gizli);"
+              u"User ID=sa;Data Source=db\r\n  10:02 anahtar (gizli) tohum (gizli) eski parola (gizli),\r\n  10:03 "
+              u"yarım\\rsatır\\nLog (son 200 satır):\r\n"));
     // Every line is the console's own: none begins with a heading that came from outside.
     for (const std::u16string_view heading : {u"\r\nSon SERVER: sahte", u"\r\nVeritabanı: sahte"})
         EXPECT_FALSE(Holds(text, heading)) << Show(heading);
