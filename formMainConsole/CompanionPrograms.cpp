@@ -16,6 +16,15 @@ std::u16string AccessibleNameOf(std::size_t row, std::u16string_view caption) {
     return std::u16string(kCompanionPrograms.at(row).name) + u": " + std::u16string(caption);
 }
 
+std::u16string LampAccessibleName(std::size_t row, LampLook look, bool serviceGone) {
+    std::u16string_view state = u"henüz bildirilmedi";
+    if (look == LampLook::Running) state = u"çalışıyor";
+    if (look == LampLook::NotRunning) state = u"çalışmıyor";
+    std::u16string name = AccessibleNameOf(row, state);
+    if (serviceGone) name += u"; servis çalışmıyor";
+    return name;
+}
+
 std::u16string LastReportText(const std::optional<ClockTime>& lastReport) {
     if (!lastReport) return u"Henüz rapor yok";
     return u"Son rapor: " + ClockTimeText(*lastReport);

@@ -33,5 +33,13 @@ std::u16string_view LampCaption(bool running);
 // What a screen reader says for a row's control: "Halvar: Kapat".
 std::u16string AccessibleNameOf(std::size_t row, std::u16string_view caption);
 
+// What a row's lamp shows: nothing known before the first report, then the last report's word for the program.
+enum class LampLook { NotYetReported, Running, NotRunning };
+
+// What a screen reader says for a row's lamp, in words and never by its colour: "Halvar: çalışıyor", "Halvar:
+// çalışmıyor" or "Halvar: henüz bildirilmedi", and while no service runs, "; servis çalışmıyor" after it: the lamp
+// then tells the last report of a service that is gone.
+std::u16string LampAccessibleName(std::size_t row, LampLook look, bool serviceGone);
+
 // A lamp's tooltip: "Son rapor: 14:03:22", or "Henüz rapor yok" before the first report.
 std::u16string LastReportText(const std::optional<ClockTime>& lastReport);

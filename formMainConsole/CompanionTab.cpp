@@ -8,7 +8,6 @@
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "watch/ServiceWatch.h"
-#include "winui/Accessibility.h"
 #include "winui/FileDialog.h"
 
 namespace {
@@ -35,6 +34,14 @@ void CompanionTab::Build(HINSTANCE instance) {
     const std::wstring noReport = AsWide(ReportTooltip());
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];
+        // Every control of the row that an operator reaches names its program; the browse button says what it is
+        // for, which its ". . ." does not.
+        SetAccessibleName(controls_[names.pathEdit], AsWide(AccessibleNameOf(row, u"Dosya yolu")));
+        SetAccessibleName(controls_[names.browseButton], AsWide(AccessibleNameOf(row, u"Dosya seç")));
+        for (const wchar_t* box : {names.autoRunBox, names.autoRestartBox}) {
+            const HWND control = controls_[box];
+            SetAccessibleName(control, AsWide(AccessibleNameOf(row, FromWide(WindowText(control)))));
+        }
         for (std::size_t column = 0; column < names.commands.size(); ++column) {
             const CompanionCommandButton& button = names.commands[column];
             const HWND control = controls_[button.name];
@@ -42,8 +49,11 @@ void CompanionTab::Build(HINSTANCE instance) {
             // The buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
             SetAccessibleName(control, AsWide(AccessibleNameOf(row, button.caption)));
         }
+        // A lamp is a live region: a screen reader hears it change, whichever tab is shown.
         const HWND lamp = controls_[names.lamp];
-        SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, FromWide(WindowText(lamp)))));
+        lampNames_[row] = LampName(row);
+        SetAccessibleName(lamp, AsWide(lampNames_[row]));
+        MarkLiveRegion(lamp);
         if (lampTips_) {
             TTTOOLINFOW tool{};
             tool.cbSize = sizeof tool;
@@ -126,11 +136,34 @@ void CompanionTab::ShowLamps(const std::optional<ObservedState::Report>& before)
         // Before the first report a lamp is silver.
         if (before && before->running[row] == running) continue;
         const HWND lamp = controls_[CompanionRows()[row].lamp];
-        const std::u16string_view caption = LampCaption(running);
+        const std::wstring caption = AsWide(LampCaption(running));
         controls_.SetBackground(lamp, running ? clLime : clRed);
-        SetWindowTextW(lamp, AsWide(caption).c_str());
-        SetAccessibleName(lamp, AsWide(AccessibleNameOf(row, caption)));
+        // Silver turns red under the same caption: the text is left, and the name's change is told with the name.
+        const bool newText = WindowText(lamp) != caption;
+        if (newText) SetWindowTextW(lamp, caption.c_str());
+        TellLamp(row, newText ? NameTold::ByWindowText : NameTold::ByThisCall);
     }
+}
+
+void CompanionTab::ShowServicePresence() {
+    for (std::size_t row = 0; row < kCompanionCount; ++row)
+        TellLamp(row, NameTold::ByThisCall);
+}
+
+std::u16string CompanionTab::LampName(std::size_t row) const {
+    const std::optional<ObservedState::Report>& report = observed_.LastReport();
+    LampLook look = LampLook::NotYetReported;
+    if (report) look = report->running[row] ? LampLook::Running : LampLook::NotRunning;
+    return LampAccessibleName(row, look, observed_.Presence().GoneSince().has_value());
+}
+
+void CompanionTab::TellLamp(std::size_t row, NameTold told) {
+    std::u16string name = LampName(row);
+    if (name == lampNames_[row]) return;
+    lampNames_[row] = std::move(name);
+    const HWND lamp = controls_[CompanionRows()[row].lamp];
+    SetAccessibleName(lamp, AsWide(lampNames_[row]), told);
+    TellLiveRegionChanged(lamp);
 }
 
 std::u16string CompanionTab::ReportTooltip() const {

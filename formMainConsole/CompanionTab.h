@@ -14,6 +14,7 @@
 #include "formMainConsole/CompanionPrograms.h"
 #include "watch/ConsoleWatch.h"
 #include "watch/ObservedState.h"
+#include "winui/Accessibility.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
 
@@ -53,10 +54,17 @@ public:
     // The lamps' tooltips: the time of the last report, since when no service runs, and each row's history.
     void ShowLampTooltips();
 
+    // The service has gone or is back: the lamps' names say so, each a live region that a screen reader announces.
+    void ShowServicePresence();
+
 private:
     void BrowseForProgram(std::size_t row);
     // The first line of every lamp's tooltip.
     std::u16string ReportTooltip() const;
+    // The lamp's accessible name for the last report and the service's presence.
+    std::u16string LampName(std::size_t row) const;
+    // Gives the lamp its name for what it shows now and, when that name is new, tells a screen reader once.
+    void TellLamp(std::size_t row, NameTold told);
 
     const Form& form_;
     ControlSet& controls_;
@@ -64,8 +72,9 @@ private:
     const ConsoleWatch& watch_;
     SendCommand send_;
     UniqueImageList saveGlyph_;
-    std::vector<UniqueImageList> commandGlyphs_; // one for each command column
-    HWND lampTips_ = nullptr;                    // owned by the window, destroyed with it
+    std::vector<UniqueImageList> commandGlyphs_;            // one for each command column
+    HWND lampTips_ = nullptr;                               // owned by the window, destroyed with it
+    std::array<std::u16string, kCompanionCount> lampNames_; // the names the lamps were given last
     bool fileRead_ = false;
     bool readBehindUnreadMark_ = false;
 };

@@ -1,9 +1,14 @@
 #include "formMainConsole/ConsolePanes.h"
 
+#include <commctrl.h>
+
+#include <iterator>
+
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
+#include "winui/Accessibility.h"
 
 namespace {
 
@@ -18,6 +23,22 @@ void ConsolePanes::Build() {
     // Texts of up to twice the largest datagram (line breaks made CR LF) go in whole through EM_REPLACESEL.
     for (const PaneTag& pane : kPaneTags)
         SendMessageW(controls_[PaneMemoName(pane.pane)], EM_SETLIMITTEXT, 0, 0);
+    // A pane is heard by its tab's caption, as the operator sees it; left to itself the system would name it by
+    // whatever label stands before it ("Yenileme Zamanı"), or by nothing.
+    const HWND tabs = controls_[L"PageControl1"];
+    for (std::size_t index = 0; index < kPaneCount; ++index) {
+        wchar_t caption[64] = L"";
+        TCITEMW tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = caption;
+        tab.cchTextMax = static_cast<int>(std::size(caption));
+        TabCtrl_GetItem(tabs, static_cast<int>(index), &tab);
+        SetAccessibleName(controls_[PaneMemoName(static_cast<PaneName>(index))], caption);
+    }
+    // The count of connections is heard by its label, as it stands beside it.
+    std::wstring count = WindowText(controls_[L"Label1"]);
+    if (count.ends_with(L':')) count.pop_back();
+    SetAccessibleName(controls_[L"Edit1"], count);
 }
 
 void ConsolePanes::Push(PaneName pane, std::u16string text) {

@@ -137,8 +137,11 @@ void TfrmMainConsole::OnObjectSignalled(HANDLE object) {
 
 void TfrmMainConsole::ShowServicePresence(ServiceWatch::Verdict verdict) {
     watch_.OnServiceLook();
-    // Only a going or a coming back changes what the lamps' tooltips say.
-    if (verdict != ServiceWatch::Verdict::Unchanged) companionTab_.ShowLampTooltips();
+    // Only a going or a coming back changes what the lamps' tooltips and names say.
+    if (verdict != ServiceWatch::Verdict::Unchanged) {
+        companionTab_.ShowLampTooltips();
+        companionTab_.ShowServicePresence();
+    }
     watch_.ShowIcon();
     if (verdict != ServiceWatch::Verdict::Back) return;
     // As at the window's start: "SET:" at once and every 10 seconds until a SERVER names a database. The poll runs

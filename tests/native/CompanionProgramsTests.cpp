@@ -47,6 +47,11 @@ TEST(RowTexts, NameTheProgramAndTheLastReport) {
     EXPECT_EQ(AccessibleNameOf(2, CommandRowOf(CompanionCommand::Close).caption), u"Sorvent: Kapat");
     EXPECT_EQ(AccessibleNameOf(3, LampCaption(true)), u"Tamrisk: Çalışıyor");
     EXPECT_EQ(AccessibleNameOf(1, LampCaption(false)), u"Pennick: Çalışmıyor");
+    EXPECT_EQ(LampAccessibleName(0, LampLook::NotYetReported, false), u"Halvar: henüz bildirilmedi");
+    EXPECT_EQ(LampAccessibleName(1, LampLook::Running, false), u"Pennick: çalışıyor");
+    EXPECT_EQ(LampAccessibleName(2, LampLook::NotRunning, false), u"Sorvent: çalışmıyor");
+    EXPECT_EQ(LampAccessibleName(3, LampLook::NotRunning, true), u"Tamrisk: çalışmıyor; servis çalışmıyor");
+    EXPECT_EQ(LampAccessibleName(0, LampLook::NotYetReported, true), u"Halvar: henüz bildirilmedi; servis çalışmıyor");
     EXPECT_EQ(LastReportText(std::nullopt), u"Henüz rapor yok");
     EXPECT_EQ(LastReportText(ClockTime{14, 3, 22}), u"Son rapor: 14:03:22");
     EXPECT_EQ(LastReportText(ClockTime{0, 0, 5}), u"Son rapor: 00:00:05");

@@ -475,6 +475,43 @@ TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
     }
 }
 
+// A name change as a screen reader hears it: EVENT_OBJECT_NAMECHANGE on the control's client object, hooked out of
+// context as a screen reader hooks it (every process, the control picked out by its window).
+std::vector<HWND> toldNames;
+HWND toldNamesOf = nullptr;
+
+void CALLBACK HearNameChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (window == toldNamesOf && object == OBJID_CLIENT && child == CHILDID_SELF) toldNames.push_back(window);
+}
+
+// Windows tells of a new window text by itself: a name given with a new text is not told a second time, and a
+// name given again unchanged is not told at all. That nothing was told shows by the one told after it coming first.
+TEST(AccessibleNames, TellANewNameOnceAndNeverBesideTheWindowTextsOwnTelling) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        NamedRowsForm named(L"PelorinAccessibleNameEventsTest");
+        ShowWindow(named.form.Handle(), SW_SHOWNOACTIVATE);
+        const HWND lamp = named.controls[L"PanelHalvarStatus"];
+        SetAccessibleName(lamp, L"Halvar: henüz bildirilmedi");
+        toldNames.clear();
+        toldNamesOf = lamp;
+        const HWINEVENTHOOK hook = SetWinEventHook(
+            EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &HearNameChange, 0, 0, WINEVENT_OUTOFCONTEXT);
+        ASSERT_NE(hook, nullptr);
+
+        SetAccessibleName(lamp, L"Halvar: henüz bildirilmedi");
+        SetAccessibleName(lamp, L"Halvar: çalışıyor", NameTold::ByWindowText);
+        SetAccessibleName(lamp, L"Halvar: çalışıyor; servis çalışmıyor");
+        HandleMessagesUntil([] { return !toldNames.empty(); }, 5000);
+        EXPECT_EQ(toldNames, std::vector<HWND>{lamp});
+        // The name told is the last one given.
+        EXPECT_EQ(HearFromAnotherThread(lamp).name, L"Halvar: çalışıyor; servis çalışmıyor");
+        UnhookWinEvent(hook);
+        toldNamesOf = nullptr;
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
 // A client that holds two interfaces of one accessible object must be able to tell that they are one object:
 // each answers IUnknown with the same pointer, and the window interface leads back to the named object.
 TEST(AccessibleNames, KeepOneObjectBehindEveryInterface) {
