@@ -7,7 +7,8 @@
 
 namespace {
 
-// How much of an Options value a box quotes: it may be long, and a site may keep a secret in it.
+// How much of an Options value a box quotes: it may be long. What it quotes is the value as it may be shown, each
+// value that is not taken as "(gizli)": a refused entry may hold a secret.
 constexpr std::size_t kQuotedOptions = 60;
 
 } // namespace
@@ -22,7 +23,8 @@ DatabaseSettings ReadDatabaseSettings(const std::wstring& iniPath) {
     if (const auto options = ReadProfileKey(iniPath, u"Database", u"Options")) {
         ParsedConnectionOptions parsed = ParseConnectionOptions(*options);
         if (parsed.fault)
-            throw PlatformError(iniPath + L": [Database] Options=\"" + AsWide(QuotedStart(*options, kQuotedOptions)) +
+            throw PlatformError(iniPath + L": [Database] Options=\"" +
+                                AsWide(QuotedStart(ShownConnectionOptions(*options), kQuotedOptions)) +
                                 L"\" geçersiz; " + AsWide(*parsed.fault) + L".");
         settings.options = std::move(parsed.options);
     }

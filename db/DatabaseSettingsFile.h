@@ -13,5 +13,6 @@ struct DatabaseSettings {
 
 // Driver is "SQL Server" when the file or the key is absent; an empty one throws PlatformError naming the file and
 // the key. Options is read by ParseConnectionOptions; absent or empty, it adds nothing; one that breaks its rules
-// throws PlatformError naming the file and the key, quoting the value by its start and saying what is wrong.
+// throws PlatformError naming the file and the key, quoting the value as ShownConnectionOptions shows it by its
+// start and saying what is wrong.
 DatabaseSettings ReadDatabaseSettings(const std::wstring& iniPath);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "db/ConnectionString.h"
 #include "link/LinkConfig.h"
 #include "protocol/Numbers.h"
 
@@ -273,7 +274,11 @@ std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
                 std::u16string entry = u"  " + shown(key.name);
                 if (key.value) {
                     entry += u'=';
-                    entry += IsSecretKey(key.name) ? std::u16string(kMask) : shown(*key.value);
+                    // [Database] Options as a box shows it: a refused entry may hold a secret.
+                    const bool options = SameKey(section.name, u"Database") && SameKey(key.name, u"Options");
+                    entry += IsSecretKey(key.name) ? std::u16string(kMask)
+                             : options             ? shown(ShownConnectionOptions(*key.value))
+                                                   : shown(*key.value);
                 }
                 line(entry);
                 // The file's own key and seed, should they differ from those the console took at its start.

@@ -573,47 +573,125 @@ TEST_F(UpdateRequest, AnUpdateThatWaitsForALockEndsAtItsBound) {
     ExpectALaterClickToWrite();
 }
 
-// [Database] Options, read at each write. A refused value: the standard error box naming the file and the key, the
-// value quoted by its start and what is wrong, no connection and nothing written. Then options that psqlODBC takes
-// (Encrypt it ignores): ConnSettings, SQL that the driver runs after the login, here naming the session, braced
-// with a doubled "}" inside. (psqlODBC runs each ";"-separated piece of it on its own, so none is used here.)
-TEST_F(UpdateRequest, OptionsReachTheDriverAndABadOneIsRefused) {
-    const std::string longValue = "Encrypt=" + std::string(200, 'x') + ";Trusted_Connection=Yes";
+constexpr wchar_t kTakenKeys[] =
+    L"Options yalnızca şu anahtarları alır: Encrypt, TrustServerCertificate, HostNameInCertificate, ServerCertificate, "
+    L"Language, App, WSID (Microsoft'un SQL Server sürücüleri) ve SSLmode (psqlODBC).";
+
+// [Database] Options, read at each write, takes only keys known to change neither where the console logs in, nor as
+// whom, nor what runs at login. Refused, each with the standard error box that names the file, the key, the entry
+// and what is taken, and shows no value it does not take: psqlODBC's ways round that (pqopt naming another host,
+// ConnSettings running SQL at login, and its abbreviation A6, its log files), the console's own keys, a value
+// outside its key's rule, a text that breaks the rules. Nothing reaches a listener on 127.0.0.2 at the server's
+// port, the real server sees no connection of the console, and the row the service keeps stays as it was.
+TEST_F(UpdateRequest, OptionsThatCouldLeadTheLoginElsewhereOrRunSqlAreRefusedBeforeAnyConnection) {
+    SilentServer elsewhere("127.0.0.2", ServerPort());
+    ASSERT_TRUE(elsewhere.Listening()) << "no listener on 127.0.0.2:" << ServerPort();
+    a_->Execute(u"INSERT INTO PROGRAMSTATUS (NAME, STATUS, NOTE) VALUES ('TulvaroDownload', 0, 'kept')");
     const struct {
         const char* what;
         std::string options;
-        std::wstring quoted;
+        std::wstring_view shown;
         std::wstring_view reason;
+        bool namesTheTakenKeys;
     } refused[] = {
-        {"a key of the console's own",
-         "Encrypt=Optional;SERVER=10.0.0.9",
-         L"Options=\"Encrypt=Optional;SERVER=10.0.0.9\" geçersiz",
-         L"\"SERVER\" konsolun kendi bağlantı ayarıdır"},
-        {"an unclosed brace",
-         "ConnSettings={SET application_name = 'x'",
-         L"Options=\"ConnSettings={SET application_name = 'x'\" geçersiz",
-         L"\"ConnSettings\" değerinin \"{\" ile açılan kısmı kapanmıyor"},
-        {"a long value",
-         longValue,
-         L"Options=\"Encrypt=" + std::wstring(52, L'x') + L"…\" geçersiz",
-         L"\"Trusted_Connection\" konsolun kendi bağlantı ayarıdır"},
+        {"another host", "pqopt={hostaddr=127.0.0.2}", L"pqopt=(gizli)", L"\"pqopt\" anahtarı alınmaz", true},
+        {"SQL at login",
+         "ConnSettings={DELETE FROM PROGRAMSTATUS}",
+         L"ConnSettings=(gizli)",
+         L"\"ConnSettings\" anahtarı alınmaz",
+         true},
+        {"SQL at login, abbreviated",
+         "Encrypt=yes;A6={DELETE FROM PROGRAMSTATUS}",
+         L"Encrypt=yes;A6=(gizli)",
+         L"\"A6\" anahtarı alınmaz",
+         true},
+        {"a secret for libpq",
+         "App=Konsol;pqopt={sslpassword=Gizli-Parola-9}",
+         L"App=Konsol;pqopt=(gizli)",
+         L"\"pqopt\" anahtarı alınmaz",
+         true},
+        {"log files", "Debug=1;CommLog=1", L"Debug=(gizli);CommLog=(gizli)", L"\"Debug\" anahtarı alınmaz", true},
+        {"a server of the console's own",
+         "SSLmode=disable;Servername=127.0.0.2",
+         L"SSLmode=disable;Servername=(gizli)",
+         L"\"Servername\" konsolun kendi bağlantı ayarıdır",
+         true},
+        {"a login of the console's own",
+         "UID=postgres;PWD=Gizli-Parola-9",
+         L"UID=(gizli);PWD=(gizli)",
+         L"\"UID\" konsolun kendi bağlantı ayarıdır",
+         true},
+        {"a value outside its rule",
+         "Encrypt=Gizli-Parola-9",
+         L"Encrypt=(gizli)",
+         L"\"Encrypt\" değeri yes, no, true, false, mandatory, optional ya da strict olmalı.",
+         false},
+        {"a text that breaks the rules",
+         "Encrypt=yes;Gizli-Parola-9",
+         L"Encrypt=yes;(gizli)",
+         L"2. girdi anahtar=değer biçiminde değil.",
+         false},
     };
     SendServer(Login{});
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
         WriteConsoleSettings("Options=" + c.options + "\r\n");
         const std::wstring message = ConfirmUpdateExpectingError();
-        EXPECT_NE(message.find(L"PelorinConsole.ini: [Database] " + c.quoted), std::wstring::npos) << Utf8(message);
-        EXPECT_NE(message.find(c.reason), std::wstring::npos) << Utf8(message);
+        EXPECT_NE(message.find(L"\\PelorinConsole.ini: [Database] Options=\"" + std::wstring(c.shown) +
+                               L"\" geçersiz; " + std::wstring(c.reason)),
+                  std::wstring::npos)
+            << Utf8(message);
+        if (c.namesTheTakenKeys) {
+            EXPECT_NE(message.find(kTakenKeys), std::wstring::npos) << Utf8(message);
+        }
+        for (const std::wstring_view secret : {L"127.0.0.2", L"DELETE", L"Gizli-Parola-9", L"postgres"})
+            EXPECT_EQ(message.find(secret), std::wstring::npos) << Utf8(message);
+        EXPECT_EQ(elsewhere.Accepted(), 0u) << "the console went to 127.0.0.2";
         EXPECT_EQ(ConsoleConnections(), 0);
-        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 1);
+        EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 0 AND "
+                              u"NOTE = 'kept'"),
+                  1);
     }
 
-    WriteConsoleSettings("Options=Encrypt=Optional; ConnSettings={SET application_name = 'pelorin}}konsol'}\r\n");
+    WriteConsoleSettings("");
     ExpectALaterClickToWrite();
-    EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM pg_stat_activity WHERE usename = 'pelorin_console' AND "
-                          u"application_name = 'pelorin}konsol'"),
-              1);
+}
+
+// The keys that are taken reach the driver: psqlODBC passes over those of Microsoft's drivers (the flag is written)
+// and takes SSLmode, which against this server, which has no SSL, writes with "disable" and is refused by the
+// driver itself with "require".
+TEST_F(UpdateRequest, OptionsThatAreTakenReachTheDriver) {
+    const struct {
+        const char* what;
+        std::string options;
+        std::wstring_view refusal; // the driver's words; empty: the flag is written
+    } cases[] = {
+        {"the keys of SQL Server's drivers",
+         "Encrypt=Strict; TrustServerCertificate=yes;HostNameInCertificate=db.site.local;"
+         "ServerCertificate=C:\\certs\\db.cer;Language=us_english;App=Pelorin Konsol;WSID=KASA-1",
+         L""},
+        {"no SSL", "sslmode=Disable", L""},
+        {"SSL required", "SSLmode=require", L"server does not support SSL"},
+    };
+    SendServer(Login{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a_->Execute(u"DELETE FROM PROGRAMSTATUS");
+        WriteConsoleSettings("Options=" + c.options + "\r\n");
+        if (c.refusal.empty()) {
+            ConfirmUpdate();
+            ExpectNoBox();
+            EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS WHERE NAME = 'TulvaroDownload' AND STATUS = 1"),
+                      1);
+        } else {
+            const std::wstring message = ConfirmUpdateExpectingError();
+            EXPECT_TRUE(message.starts_with(L"Veritabanına bağlanılamadı.\n")) << Utf8(message);
+            EXPECT_NE(message.find(c.refusal), std::wstring::npos) << Utf8(message);
+            EXPECT_EQ(message.find(AsWide(kConsolePassword)), std::wstring::npos) << "the password is shown";
+            EXPECT_EQ(a_->Integer(u"SELECT count(*) FROM PROGRAMSTATUS"), 0);
+        }
+    }
 }
 
 // PROGRAMSTATUS as a view whose trigger writes the row and counts none of it, as a driver that reports the count

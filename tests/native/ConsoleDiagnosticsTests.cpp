@@ -46,6 +46,27 @@ TEST(DiagnosticsText, ShowsTheFilesAsReadWithTheLinksSecretsAsHidden) {
     EXPECT_FALSE(Holds(text, u"1A2B3C4D"));
 }
 
+// [Database] Options as the box about it shows it: the value of every entry that the console does not take
+// hidden, and an Options key of another section as it stands.
+TEST(DiagnosticsText, ShowsTheDatabaseOptionsWithWhatIsNotTakenHidden) {
+    DiagnosticsFacts facts = SomeFacts();
+    facts.files.push_back({u"C:\\P\\PelorinConsole.ini",
+                           std::vector<ProfileSection>{
+                               {u"database",
+                                {{u"Driver", u"PostgreSQL Unicode"},
+                                 {u"OPTIONS", u"Encrypt=yes;pqopt={sslpassword=Gizli-77};App=Konsol;Sunucu-Parolasi"}}},
+                               {u"Window", {{u"Options", u"pqopt=x"}}},
+                           },
+                           {}});
+    const std::u16string text = DiagnosticsText(facts);
+    EXPECT_TRUE(Holds(text,
+                      u"  [database]\r\n  Driver=PostgreSQL Unicode\r\n  OPTIONS=Encrypt=yes;pqopt=(gizli);App=Konsol;"
+                      u"(gizli)\r\n  [Window]\r\n  Options=pqopt=x\r\n"))
+        << Show(text);
+    EXPECT_FALSE(Holds(text, u"Gizli-77"));
+    EXPECT_FALSE(Holds(text, u"Parolasi"));
+}
+
 TEST(DiagnosticsText, SaysAFileThatCouldNotBeReadOrHoldsNothingTheConsoleReads) {
     DiagnosticsFacts facts = SomeFacts();
     facts.files.push_back({u"C:\\P\\TulPaths.ini", std::nullopt, u"yok"});
