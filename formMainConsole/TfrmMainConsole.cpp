@@ -37,6 +37,14 @@ LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// A save before the service has named its command port.
+std::wstring SavedButNotTold(const std::wstring& file) {
+    return L"Ayarlar " + file +
+           L" dosyasına kaydedildi, ama servise bildirilmedi: servis henüz yanıt vermediği için komut portu "
+           L"bilinmiyor.\nServis bu dosyayı kendi başlangıcında okur. Servis yanıt verdikten sonra yapılan her kayıt "
+           L"servise hemen bildirilir.";
+}
+
 } // namespace
 
 TfrmMainConsole::TfrmMainConsole(HINSTANCE instance, LinkSecret secret)
@@ -276,6 +284,12 @@ void TfrmMainConsole::BitBtn2Click() {
         save.Write(entry);
     save.Flush(entries);
     save.Replace();
+    // Before the first SERVER there is no command port to tell: the file is saved all the same, and the operator
+    // learns when the service will see it rather than a refusal that reads as if nothing was saved.
+    if (server_.PLPort == 0) {
+        ShowWarning(Handle(), SavedButNotTold(TulPathsPath()));
+        return;
+    }
     // The service reads the file only once every key is in it.
     SendLinkMessage(u"READSETTINGS:", server_.PLPort);
     ShowInformation(Handle(), L"Ayarlar kaydedildi.");

@@ -437,19 +437,55 @@ INSTANTIATE_TEST_SUITE_P(, CompanionSavingRefused,
                          ::testing::Values(Unwritable{"FileHeldOpen", true}, Unwritable{"FolderInItsPlace", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndSaysTheServiceWasNotToldInsteadOfTheConfirmation) {
+// Before any SERVER the command port is not known: the file is saved all the same, and the box says so, that the
+// service was not told and when it will learn of the settings. Once the service has answered, a save tells it.
+TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndWarnsThatTheServiceWasNotToldThenAfterOneTellsIt) {
     CompanionConsole console;
     ASSERT_TRUE(console.Started());
+    ConsoleSession& session = console.Session();
+    FakeService commands(TestSecret(), kCommandPort);
     console.Tick(AutoRunBox(3));
-    Click(console.Session().Control(L"BitBtn2"));
-    const auto box = AnswerBox(console.Session());
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->message, kPortNotKnownYet);
-    EXPECT_TRUE(box->icon);
-    EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "the confirmation followed the error";
-    const auto lines = Lines(console.TulPaths());
-    EXPECT_EQ(lines.size(), 20u) << Shown(lines);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), L"AutoRun=1"), lines.end()) << Shown(lines);
+    Click(session.Control(L"BitBtn2"));
+    const HWND box = WaitForDialog(session.Process().Id(), L"Uyarı");
+    ASSERT_NE(box, nullptr) << "no warning";
+    EXPECT_EQ(DialogMessageOf(box),
+              L"Ayarlar " + console.TulPathsFile() +
+                  L" dosyasına kaydedildi, ama servise bildirilmedi: servis henüz yanıt vermediği için komut portu "
+                  L"bilinmiyor.\nServis bu dosyayı kendi başlangıcında okur. Servis yanıt verdikten sonra yapılan "
+                  L"her kayıt servise hemen bildirilir.");
+    EXPECT_TRUE(HasIcon(box));
+    EXPECT_EQ(ButtonTextsOf(box), std::vector<std::wstring>{L"TAMAM"});
+    ASSERT_TRUE(PressButton(box, L"TAMAM"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    // Handled after the save's handler has returned: a box it still had to show would be up by now.
+    ASSERT_TRUE(session.SyncThroughEdit1());
+    EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "another box followed the warning";
+
+    std::vector<std::wstring> paths;
+    for (std::size_t row = 0; row < 4; ++row) {
+        paths.push_back(DefaultPath(row));
+    }
+    const auto expected = FirstSaveLines(paths, {false, false, false, true}, {false, false, false, false}, false, true);
+    EXPECT_EQ(Lines(console.TulPaths()), expected) << Shown(Lines(console.TulPaths()));
+    // Nothing went anywhere: not to the command port, and to the service's console port only its polls.
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
+    }
+    ASSERT_TRUE(session.Service().Flush());
+    for (const auto& sent : session.Service().TakeAll()) {
+        EXPECT_EQ(sent.text, u"SET:") << Printable(sent.text);
+    }
+
+    ASSERT_TRUE(console.Announce());
+    Click(session.Control(L"BitBtn2"));
+    const auto told = commands.WaitForNext();
+    ASSERT_TRUE(told) << "no READSETTINGS: after the SERVER";
+    EXPECT_EQ(told->text, u"READSETTINGS:") << Printable(told->text);
+    const auto confirmed = AnswerBox(session);
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(confirmed->message, L"Ayarlar kaydedildi.");
+    EXPECT_EQ(Lines(console.TulPaths()), expected);
 }
 
 // Enter presses the save button while its tab is shown and the focus is on no other button.
