@@ -532,7 +532,6 @@ TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton
 // ---------------------------------------------------------------------------------------------------------------
 // Browsing
 
-
 TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel) {
     const std::wstring start = L"C:\\Eski Yer\\Halvar.exe";
     CompanionConsole console("[Halvar]\r\nDosyaYolu=" + TextToBytes(FromWide(start)) + "\r\n");
@@ -1122,8 +1121,8 @@ TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
     EXPECT_EQ(IsUtf16File(saved), c.mendAsUtf16);
     const auto lines = Lines(saved);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.mendedLine), lines.end()) << Shown(lines);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }),
-              7)
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }), 7)
         << Shown(lines);
     ASSERT_TRUE(commands.Flush());
     const auto sent = commands.TakeAll();
@@ -1135,7 +1134,9 @@ INSTANTIATE_TEST_SUITE_P(
     , CompanionFileBehindTheUtf8Mark,
     ::testing::Values(
         MarkedFile{"ASectionOnTheFirstLine",
-                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma\\Halvar.exe\r\n"
+                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87"
+                   "al\xC4\xB1\xC5\x9F"
+                   "ma\\Halvar.exe\r\n"
                    "[Baska]\r\nNot=\xC5\x9Fube\r\n",
                    L": ilk satırdaki [Halvar] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur.",
                    true,
@@ -1174,9 +1175,12 @@ TEST(CompanionSaving, IntoAFolderThatTakesNoNewFileWritesTheFileItselfAndReadsEv
     const auto box = console.Save();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
-    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
-        {L"Halvar", L"DosyaYolu"}, {L"Halvar", L"AutoRun"}, {L"Sorvent", L"AutoRun"}, {L"Sorvent", L"AutoRestart"},
-        {L"Kurlar", L"OtomatikKurGetir"}, {L"Mesaj", L"MesajAl"}};
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {{L"Halvar", L"DosyaYolu"},
+                                                              {L"Halvar", L"AutoRun"},
+                                                              {L"Sorvent", L"AutoRun"},
+                                                              {L"Sorvent", L"AutoRestart"},
+                                                              {L"Kurlar", L"OtomatikKurGetir"},
+                                                              {L"Mesaj", L"MesajAl"}};
     const wchar_t* const values[] = {L"C:\\Gercek\\Halvar.exe", L"1", L"1", L"0", L"1", L"0"};
     for (std::size_t at = 0; at < std::size(keys); ++at) {
         wchar_t value[256] = {};
@@ -1250,6 +1254,102 @@ TEST_P(CompanionSavingPastAHeldFile, WaitsOutAMomentAndRefusesLonger) {
 INSTANTIATE_TEST_SUITE_P(, CompanionSavingPastAHeldFile,
                          ::testing::Values(HoldCase{"HalfASecond", false}, HoldCase{"LongerThanTheSaveWaits", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save under way that waits out TulPaths.ini, held by the test without sharing: the window disabled says that the
+// wait has begun. What the tests see is an order of events, each waited for: the wait begun, what they send or post
+// handled while the window is still disabled with no box (the save still waits), and only then the file let go. The
+// save gives up 2 s after its wait began; the tests make only a few calls, each answered at once, before they let go.
+class CompanionSavingWhileAFileIsHeld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(announced_.Ready());
+        console_.Tick(AutoRunBox(1));
+        const std::wstring file = console_.TulPathsFile();
+        held_.Reset(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held_);
+        Click(Session().Control(L"BitBtn2"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(main_); })) << "the save never began to wait";
+    }
+
+    ConsoleSession& Session() { return console_.Session(); }
+    // True once what was posted to the window before has been handled: the selection posted last is set then.
+    bool HandledWhatWasPosted() {
+        const HWND pathEdit = Session().Control(PathEdit(2));
+        PostMessageW(pathEdit, EM_SETSEL, 0, 3);
+        return WaitUntil([&] { return SendMessageW(pathEdit, EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); });
+    }
+    // The file as the save leaves it: the tab's values, the foreign key kept, no copy left.
+    void ExpectTheTabsValuesSaved() {
+        const auto lines = Lines(console_.TulPaths());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"AutoRun=1"), 2) << Shown(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end())
+            << Shown(lines);
+        EXPECT_FALSE(Session().Folder().Exists(L"TulPaths.ini.new"));
+    }
+
+    AnnouncedConsole announced_{kRealTulPaths};
+    CompanionConsole& console_ = announced_.console;
+    FakeService& commands_ = announced_.commands;
+    const HWND main_ = console_.Session().Main();
+    const DWORD pid_ = console_.Session().Process().Id();
+    UniqueHandle held_; // closed before the console and its folder go
+};
+
+// The window answers what is sent to it, and a click on the save button or on a command button, or a key, starts
+// nothing, as under a modal box.
+TEST_F(CompanionSavingWhileAFileIsHeld, AnswersTheWindowsMessagesAndStartsNothingElseUntilTheFileIsFree) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &result), 0) << "WM_NULL was not answered";
+    EXPECT_FALSE(IsWindowEnabled(main_)) << "the save ended while the file was held";
+    EXPECT_TRUE(DialogsOf(pid_).empty()) << "a box came while the file was held";
+
+    Click(Session().Control(L"BitBtn2"));
+    Click(Session().Control(L"BitBtnHalvarRun"));
+    PostKeyPress(Session().Control(L"BitBtn3"), VK_SPACE, false);
+    ASSERT_TRUE(HandledWhatWasPosted()) << "what was posted meanwhile was never handled";
+    EXPECT_FALSE(IsWindowEnabled(main_)) << "the save ended while the file was held";
+    EXPECT_TRUE(DialogsOf(pid_).empty()) << "a box came while the file was held";
+    held_.Reset();
+
+    const auto box = AnswerBox(Session());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    ASSERT_TRUE(Session().SyncThroughEdit1());
+    EXPECT_TRUE(DialogsOf(pid_).empty()) << "a second save or a command showed a box";
+    ASSERT_TRUE(commands_.Flush());
+    const auto sent = commands_.TakeAll();
+    ASSERT_FALSE(sent.empty()) << "no READSETTINGS: reached the command port";
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        ADD_FAILURE() << "a second save or a command was sent: " << Printable(sent[i].text);
+    }
+    ExpectTheTabsValuesSaved();
+}
+
+// The notification icon's "&Kapat" posts WM_CLOSE; one that comes while the save waits closes the console once the
+// file is saved and the service told, not in the middle of the save.
+TEST_F(CompanionSavingWhileAFileIsHeld, ClosesOnlyOnceTheSaveIsDoneWhenAskedToMeanwhile) {
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(HandledWhatWasPosted()) << "what was posted meanwhile was never handled";
+    EXPECT_TRUE(IsWindow(main_)) << "the console closed in the middle of the save";
+    EXPECT_FALSE(IsWindowEnabled(main_)) << "the save ended while the file was held";
+    held_.Reset();
+
+    const auto exitCode = Session().Process().WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the console did not close after the save";
+    EXPECT_EQ(*exitCode, 0u);
+    const auto told = commands_.WaitForNext();
+    ASSERT_TRUE(told) << "the service was not told of the save";
+    EXPECT_EQ(told->text, u"READSETTINGS:");
+    ExpectTheTabsValuesSaved();
+    ASSERT_TRUE(Session().Service().Flush());
+    int goodbyes = 0;
+    for (const auto& sent : Session().Service().TakeAll()) {
+        goodbyes += sent.text == u"OUT:";
+    }
+    EXPECT_EQ(goodbyes, 1);
+}
 
 } // namespace
 } // namespace console_test
