@@ -5,7 +5,7 @@
 namespace {
 
 constexpr ULONGLONG kPatience = 2000; // milliseconds
-constexpr DWORD kStep = 10;
+constexpr unsigned kStep = 10;        // milliseconds
 
 bool HeldByAnother(const std::wstring& path, DWORD error) {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
@@ -19,7 +19,7 @@ bool HeldByAnother(const std::wstring& path, DWORD error) {
 
 } // namespace
 
-bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt) {
+bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt, const PauseBetweenAttempts& pause) {
     const ULONGLONG until = GetTickCount64() + kPatience;
     for (;;) {
         if (attempt()) return true;
@@ -28,6 +28,6 @@ bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attem
             SetLastError(error);
             return false;
         }
-        Sleep(kStep);
+        pause(kStep);
     }
 }

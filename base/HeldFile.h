@@ -5,8 +5,13 @@
 #include <functional>
 #include <string>
 
+// How the time between two attempts passes, in milliseconds. A thread without a window may sleep; a window's
+// thread waits with its window answering (Form::BusyWork, winui/Form.h), or the window stops answering for as long.
+using PauseBetweenAttempts = std::function<void(unsigned milliseconds)>;
+
 // Makes the attempt (an open or a rename that sets the thread's last error when it fails) until it succeeds. An
 // attempt that fails because path is held by another program (a sharing or lock violation, or access denied to a
-// file that is there and is neither read-only nor a folder) is made again every 10 ms for up to 2 s; any other
-// failure ends it at once. Returns whether the last attempt succeeded, its error left in GetLastError().
-bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt);
+// file that is there and is neither read-only nor a folder) is made again every 10 ms for up to 2 s, each pause
+// passed by pause; any other failure ends it at once. Returns whether the last attempt succeeded, its error left
+// in GetLastError().
+bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt, const PauseBetweenAttempts& pause);

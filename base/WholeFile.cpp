@@ -24,16 +24,19 @@ std::wstring ExtendedLength(const std::wstring& path) {
 }
 
 // A new file of this process's beside path ("Log.txt.1234-0.tmp"), opened for writing; another name if one is taken.
-UniqueHandle CreateFresh(const std::wstring& path, std::wstring& fresh) {
+UniqueHandle CreateFresh(const std::wstring& path, std::wstring& fresh, const PauseBetweenAttempts& pause) {
     for (unsigned attempt = 0;; ++attempt) {
         fresh = ExtendedLength(path) + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) +
                 L".tmp";
         UniqueHandle file;
-        if (RetryWhileHeld(fresh, [&] {
-                file.Reset(
-                    CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-                return static_cast<bool>(file);
-            }))
+        if (RetryWhileHeld(
+                fresh,
+                [&] {
+                    file.Reset(CreateFileW(
+                        fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                    return static_cast<bool>(file);
+                },
+                pause))
             return file;
         const DWORD code = GetLastError();
         if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt == 99) Fail(path, code);
@@ -42,9 +45,9 @@ UniqueHandle CreateFresh(const std::wstring& path, std::wstring& fresh) {
 
 } // namespace
 
-void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+void WriteWholeFile(const std::wstring& path, std::string_view bytes, const PauseBetweenAttempts& pause) {
     std::wstring fresh;
-    UniqueHandle file = CreateFresh(path, fresh);
+    UniqueHandle file = CreateFresh(path, fresh, pause);
     DWORD code = ERROR_SUCCESS;
     for (std::size_t at = 0; at < bytes.size() && code == ERROR_SUCCESS;) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
@@ -55,9 +58,14 @@ void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
     }
     if (code == ERROR_SUCCESS && !FlushFileBuffers(file.Get())) code = GetLastError();
     file.Reset();
-    if (code == ERROR_SUCCESS && !RetryWhileHeld(path, [&] {
-            return MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        }))
+    if (code == ERROR_SUCCESS && !RetryWhileHeld(
+                                     path,
+                                     [&] {
+                                         return MoveFileExW(fresh.c_str(),
+                                                            path.c_str(),
+                                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                                     },
+                                     pause))
         code = GetLastError();
     if (code == ERROR_SUCCESS) return;
     DeleteFileW(fresh.c_str());

@@ -34,12 +34,16 @@ UniqueHandle OpenShared(const std::wstring& path, DWORD access, DWORD flags = FI
 }
 
 // OpenShared, waiting out a moment in which another program holds the file.
-UniqueHandle OpenSharedOnceFree(const std::wstring& path, DWORD access, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+UniqueHandle OpenSharedOnceFree(const std::wstring& path, DWORD access, const PauseBetweenAttempts& pause,
+                                DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     UniqueHandle handle;
-    RetryWhileHeld(path, [&] {
-        handle = OpenShared(path, access, flags);
-        return static_cast<bool>(handle);
-    });
+    RetryWhileHeld(
+        path,
+        [&] {
+            handle = OpenShared(path, access, flags);
+            return static_cast<bool>(handle);
+        },
+        pause);
     return handle;
 }
 
@@ -103,10 +107,9 @@ std::string FirstBytesOf(HANDLE file) {
 // What the operator is told of a file behind the UTF-8 mark as the tab reads it.
 std::wstring UnreadMarkWarning(const std::wstring& file, std::string_view bytes) {
     const auto section = FirstLineSection(bytes.substr(kUtf8Mark.size()));
-    const std::wstring unseen =
-        section ? L": ilk satırdaki [" + AsWide(BytesToText(*section, CP_UTF8)) +
-                      L"] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur."
-                : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
+    const std::wstring unseen = section ? L": ilk satırdaki [" + AsWide(BytesToText(*section, CP_UTF8)) +
+                                              L"] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur."
+                                        : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
     return L"Ayarlar dosyası " + file +
            L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz" +
            unseen + L" Dosya ANSI ya da UTF-16 olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.";
@@ -166,8 +169,9 @@ TulPathsRead ReadTulPaths(const std::wstring& file) {
     return read;
 }
 
-SettingsFileSave::SettingsFileSave(std::wstring file) : file_(std::move(file)) {
-    const UniqueHandle handle = OpenSharedOnceFree(file_, GENERIC_READ);
+SettingsFileSave::SettingsFileSave(std::wstring file, PauseBetweenAttempts pause)
+    : pause_(std::move(pause)), file_(std::move(file)) {
+    const UniqueHandle handle = OpenSharedOnceFree(file_, GENERIC_READ, pause_);
     if (!handle) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) ThrowUnableToWrite(file_);
         target_ = ResolvedNewFile(file_);
@@ -211,7 +215,7 @@ SettingsFileSave::~SettingsFileSave() {
 
 bool SettingsFileSave::RemoveCopy() const {
     const UniqueHandle found =
-        OpenSharedOnceFree(copy_, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+        OpenSharedOnceFree(copy_, DELETE | FILE_READ_ATTRIBUTES, pause_, FILE_FLAG_OPEN_REPARSE_POINT);
     if (!found) return GetLastError() == ERROR_FILE_NOT_FOUND;
     // A link is never removed through its name: Wine's delete and rename reach the file it points to. What is
     // removed is the very file that was looked at, by its handle.
@@ -231,23 +235,26 @@ void SettingsFileSave::MakeCopy() {
     // never written into a file that is not the copy.
     if (!RemoveCopy()) ThrowCopyInTheWay();
     UniqueHandle copy;
-    const bool made = RetryWhileHeld(copy_, [&] {
-        copy.Reset(CreateFileW(copy_.c_str(),
-                               GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ,
-                               nullptr,
-                               CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                               nullptr));
-        return static_cast<bool>(copy);
-    });
+    const bool made = RetryWhileHeld(
+        copy_,
+        [&] {
+            copy.Reset(CreateFileW(copy_.c_str(),
+                                   GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ,
+                                   nullptr,
+                                   CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                   nullptr));
+            return static_cast<bool>(copy);
+        },
+        pause_);
     if (!made) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) ThrowCopyInTheWay();
         // A folder that lets this user write the file but make nothing beside it (the right to write one file
         // under Program Files, given to the operators): the keys go into the file itself, as the profile
         // functions write them, each read back as well.
-        if (error == ERROR_ACCESS_DENIED && existed_ && OpenSharedOnceFree(target_, GENERIC_WRITE)) {
+        if (error == ERROR_ACCESS_DENIED && existed_ && OpenSharedOnceFree(target_, GENERIC_WRITE, pause_)) {
             inPlace_ = true;
             return;
         }
@@ -276,7 +283,7 @@ void SettingsFileSave::ThrowCopyInTheWay() const {
 }
 
 bool SettingsFileSave::CopyIsStillOurs() const {
-    const UniqueHandle copy = OpenSharedOnceFree(copy_, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    const UniqueHandle copy = OpenSharedOnceFree(copy_, FILE_READ_ATTRIBUTES, pause_, FILE_FLAG_OPEN_REPARSE_POINT);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!copy || !GetFileInformationByHandle(copy.Get(), &information)) return false;
     const std::wstring final = FinalPathOf(copy.Get());
@@ -300,9 +307,12 @@ void SettingsFileSave::Write(const SettingsEntry& entry) {
     if (!copyMade_ && !inPlace_) MakeCopy();
     const std::wstring& written = Written();
     const std::wstring section = AsWide(entry.section), key = AsWide(entry.key), value = AsWide(entry.value);
-    if (!RetryWhileHeld(written, [&] {
-            return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), written.c_str()) != 0;
-        }))
+    if (!RetryWhileHeld(
+            written,
+            [&] {
+                return WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), written.c_str()) != 0;
+            },
+            pause_))
         ThrowUnableToWrite(file_);
 }
 
@@ -313,11 +323,14 @@ void SettingsFileSave::Flush(const std::vector<SettingsEntry>& entries) {
         // The copy is this save's alone; the file itself the service may be reading.
         const DWORD sharing = inPlace_ ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
         UniqueHandle handle;
-        const bool opened = RetryWhileHeld(written, [&] {
-            handle.Reset(CreateFileW(
-                written.c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-            return static_cast<bool>(handle);
-        });
+        const bool opened = RetryWhileHeld(
+            written,
+            [&] {
+                handle.Reset(CreateFileW(
+                    written.c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                return static_cast<bool>(handle);
+            },
+            pause_);
         if (!opened || !FlushFileBuffers(handle.Get())) ThrowUnableToWrite(file_);
     }
     for (const SettingsEntry& entry : entries) {
@@ -326,14 +339,14 @@ void SettingsFileSave::Flush(const std::vector<SettingsEntry>& entries) {
         ReleaseProfile(written);
         const std::wstring readBack = value ? L"\"" + AsWide(*value) + L"\" olarak geri okun" : std::wstring();
         if (inPlace_)
-            throw PlatformError(L"Ayarlar " + file_ + L" dosyasının kendisine yazıldı, ama " + KeyOfRow(entry) +
-                                L" dosyadan \"" + AsWide(entry.value) + L"\" olarak değil, " +
-                                (value ? readBack + L"uyor."
-                                       : std::wstring(L"hiç okunamıyor (anahtar dosyada bulunmuyor).")));
-        throw PlatformError(kNothingSaved + KeyOfRow(entry) + L", " + file_ + L" dosyasından \"" + AsWide(entry.value) +
-                            L"\" olarak değil, " +
-                            (value ? readBack + L"urdu."
-                                   : std::wstring(L"hiç okunamazdı (anahtar dosyada bulunmazdı).")));
+            throw PlatformError(
+                L"Ayarlar " + file_ + L" dosyasının kendisine yazıldı, ama " + KeyOfRow(entry) + L" dosyadan \"" +
+                AsWide(entry.value) + L"\" olarak değil, " +
+                (value ? readBack + L"uyor." : std::wstring(L"hiç okunamıyor (anahtar dosyada bulunmuyor).")));
+        throw PlatformError(
+            kNothingSaved + KeyOfRow(entry) + L", " + file_ + L" dosyasından \"" + AsWide(entry.value) +
+            L"\" olarak değil, " +
+            (value ? readBack + L"urdu." : std::wstring(L"hiç okunamazdı (anahtar dosyada bulunmazdı).")));
     }
     ReleaseProfile(written);
 }
@@ -350,7 +363,8 @@ void SettingsFileSave::Replace() {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (existed_ ? MOVEFILE_REPLACE_EXISTING : 0);
     // A program that reads the file (the service, through the profile functions) holds it for a moment without
     // letting it be replaced; the rename waits for that moment to pass, and a file held for longer refuses the save.
-    if (!RetryWhileHeld(target_, [&] { return MoveFileExW(copy_.c_str(), target_.c_str(), flags) != 0; }))
+    if (!RetryWhileHeld(
+            target_, [&] { return MoveFileExW(copy_.c_str(), target_.c_str(), flags) != 0; }, pause_))
         ThrowUnableToWrite(file_);
     replaced_ = true;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/HeldFile.h"
 #include "protocol/ProfileFile.h"
 #include "protocol/TulPaths.h"
 
@@ -34,7 +35,8 @@ class SettingsFileSave {
 public:
     // Takes the file as it is now (none is no error); throws PlatformError "Unable to write to <file>" when it is
     // there but cannot be read, and refuses a file that begins with the UTF-8 byte-order mark, saying how to mend it.
-    explicit SettingsFileSave(std::wstring file);
+    // A file that another program holds for a moment is waited out at every step, each pause passed by pause.
+    SettingsFileSave(std::wstring file, PauseBetweenAttempts pause);
     // Removes the copy unless it has taken the file's place.
     ~SettingsFileSave();
     SettingsFileSave(const SettingsFileSave&) = delete;
@@ -70,6 +72,7 @@ private:
     [[noreturn]] void ThrowCopyInTheWay() const;
     void CarryOverAttributesAndAccess() const;
 
+    PauseBetweenAttempts pause_;
     std::wstring file_;   // as the operator knows it, for what the save says
     std::wstring target_; // the file the save replaces: the file itself, or the one it links to
     std::wstring copy_;   // beside the target

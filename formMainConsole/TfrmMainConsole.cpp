@@ -37,6 +37,14 @@ LRESULT CALLBACK PaintCoolBarBackground(HWND window, UINT message, WPARAM wParam
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// A save before the service has named its command port.
+std::wstring SavedButNotTold(const std::wstring& file) {
+    return L"Ayarlar " + file +
+           L" dosyasına kaydedildi, ama servise bildirilmedi: servis henüz yanıt vermediği için komut portu "
+           L"bilinmiyor.\nServis bu dosyayı kendi başlangıcında okur. Servis yanıt verdikten sonra yapılan her kayıt "
+           L"servise hemen bildirilir.";
+}
+
 } // namespace
 
 TfrmMainConsole::TfrmMainConsole(HINSTANCE instance, LinkSecret secret)
@@ -270,16 +278,27 @@ void TfrmMainConsole::ReadCompanionSettingsAgain() {
 void TfrmMainConsole::BitBtn2Click() {
     if (!companionTab_.FileRead()) RefuseSaveOverUnreadFile();
     const std::vector<SettingsEntry> entries = SettingsEntries(companionTab_.Shown());
-    SettingsFileSave save(TulPathsPath());
-    // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
-    if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
-    // No confirmation for a file that would hold something other than the tab shows.
-    save.RefuseWhatTheFileCannotHold(entries);
-    // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
-    for (const SettingsEntry& entry : entries)
-        save.Write(entry);
-    save.Flush(entries);
-    save.Replace();
+    {
+        // A file that another program holds for a moment is waited out with the window answering but taking no
+        // input: no second save and no command starts meanwhile, and a close waits until the file is saved.
+        BusyWork busy(*this);
+        SettingsFileSave save(TulPathsPath(), busy.Pauses());
+        // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
+        if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
+        // No confirmation for a file that would hold something other than the tab shows.
+        save.RefuseWhatTheFileCannotHold(entries);
+        // A key that cannot be written ends the save there, the file as it was: nothing is sent, nothing confirmed.
+        for (const SettingsEntry& entry : entries)
+            save.Write(entry);
+        save.Flush(entries);
+        save.Replace();
+    }
+    // Before the first SERVER there is no command port to tell: the file is saved all the same, and the operator
+    // learns when the service will see it rather than a refusal that reads as if nothing was saved.
+    if (server_.PLPort == 0) {
+        ShowWarning(Handle(), SavedButNotTold(TulPathsPath()));
+        return;
+    }
     // The service reads the file only once every key is in it.
     SendLinkMessage(u"READSETTINGS:", server_.PLPort);
     ShowInformation(Handle(), L"Ayarlar kaydedildi.");
@@ -327,6 +346,8 @@ void TfrmMainConsole::SelectTab(int index) {
 
 bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
     if (code != BN_CLICKED) return false;
+    // While a save waits out a held file no click starts anything: not a second save, not a command.
+    if (Busy()) return true;
     switch (id) {
     case kIdBitBtn1: BitBtn1Click(); return true;
     case kIdToolButton7: ToolButton7Click(); return true;

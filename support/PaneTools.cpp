@@ -361,7 +361,9 @@ void PaneTools::SaveText(const std::wstring& name, const std::wstring& text) {
     const SaveDialogSetup setup{name, L"Metin dosyaları (*.txt)", L"*.txt", L"txt"};
     const auto path = ChooseFileToSave(form_.Handle(), setup);
     if (!path) return;
-    WriteWholeFile(*path, TextFileBytes(text));
+    // A file that another program holds for a moment is waited out with the window answering.
+    Form::BusyWork busy(form_);
+    WriteWholeFile(*path, TextFileBytes(text), busy.Pauses());
 }
 
 void PaneTools::Stop() noexcept {

@@ -67,6 +67,10 @@ void ShowInformation(HWND owner, std::wstring_view message) {
     TurkishMessageBox(owner, message, kApplicationTitle, MB_OK | MB_ICONINFORMATION);
 }
 
+void ShowWarning(HWND owner, std::wstring_view message) {
+    TurkishMessageBox(owner, message, L"Uyarı", MB_OK | MB_ICONWARNING);
+}
+
 bool Confirm(HWND owner, std::wstring_view question) {
     return TurkishMessageBox(owner, question, L"Onay", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
 }

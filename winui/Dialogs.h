@@ -1,5 +1,6 @@
 #pragma once
-// The framework's modal boxes, in Turkish: the standard error box, the information box and the confirmation.
+// The framework's modal boxes, in Turkish: the standard error box, the information box, the warning and the
+// confirmation.
 #include <string_view>
 
 #include <windows.h>
@@ -11,6 +12,9 @@ void ShowStandardError(HWND owner, std::wstring_view message);
 
 // A plain information box with the application title and a "TAMAM" button.
 void ShowInformation(HWND owner, std::wstring_view message);
+
+// "Uyarı" with a warning icon and a "TAMAM" button: what was done, and what the operator should know of it.
+void ShowWarning(HWND owner, std::wstring_view message);
 
 // "Onay" with "&Evet" (the default) and "&Hayır"; true only for "&Evet".
 bool Confirm(HWND owner, std::wstring_view question);

@@ -111,6 +111,80 @@ bool Form::WaitForObject(HANDLE object) noexcept {
     return true;
 }
 
+namespace {
+
+bool IsKeyboardOrMouse(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_MOUSEHOVER ||
+           message == WM_MOUSELEAVE || message == WM_NCMOUSEHOVER || message == WM_NCMOUSELEAVE;
+}
+
+} // namespace
+
+Form::BusyWork::BusyWork(Form& form) noexcept : form_(form), outer_(std::exchange(form.busy_, this)) {}
+
+Form::BusyWork::~BusyWork() {
+    form_.busy_ = outer_;
+    const HWND window = form_.window_;
+    if (window && disabled_) {
+        EnableWindow(window, TRUE);
+        // Disabling the window took the focus from its control; activation gives it back when the window is not
+        // the active one now.
+        if (GetActiveWindow() == window) form_.RestoreFocus();
+    }
+    if (outer_) {
+        outer_->closeAsked_ |= closeAsked_;
+        if (quitMet_ && !outer_->quitMet_) {
+            outer_->quitMet_ = true;
+            outer_->exitCode_ = exitCode_;
+        }
+        return;
+    }
+    if (window && closeAsked_) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (quitMet_) PostQuitMessage(exitCode_);
+}
+
+void Form::BusyWork::Pause(unsigned milliseconds) {
+    const HWND window = form_.window_;
+    if (!disabled_ && window && IsWindowEnabled(window)) {
+        form_.RememberFocus();
+        EnableWindow(window, FALSE);
+        disabled_ = true;
+    }
+    const ULONGLONG until = GetTickCount64() + milliseconds;
+    for (;;) {
+        const bool handling = HandleQueue();
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until) return;
+        const auto left = static_cast<DWORD>(until - now);
+        // After a WM_QUIT nothing more is handled: the program is ending, and the loop that ends it meets the quit
+        // again once the work is over.
+        if (!handling) {
+            Sleep(left);
+            return;
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+bool Form::BusyWork::HandleQueue() {
+    if (quitMet_) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quitMet_ = true;
+            exitCode_ = static_cast<int>(msg.wParam);
+            return false;
+        }
+        const HWND window = form_.window_;
+        if (window && msg.hwnd && IsKeyboardOrMouse(msg.message) && GetAncestor(msg.hwnd, GA_ROOTOWNER) == window)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
 void Form::SetActiveControl(HWND control) {
     activeControl_ = control;
     if (window_ && GetActiveWindow() == window_) SetFocus(control);
@@ -354,7 +428,14 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         limits.ptMinTrackSize.y = std::max(limits.ptMinTrackSize.y, frame.bottom - frame.top);
         return 0;
     }
-    case WM_CLOSE: RunHandler([this] { OnClose(); }); return 0;
+    case WM_CLOSE:
+        // Not in the middle of a piece of work: once it is over.
+        if (busy_) {
+            busy_->closeAsked_ = true;
+            return 0;
+        }
+        RunHandler([this] { OnClose(); });
+        return 0;
     case WM_DESTROY: RunHandler([this] { OnDestroy(); }); return 0;
     default: break;
     }

@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include "base/HeldFile.h"
 #include "winui/ObjectWait.h"
 
 class Form;
@@ -74,6 +75,41 @@ public:
 
     // A modeless dialog of the form's (the find dialog) whose keys go through the dialog manager; nullptr: none.
     void SetModelessDialog(HWND dialog) noexcept { modeless_ = dialog; }
+
+    // Work of a handler that may have to wait on the window's thread for another program (a save waiting out a file
+    // that one holds). Its pauses wait with the window answering: paints, timers, messages sent to it (a datagram,
+    // a WM_NULL) and posted ones (the notification icon's) go on. From the first pause to the end of the work the
+    // window takes no input, as under a modal box: it is disabled, and the keyboard's and the mouse's messages for
+    // it and its own windows are dropped; a WM_CLOSE that comes meanwhile is handled once the work is over, and a
+    // WM_QUIT is posted again then. At the end the window is enabled again and the focus given back where it was.
+    class BusyWork {
+    public:
+        explicit BusyWork(Form& form) noexcept;
+        ~BusyWork();
+        BusyWork(const BusyWork&) = delete;
+        BusyWork& operator=(const BusyWork&) = delete;
+
+        // Waits for the given time with the window answering, never returning early.
+        void Pause(unsigned milliseconds);
+        // Pause, for RetryWhileHeld and what calls it.
+        PauseBetweenAttempts Pauses() {
+            return [this](unsigned milliseconds) { Pause(milliseconds); };
+        }
+
+    private:
+        friend class Form;
+        // Handles what is in the queue, but what the work keeps back; false once a WM_QUIT has been met.
+        bool HandleQueue();
+
+        Form& form_;
+        BusyWork* outer_;       // a work that this one runs inside, which then takes over what comes back
+        bool disabled_ = false; // this work disabled the window
+        bool closeAsked_ = false;
+        bool quitMet_ = false;
+        int exitCode_ = 0;
+    };
+    // A BusyWork is under way: no handler of the operator's is to start another piece of work.
+    bool Busy() const noexcept { return busy_ != nullptr; }
 
 protected:
     virtual bool OnCommand(int /*id*/, int /*code*/, HWND /*control*/) { return false; }
@@ -137,6 +173,7 @@ private:
     HWND focusToRestore_ = nullptr;
     HWND modeless_ = nullptr;
     std::wstring pendingFailure_; // the latest failure that came under a modal box
+    BusyWork* busy_ = nullptr;    // the innermost work under way
     SIZE minimumClient_{};
     // The object of WaitForObject and its wait; a signal is taken only from the wait of its number.
     HANDLE waitedObject_ = nullptr;

@@ -437,19 +437,55 @@ INSTANTIATE_TEST_SUITE_P(, CompanionSavingRefused,
                          ::testing::Values(Unwritable{"FileHeldOpen", true}, Unwritable{"FolderInItsPlace", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndSaysTheServiceWasNotToldInsteadOfTheConfirmation) {
+// Before any SERVER the command port is not known: the file is saved all the same, and the box says so, that the
+// service was not told and when it will learn of the settings. Once the service has answered, a save tells it.
+TEST(CompanionSaving, BeforeAnyServerWritesTheFileAndWarnsThatTheServiceWasNotToldThenAfterOneTellsIt) {
     CompanionConsole console;
     ASSERT_TRUE(console.Started());
+    ConsoleSession& session = console.Session();
+    FakeService commands(TestSecret(), kCommandPort);
     console.Tick(AutoRunBox(3));
-    Click(console.Session().Control(L"BitBtn2"));
-    const auto box = AnswerBox(console.Session());
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->message, kPortNotKnownYet);
-    EXPECT_TRUE(box->icon);
-    EXPECT_FALSE(AnswerBox(console.Session(), 1s)) << "the confirmation followed the error";
-    const auto lines = Lines(console.TulPaths());
-    EXPECT_EQ(lines.size(), 20u) << Shown(lines);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), L"AutoRun=1"), lines.end()) << Shown(lines);
+    Click(session.Control(L"BitBtn2"));
+    const HWND box = WaitForDialog(session.Process().Id(), L"Uyarı");
+    ASSERT_NE(box, nullptr) << "no warning";
+    EXPECT_EQ(DialogMessageOf(box),
+              L"Ayarlar " + console.TulPathsFile() +
+                  L" dosyasına kaydedildi, ama servise bildirilmedi: servis henüz yanıt vermediği için komut portu "
+                  L"bilinmiyor.\nServis bu dosyayı kendi başlangıcında okur. Servis yanıt verdikten sonra yapılan "
+                  L"her kayıt servise hemen bildirilir.");
+    EXPECT_TRUE(HasIcon(box));
+    EXPECT_EQ(ButtonTextsOf(box), std::vector<std::wstring>{L"TAMAM"});
+    ASSERT_TRUE(PressButton(box, L"TAMAM"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    // Handled after the save's handler has returned: a box it still had to show would be up by now.
+    ASSERT_TRUE(session.SyncThroughEdit1());
+    EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "another box followed the warning";
+
+    std::vector<std::wstring> paths;
+    for (std::size_t row = 0; row < 4; ++row) {
+        paths.push_back(DefaultPath(row));
+    }
+    const auto expected = FirstSaveLines(paths, {false, false, false, true}, {false, false, false, false}, false, true);
+    EXPECT_EQ(Lines(console.TulPaths()), expected) << Shown(Lines(console.TulPaths()));
+    // Nothing went anywhere: not to the command port, and to the service's console port only its polls.
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
+    }
+    ASSERT_TRUE(session.Service().Flush());
+    for (const auto& sent : session.Service().TakeAll()) {
+        EXPECT_EQ(sent.text, u"SET:") << Printable(sent.text);
+    }
+
+    ASSERT_TRUE(console.Announce());
+    Click(session.Control(L"BitBtn2"));
+    const auto told = commands.WaitForNext();
+    ASSERT_TRUE(told) << "no READSETTINGS: after the SERVER";
+    EXPECT_EQ(told->text, u"READSETTINGS:") << Printable(told->text);
+    const auto confirmed = AnswerBox(session);
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(confirmed->message, L"Ayarlar kaydedildi.");
+    EXPECT_EQ(Lines(console.TulPaths()), expected);
 }
 
 // Enter presses the save button while its tab is shown and the focus is on no other button.
@@ -495,7 +531,6 @@ TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton
 
 // ---------------------------------------------------------------------------------------------------------------
 // Browsing
-
 
 TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel) {
     const std::wstring start = L"C:\\Eski Yer\\Halvar.exe";
@@ -1086,8 +1121,8 @@ TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
     EXPECT_EQ(IsUtf16File(saved), c.mendAsUtf16);
     const auto lines = Lines(saved);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.mendedLine), lines.end()) << Shown(lines);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }),
-              7)
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }), 7)
         << Shown(lines);
     ASSERT_TRUE(commands.Flush());
     const auto sent = commands.TakeAll();
@@ -1099,7 +1134,9 @@ INSTANTIATE_TEST_SUITE_P(
     , CompanionFileBehindTheUtf8Mark,
     ::testing::Values(
         MarkedFile{"ASectionOnTheFirstLine",
-                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma\\Halvar.exe\r\n"
+                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87"
+                   "al\xC4\xB1\xC5\x9F"
+                   "ma\\Halvar.exe\r\n"
                    "[Baska]\r\nNot=\xC5\x9Fube\r\n",
                    L": ilk satırdaki [Halvar] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur.",
                    true,
@@ -1138,9 +1175,12 @@ TEST(CompanionSaving, IntoAFolderThatTakesNoNewFileWritesTheFileItselfAndReadsEv
     const auto box = console.Save();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
-    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
-        {L"Halvar", L"DosyaYolu"}, {L"Halvar", L"AutoRun"}, {L"Sorvent", L"AutoRun"}, {L"Sorvent", L"AutoRestart"},
-        {L"Kurlar", L"OtomatikKurGetir"}, {L"Mesaj", L"MesajAl"}};
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {{L"Halvar", L"DosyaYolu"},
+                                                              {L"Halvar", L"AutoRun"},
+                                                              {L"Sorvent", L"AutoRun"},
+                                                              {L"Sorvent", L"AutoRestart"},
+                                                              {L"Kurlar", L"OtomatikKurGetir"},
+                                                              {L"Mesaj", L"MesajAl"}};
     const wchar_t* const values[] = {L"C:\\Gercek\\Halvar.exe", L"1", L"1", L"0", L"1", L"0"};
     for (std::size_t at = 0; at < std::size(keys); ++at) {
         wchar_t value[256] = {};
@@ -1214,6 +1254,102 @@ TEST_P(CompanionSavingPastAHeldFile, WaitsOutAMomentAndRefusesLonger) {
 INSTANTIATE_TEST_SUITE_P(, CompanionSavingPastAHeldFile,
                          ::testing::Values(HoldCase{"HalfASecond", false}, HoldCase{"LongerThanTheSaveWaits", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save under way that waits out TulPaths.ini, held by the test without sharing: the window disabled says that the
+// wait has begun. What the tests see is an order of events, each waited for: the wait begun, what they send or post
+// handled while the window is still disabled with no box (the save still waits), and only then the file let go. The
+// save gives up 2 s after its wait began; the tests make only a few calls, each answered at once, before they let go.
+class CompanionSavingWhileAFileIsHeld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(announced_.Ready());
+        console_.Tick(AutoRunBox(1));
+        const std::wstring file = console_.TulPathsFile();
+        held_.Reset(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held_);
+        Click(Session().Control(L"BitBtn2"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(main_); })) << "the save never began to wait";
+    }
+
+    ConsoleSession& Session() { return console_.Session(); }
+    // True once what was posted to the window before has been handled: the selection posted last is set then.
+    bool HandledWhatWasPosted() {
+        const HWND pathEdit = Session().Control(PathEdit(2));
+        PostMessageW(pathEdit, EM_SETSEL, 0, 3);
+        return WaitUntil([&] { return SendMessageW(pathEdit, EM_GETSEL, 0, 0) == MAKELRESULT(0, 3); });
+    }
+    // The file as the save leaves it: the tab's values, the foreign key kept, no copy left.
+    void ExpectTheTabsValuesSaved() {
+        const auto lines = Lines(console_.TulPaths());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"AutoRun=1"), 2) << Shown(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"DosyaYolu=C:\\Gercek\\Halvar.exe"), lines.end())
+            << Shown(lines);
+        EXPECT_FALSE(Session().Folder().Exists(L"TulPaths.ini.new"));
+    }
+
+    AnnouncedConsole announced_{kRealTulPaths};
+    CompanionConsole& console_ = announced_.console;
+    FakeService& commands_ = announced_.commands;
+    const HWND main_ = console_.Session().Main();
+    const DWORD pid_ = console_.Session().Process().Id();
+    UniqueHandle held_; // closed before the console and its folder go
+};
+
+// The window answers what is sent to it, and a click on the save button or on a command button, or a key, starts
+// nothing, as under a modal box.
+TEST_F(CompanionSavingWhileAFileIsHeld, AnswersTheWindowsMessagesAndStartsNothingElseUntilTheFileIsFree) {
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &result), 0) << "WM_NULL was not answered";
+    EXPECT_FALSE(IsWindowEnabled(main_)) << "the save ended while the file was held";
+    EXPECT_TRUE(DialogsOf(pid_).empty()) << "a box came while the file was held";
+
+    Click(Session().Control(L"BitBtn2"));
+    Click(Session().Control(L"BitBtnHalvarRun"));
+    PostKeyPress(Session().Control(L"BitBtn3"), VK_SPACE, false);
+    ASSERT_TRUE(HandledWhatWasPosted()) << "what was posted meanwhile was never handled";
+    EXPECT_FALSE(IsWindowEnabled(main_)) << "the save ended while the file was held";
+    EXPECT_TRUE(DialogsOf(pid_).empty()) << "a box came while the file was held";
+    held_.Reset();
+
+    const auto box = AnswerBox(Session());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    ASSERT_TRUE(Session().SyncThroughEdit1());
+    EXPECT_TRUE(DialogsOf(pid_).empty()) << "a second save or a command showed a box";
+    ASSERT_TRUE(commands_.Flush());
+    const auto sent = commands_.TakeAll();
+    ASSERT_FALSE(sent.empty()) << "no READSETTINGS: reached the command port";
+    EXPECT_EQ(sent.front().text, u"READSETTINGS:");
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        ADD_FAILURE() << "a second save or a command was sent: " << Printable(sent[i].text);
+    }
+    ExpectTheTabsValuesSaved();
+}
+
+// The notification icon's "&Kapat" posts WM_CLOSE; one that comes while the save waits closes the console once the
+// file is saved and the service told, not in the middle of the save.
+TEST_F(CompanionSavingWhileAFileIsHeld, ClosesOnlyOnceTheSaveIsDoneWhenAskedToMeanwhile) {
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(HandledWhatWasPosted()) << "what was posted meanwhile was never handled";
+    EXPECT_TRUE(IsWindow(main_)) << "the console closed in the middle of the save";
+    EXPECT_FALSE(IsWindowEnabled(main_)) << "the save ended while the file was held";
+    held_.Reset();
+
+    const auto exitCode = Session().Process().WaitForExit(kPatience);
+    ASSERT_TRUE(exitCode) << "the console did not close after the save";
+    EXPECT_EQ(*exitCode, 0u);
+    const auto told = commands_.WaitForNext();
+    ASSERT_TRUE(told) << "the service was not told of the save";
+    EXPECT_EQ(told->text, u"READSETTINGS:");
+    ExpectTheTabsValuesSaved();
+    ASSERT_TRUE(Session().Service().Flush());
+    int goodbyes = 0;
+    for (const auto& sent : Session().Service().TakeAll()) {
+        goodbyes += sent.text == u"OUT:";
+    }
+    EXPECT_EQ(goodbyes, 1);
+}
 
 } // namespace
 } // namespace console_test
