@@ -5,8 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "base/Handles.h"
+
 // Makes the attempt (an open or a rename that sets the thread's last error when it fails) until it succeeds. An
 // attempt that fails because path is held by another program (a sharing or lock violation, or access denied to a
 // file that is there and is neither read-only nor a folder) is made again every 10 ms for up to 2 s; any other
 // failure ends it at once. Returns whether the last attempt succeeded, its error left in GetLastError().
 bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt);
+
+// An existing file opened for reading, keeping no one else out of it: other programs may read, write, rename and
+// delete it meanwhile. An empty handle, the reason in GetLastError(), when it cannot be opened.
+UniqueHandle OpenForSharedReading(const std::wstring& path);

@@ -267,7 +267,8 @@ void TfrmMainConsole::BitBtn2Click() {
     if (!companionTab_.FileRead()) RefuseSaveOverUnreadFile();
     const std::vector<SettingsEntry> entries = SettingsEntries(companionTab_.Shown());
     SettingsFileSave save(TulPathsPath());
-    // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
+    // The file had a mark that Windows does not take when the tab read it and has been mended since: the tab is
+    // read again first.
     if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
     // No confirmation for a file that would hold something other than the tab shows.
     save.RefuseWhatTheFileCannotHold(entries);

@@ -2,11 +2,13 @@
 // box and exit code 1.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "SettingsFileText.h"
 #include "WinePath.h"
 #include "base/Handles.h"
 #include "link/LinkConfig.h"
@@ -24,17 +26,23 @@ struct SettingsCase {
     LinkSecret secret;    // what the console must then scramble with
 };
 
-class LinkSettings : public ::testing::TestWithParam<SettingsCase> {};
-
-TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile) {
-    ConsoleSession session(GetParam().settings, GetParam().secret);
-    ASSERT_TRUE(session.Start());
+// The console scrambles with the key and seed that the played service holds: its first request reads as "SET:",
+// and a message scrambled with them is read. Then it closes.
+void ExpectTalksWithTheServicesSecret(ConsoleSession& session) {
     const auto first = session.Service().WaitForNext(5s);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text, u"SET:") << "the request is not scrambled with the expected key and seed";
     session.Service().Send(u"MAIN:31:");
     EXPECT_TRUE(session.WaitForText(L"Edit1", L"31")) << "a message with the expected key and seed was not read";
     EXPECT_EQ(session.Close(), 0u);
+}
+
+class LinkSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile) {
+    ConsoleSession session(GetParam().settings, GetParam().secret);
+    ASSERT_TRUE(session.Start());
+    ExpectTalksWithTheServicesSecret(session);
 }
 
 const SettingsCase kSettingsCases[] = {
@@ -49,6 +57,73 @@ const SettingsCase kSettingsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LinkSettings, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// PelorinConsole.ini behind a byte-order mark that Windows's profile functions do not take for one. The console
+// reads it as Windows does, on every platform (Wine reads both marks as Unicode): behind FE FF no key, behind
+// EF BB BF every section but the one that the first line opens. It says so once as it starts, and runs on.
+struct MarkedSettingsCase {
+    const char* name;
+    std::string settings;
+    LinkSecret secret;                     // what the console must then scramble with
+    std::wstring said;                     // what the box says after "Ayarlar dosyası <file> "
+    std::optional<std::wstring> windowBox; // the box about [Window] that follows, after the file's name
+};
+
+class MarkedSettingsFile : public ::testing::TestWithParam<MarkedSettingsCase> {};
+
+TEST_P(MarkedSettingsFile, IsReadAsWindowsReadsItAndSaidOnceAtTheStart) {
+    const MarkedSettingsCase& c = GetParam();
+    ConsoleSession session(c.settings, c.secret);
+    ASSERT_TRUE(session.Start());
+    const std::wstring file = session.Folder().PathOf(L"PelorinConsole.ini");
+    const DWORD console = session.Process().Id();
+    HWND box = WaitForDialog(console, L"Tulvaro Pelorin Console");
+    ASSERT_NE(box, nullptr) << "the start said nothing of the mark";
+    EXPECT_TRUE(IsInsideWorkArea(box));
+    EXPECT_EQ(DialogMessageOf(box), L"Ayarlar dosyası " + file + L" " + c.said) << Printable(DialogMessageOf(box));
+    EXPECT_TRUE(HasIcon(box));
+    ASSERT_TRUE(PressButton(box, L"TAMAM"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    if (c.windowBox) {
+        box = WaitForDialog(console, L"Tulvaro Pelorin Console");
+        ASSERT_NE(box, nullptr) << "the [Window] section after the first line was not read";
+        EXPECT_EQ(DialogMessageOf(box), file + *c.windowBox) << Printable(DialogMessageOf(box));
+        ASSERT_TRUE(PressButton(box, L"TAMAM"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    }
+    EXPECT_EQ(WaitForDialog(console, L"Tulvaro Pelorin Console", 1s), nullptr) << "a box after the start's";
+
+    // With the key and seed that Windows reads.
+    ExpectTalksWithTheServicesSecret(session);
+}
+
+const LinkSecret kDefaultSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
+const std::wstring kMend =
+    L" Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 LE (Unicode) olarak yeniden kaydedin, sonra konsolu yeniden "
+    L"başlatın.";
+
+const MarkedSettingsCase kMarkedSettingsCases[] = {
+    {"Utf16BigEndian",
+     Utf16BigEndianFile(L"[Link]\r\nLinkKey=48213\r\nLinkSeed=0xDEADBEEF\r\n[Window]\r\nNotify=evet\r\n"),
+     kDefaultSecret,
+     L"UTF-16 big-endian bayt sırası işaretiyle (FE FF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti "
+     L"tanımaz ve dosyada hiçbir anahtar bulamaz: konsol dosyadaki ayarların hiçbirini okumuyor, hepsinin varsayılanı "
+     L"geçerli." +
+         kMend,
+     std::nullopt},
+    {"Utf8WithLinkFirst",
+     "\xEF\xBB\xBF" + TestSettingsText() + "[Window]\r\nNotify=evet\r\n",
+     kDefaultSecret,
+     L"UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz, "
+     L"dosyadaki Türkçe harfleri de yanlış okur: konsol ilk satırdaki [Link] bölümünü okumuyor, o bölümdeki "
+     L"ayarların varsayılanı geçerli." +
+         kMend,
+     L": [Window] Notify=\"evet\" geçersiz; beklenen: bir tam sayı (0 kapalı, başka her sayı açık). Varsayılan 1 "
+     L"geçerli."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Marks, MarkedSettingsFile, ::testing::ValuesIn(kMarkedSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The start failed as it must: the box is up, no console window came, and pressing OK ends with exit code 1.
