@@ -8,10 +8,12 @@
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "ScratchFolder.h"
 #include "SettingsFileText.h"
 #include "WinePath.h"
 #include "base/Handles.h"
 #include "link/LinkConfig.h"
+#include "protocol/ProfileMark.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
 
@@ -125,6 +127,33 @@ const MarkedSettingsCase kMarkedSettingsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Marks, MarkedSettingsFile, ::testing::ValuesIn(kMarkedSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Which section the first line opens is read as the profile functions read a section's header: asked of the
+// platform's own functions for the same line in a file without a mark, which they read alike.
+TEST(MarkedSettingsFile, TheFirstLinesSectionIsTheOneTheProfileFunctionsFindThere) {
+    const char* const firstLines[] = {"[Link]",
+                                      "  \t[ Link ]  ; not",
+                                      "\v\x1A[Link]\x1A",
+                                      "[Li]nk]",
+                                      "[Link]LinkKey=1",
+                                      "[Link]\r[Window]",
+                                      "[Link",
+                                      "x[Link]",
+                                      "; [Link]"};
+    const ScratchFolder probe(L"pelorin-probe");
+    const std::wstring path = probe.PathOf(L"probe.ini");
+    for (const char* first : firstLines) {
+        SCOPED_TRACE(first);
+        probe.WriteFile(L"probe.ini", std::string(first) + "\r\nLinkKey=12345\r\n[Sonraki]\r\nA=1\r\n");
+        // Wine keeps a parsed copy of a recent file: it is let go, so that the file is read from the disk.
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
+        wchar_t names[256] = {};
+        GetPrivateProfileSectionNamesW(names, 256, path.c_str());
+        const std::wstring platform = names;
+        const std::optional<std::string> ours = FirstLineSection(first);
+        EXPECT_EQ(ours ? AsWide(BytesToText(*ours, CP_ACP)) : L"Sonraki", platform);
+    }
+}
 
 // The start failed as it must: the box is up, no console window came, and pressing OK ends with exit code 1.
 void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, const std::vector<std::wstring>& named) {
