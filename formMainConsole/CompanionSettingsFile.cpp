@@ -218,7 +218,8 @@ SettingsFileSave::~SettingsFileSave() {
 }
 
 bool SettingsFileSave::RemoveCopy() const {
-    const UniqueHandle found = OpenSharedOnceFree(copy_, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    const UniqueHandle found =
+        OpenSharedOnceFree(copy_, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
     if (!found) return GetLastError() == ERROR_FILE_NOT_FOUND;
     // A link is never removed through its name: Wine's delete and rename reach the file it points to. What is
     // removed is the very file that was looked at, by its handle.
@@ -333,14 +334,14 @@ void SettingsFileSave::Flush(const std::vector<SettingsEntry>& entries) {
         ReleaseProfile(written);
         const std::wstring readBack = value ? L"\"" + AsWide(*value) + L"\" olarak geri okun" : std::wstring();
         if (inPlace_)
-            throw PlatformError(
-                L"Ayarlar " + file_ + L" dosyasının kendisine yazıldı, ama " + KeyOfRow(entry) + L" dosyadan \"" +
-                AsWide(entry.value) + L"\" olarak değil, " +
-                (value ? readBack + L"uyor." : std::wstring(L"hiç okunamıyor (anahtar dosyada bulunmuyor).")));
-        throw PlatformError(
-            kNothingSaved + KeyOfRow(entry) + L", " + file_ + L" dosyasından \"" + AsWide(entry.value) +
-            L"\" olarak değil, " +
-            (value ? readBack + L"urdu." : std::wstring(L"hiç okunamazdı (anahtar dosyada bulunmazdı).")));
+            throw PlatformError(L"Ayarlar " + file_ + L" dosyasının kendisine yazıldı, ama " + KeyOfRow(entry) +
+                                L" dosyadan \"" + AsWide(entry.value) + L"\" olarak değil, " +
+                                (value ? readBack + L"uyor."
+                                       : std::wstring(L"hiç okunamıyor (anahtar dosyada bulunmuyor).")));
+        throw PlatformError(kNothingSaved + KeyOfRow(entry) + L", " + file_ + L" dosyasından \"" + AsWide(entry.value) +
+                            L"\" olarak değil, " +
+                            (value ? readBack + L"urdu."
+                                   : std::wstring(L"hiç okunamazdı (anahtar dosyada bulunmazdı).")));
     }
     ReleaseProfile(written);
 }

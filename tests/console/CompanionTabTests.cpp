@@ -496,6 +496,7 @@ TEST(CompanionSaving, EnterSavesOnTheTabButNotOnAnotherTabNorOnAFocusedRunButton
 // ---------------------------------------------------------------------------------------------------------------
 // Browsing
 
+
 TEST(CompanionBrowsing, TakesTheRowsOwnExecutableAndIgnoresAnotherNameOrACancel) {
     const std::wstring start = L"C:\\Eski Yer\\Halvar.exe";
     CompanionConsole console("[Halvar]\r\nDosyaYolu=" + TextToBytes(FromWide(start)) + "\r\n");
@@ -1098,8 +1099,8 @@ TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
     EXPECT_EQ(IsUtf16File(saved), c.mendAsUtf16);
     const auto lines = Lines(saved);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.mendedLine), lines.end()) << Shown(lines);
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }), 7)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.starts_with(L"["); }),
+              7)
         << Shown(lines);
     ASSERT_TRUE(commands.Flush());
     const auto sent = commands.TakeAll();
@@ -1111,9 +1112,7 @@ INSTANTIATE_TEST_SUITE_P(
     , CompanionFileBehindTheUtf8Mark,
     ::testing::Values(
         MarkedFile{"ASectionOnTheFirstLine",
-                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87"
-                   "al\xC4\xB1\xC5\x9F"
-                   "ma\\Halvar.exe\r\n"
+                   "[Halvar]\r\nDosyaYolu=C:\\Programlar\\\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma\\Halvar.exe\r\n"
                    "[Baska]\r\nNot=\xC5\x9Fube\r\n",
                    L": ilk satırdaki [Halvar] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur.",
                    true,
@@ -1194,12 +1193,9 @@ TEST(CompanionSaving, IntoAFolderThatTakesNoNewFileWritesTheFileItselfAndReadsEv
     const auto box = console.Save();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->message, L"Ayarlar kaydedildi.") << Printable(box->message);
-    const std::pair<const wchar_t*, const wchar_t*> keys[] = {{L"Halvar", L"DosyaYolu"},
-                                                              {L"Halvar", L"AutoRun"},
-                                                              {L"Sorvent", L"AutoRun"},
-                                                              {L"Sorvent", L"AutoRestart"},
-                                                              {L"Kurlar", L"OtomatikKurGetir"},
-                                                              {L"Mesaj", L"MesajAl"}};
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"Halvar", L"DosyaYolu"}, {L"Halvar", L"AutoRun"}, {L"Sorvent", L"AutoRun"}, {L"Sorvent", L"AutoRestart"},
+        {L"Kurlar", L"OtomatikKurGetir"}, {L"Mesaj", L"MesajAl"}};
     const wchar_t* const values[] = {L"C:\\Gercek\\Halvar.exe", L"1", L"1", L"0", L"1", L"0"};
     for (std::size_t at = 0; at < std::size(keys); ++at) {
         wchar_t value[256] = {};

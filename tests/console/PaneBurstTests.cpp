@@ -61,8 +61,8 @@ protected:
 class ReferenceMemo {
 public:
     ReferenceMemo()
-        : memo_(CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 0,
-                                0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {
+        : memo_(CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                                0, 0, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {
         SendMessageW(memo_, EM_SETLIMITTEXT, 0, 0);
     }
     ~ReferenceMemo() { DestroyWindow(memo_); }
@@ -101,9 +101,7 @@ TEST_F(PaneBursts, EveryPushShowsWhatSettingItsTextWholeShowsWhateverCameBefore)
          {u"ab\r\ncd", u"ab\rX\ncd", u"ab\r\r\ncd", u"ab\r", u"ab\r\n", u"ab\r\ny", u"ab\ny\r"}},
         {"shrinking to empty and growing again", {u"three\r\nlines\r\nhere", u"", u"back", u"", u"x"}},
         {"a change in the first and in the last line",
-         {Lines(u"row", 30),
-          u"ROW 1" + Lines(u"row", 30).substr(5),
-          Lines(u"row", 29) + u"\r\nrow 30!",
+         {Lines(u"row", 30), u"ROW 1" + Lines(u"row", 30).substr(5), Lines(u"row", 29) + u"\r\nrow 30!",
           Lines(u"row", 29)}},
         {"8 KB paragraphs", {para, paraChanged, paraWithNul, paraNulMended, para + u"\r\nline", u"short", para}},
     };
@@ -123,10 +121,10 @@ TEST_F(PaneBursts, EveryPushShowsWhatSettingItsTextWholeShowsWhateverCameBefore)
                 ASSERT_TRUE(SyncThroughMemo3());
                 const std::wstring shown = Session().Text(kind.pane);
                 const std::wstring whole = reference.ShownWhole(sequence.pushes[i]);
-                EXPECT_TRUE(shown == whole)
-                    << Printable(kind.pane) << ", " << sequence.what << ", push " << i + 1 << " shows "
-                    << Printable(shown.substr(0, 80)) << " (" << shown.size() << " characters), not "
-                    << Printable(whole.substr(0, 80)) << " (" << whole.size() << ")";
+                EXPECT_TRUE(shown == whole) << Printable(kind.pane) << ", " << sequence.what << ", push " << i + 1
+                                            << " shows " << Printable(shown.substr(0, 80)) << " (" << shown.size()
+                                            << " characters), not " << Printable(whole.substr(0, 80)) << " ("
+                                            << whole.size() << ")";
             }
         }
     }
