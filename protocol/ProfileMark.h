@@ -25,9 +25,6 @@ struct ProfileFileStart {
     // behind EF BB BF. The name is taken as the profile functions take a section's name: blanks around it left
     // out, ASCII letters in either case.
     bool Hides(std::u16string_view section) const;
-    // True when Windows reads less of the file than the file holds: behind FE FF, or behind EF BB BF with a section
-    // on the first line.
-    bool HidesAnything() const { return mark == ProfileMark::Utf16BigEndian || unreadSection.has_value(); }
 };
 
 // So many of a file's first bytes are enough for ReadProfileFileStart: a first line longer than this is taken as

@@ -43,7 +43,6 @@ TEST(ProfileFileStart, TellsFromTheFirstBytesWhatWindowsDoesNotRead) {
         const bool hidesEverything = c.mark == ProfileMark::Utf16BigEndian;
         EXPECT_EQ(start.Hides(u"Link"), hidesEverything || c.unreadSection == "Link");
         EXPECT_EQ(start.Hides(u"Window"), hidesEverything);
-        EXPECT_EQ(start.HidesAnything(), hidesEverything || c.unreadSection.has_value());
     }
 }
 
