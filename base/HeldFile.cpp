@@ -31,3 +31,13 @@ bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attem
         pause(kStep);
     }
 }
+
+UniqueHandle OpenForSharedReading(const std::wstring& path) {
+    return UniqueHandle(CreateFileW(path.c_str(),
+                                    GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+}

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "base/Handles.h"
+
 // How the time between two attempts passes, in milliseconds. A thread without a window may sleep; a window's
 // thread waits with its window answering (Form::BusyWork, winui/Form.h), or the window stops answering for as long.
 using PauseBetweenAttempts = std::function<void(unsigned milliseconds)>;
@@ -15,3 +17,7 @@ using PauseBetweenAttempts = std::function<void(unsigned milliseconds)>;
 // passed by pause; any other failure ends it at once. Returns whether the last attempt succeeded, its error left
 // in GetLastError().
 bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt, const PauseBetweenAttempts& pause);
+
+// An existing file opened for reading, keeping no one else out of it: other programs may read, write, rename and
+// delete it meanwhile. An empty handle, the reason in GetLastError(), when it cannot be opened.
+UniqueHandle OpenForSharedReading(const std::wstring& path);

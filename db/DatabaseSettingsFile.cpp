@@ -15,12 +15,13 @@ constexpr std::size_t kQuotedOptions = 60;
 
 DatabaseSettings ReadDatabaseSettings(const std::wstring& iniPath) {
     DatabaseSettings settings{std::u16string(kDefaultOdbcDriver), {}};
-    if (const auto driver = ReadProfileKey(iniPath, u"Database", u"Driver")) {
+    const KeyReader read = ProfileKeysAsWindowsReads(iniPath);
+    if (const auto driver = read(u"Database", u"Driver")) {
         if (driver->empty())
             throw PlatformError(iniPath + L": [Database] Driver boş; bir ODBC sürücüsünün adı bekleniyor.");
         settings.driver = *driver;
     }
-    if (const auto options = ReadProfileKey(iniPath, u"Database", u"Options")) {
+    if (const auto options = read(u"Database", u"Options")) {
         ParsedConnectionOptions parsed = ParseConnectionOptions(*options);
         if (parsed.fault)
             throw PlatformError(iniPath + L": [Database] Options=\"" +

@@ -1,6 +1,8 @@
 #pragma once
 // The console's database settings in its own PelorinConsole.ini, section [Database]: Driver, the ODBC driver that
-// reaches the service's database, and Options, attributes that the site adds to the connection string.
+// reaches the service's database, and Options, attributes that the site adds to the connection string. Read as
+// Windows reads the file on every platform (ProfileKeysAsWindowsReads): a section that the file's byte-order mark
+// hides from Windows gives the defaults.
 #include <string>
 #include <vector>
 

@@ -95,24 +95,25 @@ std::wstring KeyOfRow(const SettingsEntry& entry) {
 
 constexpr wchar_t kNothingSaved[] = L"Hiçbir şey kaydedilmedi: ";
 
-// The start of the file, enough for its first line.
-std::string FirstBytesOf(HANDLE file) {
-    std::string bytes(4096, '\0');
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
-    bytes.resize(got);
-    return bytes;
-}
-
-// What the operator is told of a file behind the UTF-8 mark as the tab reads it.
-std::wstring UnreadMarkWarning(const std::wstring& file, std::string_view bytes) {
-    const auto section = FirstLineSection(bytes.substr(kUtf8Mark.size()));
-    const std::wstring unseen = section ? L": ilk satırdaki [" + AsWide(BytesToText(*section, CP_UTF8)) +
-                                              L"] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur."
-                                        : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
+// What the operator is told of a file behind a byte-order mark that Windows's profile functions do not take for
+// one, as the tab reads it; empty for any other file.
+std::wstring UnreadMarkWarning(const std::wstring& file, const ProfileFileStart& start) {
+    constexpr wchar_t kNotSaved[] = L" olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.";
+    if (start.mark == ProfileMark::Utf16BigEndian)
+        return L"Ayarlar dosyası " + file +
+               L" UTF-16 big-endian bayt sırası işaretiyle (FE FF) başlıyor. Windows'un ayar dosyası işlevleri bu "
+               L"işareti tanımaz ve dosyada hiçbir anahtar bulamaz: hizmet dosyadaki ayarların hiçbirini görmez, "
+               L"hepsinin varsayılanıyla çalışır. Sekme de varsayılanları gösteriyor. Dosya ANSI ya da UTF-16 LE "
+               L"(Unicode)" +
+               kNotSaved;
+    if (start.mark != ProfileMark::Utf8) return {};
+    const std::wstring unseen = start.unreadSection
+                                    ? L": ilk satırdaki [" + AsWide(BytesToText(*start.unreadSection, CP_UTF8)) +
+                                          L"] bölümünü hizmet göremez, dosyadaki Türkçe harfleri de yanlış okur."
+                                    : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
     return L"Ayarlar dosyası " + file +
            L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz" +
-           unseen + L" Dosya ANSI ya da UTF-16 olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.";
+           unseen + L" Dosya ANSI ya da UTF-16" + kNotSaved;
 }
 
 // The file's name as the file system resolves it (a link followed to its target), without the "\\?\" prefix;
@@ -159,14 +160,15 @@ TulPathsRead ReadTulPaths(const std::wstring& file) {
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
         throw PlatformError(L"Ayarlar dosyası okunamadı: " + file + L"\n" + SystemErrorText(error) +
                             L"\nDosya okunana kadar \"Otomatik Başlatma\" sekmesindeki ayarlar kaydedilmez.");
-    TulPathsRead read{ReadCompanionSettings(file), {}};
-    // The service reads the file through Windows's profile functions, which take only the UTF-16 mark for one;
-    // the platform the console runs on may read it otherwise, so the file's own first bytes decide.
-    if (held) {
-        const std::string first = FirstBytesOf(held.Get());
-        if (std::string_view(first).starts_with(kUtf8Mark)) read.unreadMark = UnreadMarkWarning(file, first);
-    }
-    return read;
+    // The service reads the file through Windows's profile functions, which take only the UTF-16 little-endian mark
+    // for one; the platform the console runs on may read it otherwise, so the file's own first bytes decide.
+    const ProfileFileStart start = held ? ReadProfileFileStartOf(file) : ProfileFileStart{};
+    // Behind FE FF Windows finds no key, and the service runs on the defaults: the tab shows them.
+    return {start.mark == ProfileMark::Utf16BigEndian
+                ? ReadCompanionSettings(
+                      [](std::u16string_view, std::u16string_view) { return std::optional<std::u16string>(); })
+                : ReadCompanionSettings(file),
+            UnreadMarkWarning(file, start)};
 }
 
 SettingsFileSave::SettingsFileSave(std::wstring file, PauseBetweenAttempts pause)
@@ -194,17 +196,24 @@ SettingsFileSave::SettingsFileSave(std::wstring file, PauseBetweenAttempts pause
         if (!ReadFile(handle.Get(), chunk, sizeof chunk, &got, nullptr)) ThrowUnableToWrite(file_);
         if (got == 0) break;
     }
-    // Windows's profile functions read the UTF-8 mark as three ANSI letters at the start of the first line, and
-    // would write the values into such a file in the ANSI code page: a save would change what the service reads
-    // without a read-back seeing it.
-    if (std::string_view(before_).starts_with(kUtf8Mark))
+    // Windows's profile functions read the UTF-8 mark as three ANSI letters at the start of the first line, and the
+    // UTF-16 big-endian one as the start of a file of ANSI text in which they find no key; they would write the
+    // values into such a file in the ANSI code page: a save would change what the service reads without a read-back
+    // seeing it.
+    const ProfileMark mark = ReadProfileFileStart(before_).mark;
+    if (mark == ProfileMark::Utf8)
         throw PlatformError(kNothingSaved + file_ +
                             L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri "
                             L"bu işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak "
                             L"yeniden kaydedin, sonra ayarları yeniden kaydedin.");
-    // The profile functions keep a file that begins with the UTF-16 (little-endian) byte-order mark in UTF-16, and
+    if (mark == ProfileMark::Utf16BigEndian)
+        throw PlatformError(kNothingSaved + file_ +
+                            L" UTF-16 big-endian bayt sırası işaretiyle (FE FF) başlıyor ve Windows'un ayar dosyası "
+                            L"işlevleri bu işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 LE "
+                            L"(Unicode) olarak yeniden kaydedin, sonra ayarları yeniden kaydedin.");
+    // The profile functions keep a file that begins with the UTF-16 little-endian byte-order mark in UTF-16, and
     // take no other mark for one.
-    unicode_ = before_.starts_with("\xFF\xFE");
+    unicode_ = mark == ProfileMark::Utf16LittleEndian;
 }
 
 SettingsFileSave::~SettingsFileSave() {

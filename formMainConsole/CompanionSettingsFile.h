@@ -15,9 +15,11 @@ std::wstring TulPathsPath();
 
 struct TulPathsRead {
     CompanionSettings settings;
-    // The file begins with the UTF-8 byte-order mark, which the profile functions do not read: Windows reads the
-    // mark as three letters of the first line and the text as ANSI. Then this says so, and which section the
-    // service cannot see; empty for any other file.
+    // The file begins with a byte-order mark that Windows's profile functions do not take for one. Behind the UTF-8
+    // mark Windows reads the mark as three letters of the first line and the text as ANSI: this says so, and which
+    // section the service cannot see (the settings are this platform's reading). Behind the UTF-16 big-endian mark
+    // Windows finds no key: this says so, and the settings are the defaults the service runs on. Empty for any
+    // other file.
     std::wstring unreadMark;
 };
 
@@ -34,7 +36,8 @@ TulPathsRead ReadTulPaths(const std::wstring& file);
 class SettingsFileSave {
 public:
     // Takes the file as it is now (none is no error); throws PlatformError "Unable to write to <file>" when it is
-    // there but cannot be read, and refuses a file that begins with the UTF-8 byte-order mark, saying how to mend it.
+    // there but cannot be read, and refuses a file that begins with the UTF-8 or the UTF-16 big-endian byte-order
+    // mark, saying how to mend it.
     // A file that another program holds for a moment is waited out at every step, each pause passed by pause.
     SettingsFileSave(std::wstring file, PauseBetweenAttempts pause);
     // Removes the copy unless it has taken the file's place.

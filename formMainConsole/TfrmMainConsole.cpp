@@ -283,7 +283,8 @@ void TfrmMainConsole::BitBtn2Click() {
         // input: no second save and no command starts meanwhile, and a close waits until the file is saved.
         BusyWork busy(*this);
         SettingsFileSave save(TulPathsPath(), busy.Pauses());
-        // The file had the UTF-8 mark when the tab read it and has been mended since: the tab is read again first.
+        // The file had a mark that Windows does not take when the tab read it and has been mended since: the tab
+        // is read again first.
         if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
         // No confirmation for a file that would hold something other than the tab shows.
         save.RefuseWhatTheFileCannotHold(entries);

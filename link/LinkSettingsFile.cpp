@@ -19,11 +19,12 @@ namespace {
 
 LinkSecret ReadLinkSecret(const std::wstring& iniPath) {
     LinkSecret secret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
-    if (const auto key = ReadProfileKey(iniPath, u"Link", u"LinkKey")) {
+    const KeyReader read = ProfileKeysAsWindowsReads(iniPath);
+    if (const auto key = read(u"Link", u"LinkKey")) {
         if (!IsValidLinkKey(*key)) Invalid(iniPath, L"LinkKey", *key, L"; beklenen: beş ondalık rakam");
         secret.linkKey = *key;
     }
-    if (const auto seed = ReadProfileKey(iniPath, u"Link", u"LinkSeed")) {
+    if (const auto seed = read(u"Link", u"LinkSeed")) {
         const auto parsed = ParseLinkSeed(*seed);
         if (!parsed) {
             const NumberFault fault = LinkSeedFault(*seed);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/HeldFile.h"
 #include "base/ProgramFiles.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
@@ -87,8 +88,33 @@ std::vector<ProfileSection> ReadProfileSections(const std::wstring& file) {
     return sections;
 }
 
+ProfileFileStart ReadProfileFileStartOf(const std::wstring& file) {
+    const UniqueHandle handle = OpenForSharedReading(file);
+    if (!handle) return {};
+    std::string bytes(kProfileStartBytes, '\0');
+    std::size_t got = 0;
+    for (DWORD read = 0; got < bytes.size(); got += read) {
+        if (!ReadFile(handle.Get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &read, nullptr) ||
+            read == 0)
+            break;
+    }
+    bytes.resize(got);
+    return ReadProfileFileStart(bytes);
+}
+
+KeyReader ProfileKeysAsWindowsReads(const std::wstring& file) {
+    return [file, start = ReadProfileFileStartOf(file)](std::u16string_view section,
+                                                        std::u16string_view key) -> std::optional<std::u16string> {
+        if (start.Hides(section)) return std::nullopt;
+        return ReadProfileKey(file, section, key);
+    };
+}
+
 CompanionSettings ReadCompanionSettings(const std::wstring& file) {
-    return LoadCompanionSettings(
-        [&](std::u16string_view section, std::u16string_view key) { return ReadProfileKey(file, section, key); },
-        [] { return FromWide(GetProgramFilesDir()); });
+    return ReadCompanionSettings(
+        [&](std::u16string_view section, std::u16string_view key) { return ReadProfileKey(file, section, key); });
+}
+
+CompanionSettings ReadCompanionSettings(const KeyReader& read) {
+    return LoadCompanionSettings(read, [] { return FromWide(GetProgramFilesDir()); });
 }

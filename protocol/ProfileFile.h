@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/ProfileMark.h"
 #include "protocol/ProfileSections.h"
 #include "protocol/TulPaths.h"
 
@@ -19,6 +20,16 @@ std::optional<std::u16string> ReadProfileKey(const std::wstring& file, std::u16s
 // and for lists of names too long to be taken for anything but a damaged file.
 std::vector<ProfileSection> ReadProfileSections(const std::wstring& file);
 
+// The file's first bytes as Windows's profile functions take them (ReadProfileFileStart), read from the file itself
+// whatever the platform's functions make of them; an unmarked start for a file that is not there or cannot be read.
+ProfileFileStart ReadProfileFileStartOf(const std::wstring& file);
+
+// The file's keys as Windows's profile functions find them, on every platform: ReadProfileKey's, and none in a
+// section that the file's first bytes, read once here, hide from Windows (ProfileFileStart::Hides).
+KeyReader ProfileKeysAsWindowsReads(const std::wstring& file);
+
 // TulPaths.ini through ReadProfileKey and LoadCompanionSettings: what the console shows and the service acts on.
 // A missing file or key gives the defaults, the Program Files directory asked for each absent DosyaYolu.
 CompanionSettings ReadCompanionSettings(const std::wstring& file);
+// The same through another reader of its keys.
+CompanionSettings ReadCompanionSettings(const KeyReader& read);

@@ -38,17 +38,3 @@ std::vector<SettingsEntry> SettingsEntries(const CompanionSettings& settings) {
     entries.push_back({u"Mesaj", u"MesajAl", std::u16string(Switch(settings.mesajAl))});
     return entries;
 }
-
-std::optional<std::string> FirstLineSection(std::string_view text) {
-    const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
-    constexpr std::string_view kBlanks = " \t";
-    const std::size_t open = line.find_first_not_of(kBlanks);
-    if (open == std::string_view::npos || line[open] != '[') return std::nullopt;
-    const std::size_t close = line.find(']', open);
-    if (close == std::string_view::npos) return std::nullopt;
-    std::string_view name = line.substr(open + 1, close - open - 1);
-    const std::size_t first = name.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return std::string();
-    name = name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
-    return std::string(name);
-}

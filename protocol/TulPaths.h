@@ -39,13 +39,3 @@ struct SettingsEntry {
 // The fourteen keys of a save, in the order they are written: each program's DosyaYolu, AutoRun, AutoRestart,
 // then OtomatikKurGetir of Kurlar and MesajAl of Mesaj; switches as "1" or "0".
 std::vector<SettingsEntry> SettingsEntries(const CompanionSettings& settings);
-
-// The UTF-8 byte-order mark. The platform's profile functions take only the UTF-16 one (FF FE) for a mark: a file
-// that begins with this one they read as ANSI text whose first line begins with these three bytes, so that a
-// section opened on that line is never found.
-inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// The name of the section that the first line of text opens, as the bytes between its brackets without the blanks
-// around them; none when that line opens no section. Blanks before the "[" are allowed, as the profile functions
-// allow them; what follows the "]" is not read.
-std::optional<std::string> FirstLineSection(std::string_view text);

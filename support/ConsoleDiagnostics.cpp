@@ -261,13 +261,27 @@ std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
             lamp += u"; " + shown(part);
         line(u"  " + std::u16string(kCompanionPrograms[row].name) + u": " + lamp);
     }
+    // The file's own key and seed, should they differ from those the console took at its start, and those of a
+    // section it does not read.
+    auto maskSecret = [&mask](const ProfileKey& key) {
+        if (!key.value || !IsSecretKey(key.name)) return;
+        if (SameKey(key.name, u"LinkKey"))
+            mask.AddText(*key.value, SecretMask::Secret::LinkKey);
+        else if (const auto seed = ParseLinkSeed(*key.value))
+            mask.AddSeed(*seed);
+        else
+            mask.AddText(*key.value, SecretMask::Secret::LinkSeed);
+    };
     for (const SettingsFileFacts& file : facts.files) {
         line(u"Ayarlar dosyası: " + shown(file.path));
         if (!file.sections) {
             line(u"  (" + shown(file.failure) + u")");
             continue;
         }
+        if (!file.unreadMark.empty()) line(u"  (" + shown(file.unreadMark) + u")");
         if (file.sections->empty()) line(u"  (konsolun okuyabildiği bir bölüm yok)");
+        for (const ProfileSection& section : file.unread)
+            std::for_each(section.keys.begin(), section.keys.end(), maskSecret);
         for (const ProfileSection& section : *file.sections) {
             line(u"  [" + shown(section.name) + u"]");
             for (const ProfileKey& key : section.keys) {
@@ -281,14 +295,7 @@ std::u16string DiagnosticsText(const DiagnosticsFacts& facts) {
                                                    : shown(*key.value);
                 }
                 line(entry);
-                // The file's own key and seed, should they differ from those the console took at its start.
-                if (!key.value || !IsSecretKey(key.name)) continue;
-                if (SameKey(key.name, u"LinkKey"))
-                    mask.AddText(*key.value, SecretMask::Secret::LinkKey);
-                else if (const auto seed = ParseLinkSeed(*key.value))
-                    mask.AddSeed(*seed);
-                else
-                    mask.AddText(*key.value, SecretMask::Secret::LinkSeed);
+                maskSecret(key);
             }
         }
     }

@@ -22,6 +22,8 @@ struct SettingsFileFacts {
     std::u16string path;
     std::optional<std::vector<ProfileSection>> sections; // as the console reads them; none: they could not be
     std::u16string failure;                              // why not: "yok" for a file that is not there
+    std::u16string unreadMark{}; // what a byte-order mark hides from Windows, said before the sections; empty: nothing
+    std::vector<ProfileSection> unread{}; // what this platform reads and Windows does not: never shown, only masked
 };
 
 struct DiagnosticsFacts {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/Handles.h"
+#include "base/HeldFile.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
 #include "protocol/ProfileFile.h"
@@ -34,13 +34,7 @@ SettingsFileFacts ReadSettingsFileFacts(const std::wstring& path) {
     SettingsFileFacts facts{FromWide(path), std::nullopt, {}};
     // The profile functions take a file that is not there or cannot be opened for an empty one: an open tells which.
     {
-        const UniqueHandle file(CreateFileW(path.c_str(),
-                                            GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr,
-                                            OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL,
-                                            nullptr));
+        const UniqueHandle file = OpenForSharedReading(path);
         if (!file) {
             const DWORD code = GetLastError();
             facts.failure = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
@@ -50,7 +44,19 @@ SettingsFileFacts ReadSettingsFileFacts(const std::wstring& path) {
         }
     }
     try {
-        facts.sections = ReadProfileSections(path);
+        // As the console reads the file for use: what its byte-order mark hides from Windows is left out.
+        const ProfileFileStart start = ReadProfileFileStartOf(path);
+        facts.sections.emplace();
+        for (ProfileSection& section : ReadProfileSections(path))
+            (start.Hides(section.name) ? facts.unread : *facts.sections).push_back(std::move(section));
+        if (start.mark == ProfileMark::Utf16BigEndian)
+            facts.unreadMark =
+                u"UTF-16 big-endian bayt sırası işareti (FE FF): Windows dosyada hiçbir anahtar bulamaz, varsayılanlar "
+                u"geçerli";
+        else if (start.unreadSection)
+            facts.unreadMark = u"UTF-8 bayt sırası işareti (EF BB BF): Windows ilk satırdaki [" +
+                               BytesToText(*start.unreadSection, CP_UTF8) +
+                               u"] bölümünü bulamaz, o bölümün varsayılanları geçerli";
     } catch (const std::exception& failure) {
         facts.failure = u"ayrıştırılamadı: " + FromWide(FailureText(failure));
     }

@@ -13,6 +13,7 @@ struct FileVersion {
 FileVersion ExecutableFileVersion();
 
 // The file's sections and keys as the console reads them for use, through ReadProfileSections, so the same
-// reading and the same encoding; "yok" for a file that is not there, "okunamadı: ..." for one that cannot be
-// opened, "ayrıştırılamadı: ..." for one the profile functions cannot read whole.
+// reading and the same encoding, and without what the file's byte-order mark hides from Windows (said instead); "yok"
+// for a file that is not there, "okunamadı: ..." for one that cannot be opened, "ayrıştırılamadı: ..." for one the
+// profile functions cannot read whole.
 SettingsFileFacts ReadSettingsFileFacts(const std::wstring& path);

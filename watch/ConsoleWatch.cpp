@@ -12,22 +12,48 @@ namespace {
 
 ProgramWatch::Moment Now() { return ReadClocks().moment; }
 
+// What the operator is told of the console's settings file behind a byte-order mark that Windows's profile functions
+// do not take for one; empty for any other file.
+std::wstring UnreadMarkText(const std::wstring& file, const ProfileFileStart& start) {
+    std::wstring mark, unread;
+    switch (start.mark) {
+    case ProfileMark::Utf16BigEndian:
+        mark = L"UTF-16 big-endian bayt sırası işaretiyle (FE FF)";
+        unread = L" ve dosyada hiçbir anahtar bulamaz: konsol dosyadaki ayarların hiçbirini okumuyor, hepsinin "
+                 L"varsayılanı geçerli.";
+        break;
+    case ProfileMark::Utf8:
+        mark = L"UTF-8 bayt sırası işaretiyle (EF BB BF)";
+        unread = start.unreadSection ? L", dosyadaki Türkçe harfleri de yanlış okur: konsol ilk satırdaki [" +
+                                           AsWide(BytesToText(*start.unreadSection, CP_UTF8)) +
+                                           L"] bölümünü okumuyor, o bölümdeki ayarların varsayılanı geçerli."
+                                     : std::wstring(L" ve dosyadaki Türkçe harfleri yanlış okur.");
+        break;
+    case ProfileMark::None:
+    case ProfileMark::Utf16LittleEndian: return {};
+    }
+    return L"Ayarlar dosyası " + file + L" " + mark +
+           L" başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz" + unread +
+           L" Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 LE (Unicode) olarak yeniden kaydedin, sonra konsolu "
+           L"yeniden başlatın.";
+}
+
 } // namespace
 
 ConsoleWatch::ConsoleWatch(const Form& form, const ObservedState& observed, std::function<void()> copyDiagnostics)
     : form_(form), copyDiagnostics_(std::move(copyDiagnostics)), watch_(&Now, observed, *this) {}
 
 void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
-    const WindowSettingsRead read =
-        LoadWindowSettings([&settingsFile](std::u16string_view section, std::u16string_view key) {
-            return ReadProfileKey(settingsFile, section, key);
-        });
+    // Read as Windows reads the file, whatever the platform: what its mark hides is said once, first.
+    const std::wstring unreadMark = UnreadMarkText(settingsFile, ReadProfileFileStartOf(settingsFile));
+    const WindowSettingsRead read = LoadWindowSettings(ProfileKeysAsWindowsReads(settingsFile));
     settings_ = read.settings;
     looks_ = {LoadNotifyIconPicture(instance, L"TRAYWELL"),
               LoadNotifyIconPicture(instance, L"TRAYSTOPPED"),
               LoadNotifyIconPicture(instance, L"TRAYNOSERVICE")};
     icon_.emplace(Window(), kNotifyIconId, WM_APP_NOTIFY_ICON);
     ShowIcon();
+    if (!unreadMark.empty()) ShowStandardError(Window(), unreadMark);
     if (!read.invalid.empty())
         ShowStandardError(Window(), AsWide(InvalidSettingsText(FromWide(settingsFile), read.invalid)));
 }

@@ -23,8 +23,10 @@ public:
     ConsoleWatch(const ConsoleWatch&) = delete;
     ConsoleWatch& operator=(const ConsoleWatch&) = delete;
 
-    // Reads [Window] of the settings file and shows the icon; an invalid value is said in a box naming the file,
-    // the key and the value, and its default holds. Throws PlatformError for a file that cannot be read.
+    // Reads [Window] of the settings file, as Windows reads the file, and shows the icon. A byte-order mark that
+    // hides part of the file from Windows is said in a box naming the file, the mark, what is not read and how to
+    // mend it; an invalid value is said in a box naming the file, the key and the value, and its default holds. Throws
+    // PlatformError for a file that cannot be read.
     void Start(HINSTANCE instance, const std::wstring& settingsFile);
 
     // The rules are told what was recorded (see ProgramWatch); what they change is shown by ShowIcon and the

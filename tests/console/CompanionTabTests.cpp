@@ -1050,16 +1050,41 @@ struct MarkedFile {
     const wchar_t* mendedLine; // a line of the mended file that the tab shows and the save keeps
 };
 
+// The console started with this TulPaths.ini beside it; the box it shows first, answered.
+std::optional<AnsweredBox> StartAndAnswerTheFirstBox(ConsoleSession& session, const std::string& tulPaths) {
+    session.Folder().WriteFile(L"TulPaths.ini", tulPaths);
+    if (!session.Start()) return std::nullopt;
+    return AnswerBox(session);
+}
+
+// Every save is refused, saying how to mend the file, and leaves it byte for byte: no copy beside it, nothing
+// sent to the command port.
+void ExpectEverySaveRefused(ConsoleSession& session, FakeService& commands, const std::string& marked,
+                            const std::wstring& refusal) {
+    for (int save = 0; save < 2; ++save) {
+        Click(session.Control(L"BitBtn2"));
+        const auto box = AnswerBox(session);
+        ASSERT_TRUE(box) << save;
+        EXPECT_EQ(box->message, refusal) << Printable(box->message);
+        EXPECT_TRUE(box->icon);
+        EXPECT_FALSE(AnswerBox(session, 1s)) << "a second box followed the refusal";
+        EXPECT_TRUE(session.Folder().ReadFile(L"TulPaths.ini") == marked) << "the file changed";
+        EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
+    }
+    ASSERT_TRUE(commands.Flush());
+    for (const auto& sent : commands.TakeAll()) {
+        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
+    }
+}
+
 class CompanionFileBehindTheUtf8Mark : public ::testing::TestWithParam<MarkedFile> {};
 
 TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
     const MarkedFile& c = GetParam();
     const std::string marked = "\xEF\xBB\xBF" + c.file;
     ConsoleSession session;
-    session.Folder().WriteFile(L"TulPaths.ini", marked);
     const std::wstring file = session.Folder().PathOf(L"TulPaths.ini");
-    ASSERT_TRUE(session.Start());
-    auto box = AnswerBox(session);
+    auto box = StartAndAnswerTheFirstBox(session, marked);
     ASSERT_TRUE(box) << "the start said nothing of the mark";
     EXPECT_EQ(box->message,
               L"Ayarlar dosyası " + file +
@@ -1076,26 +1101,14 @@ TEST_P(CompanionFileBehindTheUtf8Mark, IsToldOnceAndNeverSavedIntoUntilMended) {
     ASSERT_TRUE(session.AnnounceCommandPort(kCommandPort));
     Click(session.Control(AutoRestartBox(3)));
     ASSERT_TRUE(WaitUntil([&] { return CheckStateOf(session.Control(AutoRestartBox(3))) == BST_CHECKED; }));
-    // Every save is refused, saying how to mend the file, and leaves it byte for byte.
-    for (int save = 0; save < 2; ++save) {
-        Click(session.Control(L"BitBtn2"));
-        box = AnswerBox(session);
-        ASSERT_TRUE(box) << save;
-        EXPECT_EQ(box->message,
-                  L"Hiçbir şey kaydedilmedi: " + file +
-                      L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri bu "
-                      L"işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak yeniden "
-                      L"kaydedin, sonra ayarları yeniden kaydedin.")
-            << Printable(box->message);
-        EXPECT_TRUE(box->icon);
-        EXPECT_FALSE(AnswerBox(session, 1s)) << "a second box followed the refusal";
-        EXPECT_TRUE(session.Folder().ReadFile(L"TulPaths.ini") == marked) << "the file changed";
-        EXPECT_FALSE(session.Folder().Exists(L"TulPaths.ini.new"));
-    }
-    ASSERT_TRUE(commands.Flush());
-    for (const auto& sent : commands.TakeAll()) {
-        ADD_FAILURE() << "sent to the command port: " << Printable(sent.text);
-    }
+    ExpectEverySaveRefused(
+        session,
+        commands,
+        marked,
+        L"Hiçbir şey kaydedilmedi: " + file +
+            L" UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor ve Windows'un ayar dosyası işlevleri "
+            L"bu işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 (Unicode) olarak "
+            L"yeniden kaydedin, sonra ayarları yeniden kaydedin.");
 
     // Mended, the file is read again at the next save, which saves nothing: what the tab showed was this
     // platform's reading of the marked file, not the service's.
@@ -1147,6 +1160,48 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    L"DosyaYolu=C:\\H\\Halvar.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file behind the UTF-16 big-endian mark (FE FF). Windows's profile functions read it as ANSI text and find no
+// key in it, so the service runs on the defaults whatever the file says: the tab shows those on every platform, the
+// start says so once, and every save is refused with how to mend the file, which stays byte for byte.
+TEST(CompanionFileBehindTheUtf16BigEndianMark, ShowsTheDefaultsIsToldOnceAndIsNeverSavedInto) {
+    const std::string marked = Utf16BigEndianFile(L"[Halvar]\r\nDosyaYolu=C:\\Programlar\\Halvar.exe\r\nAutoRun=1\r\n"
+                                                  L"AutoRestart=1\r\n[Kurlar]\r\nOtomatikKurGetir=1\r\n[Mesaj]\r\n"
+                                                  L"MesajAl=0\r\n");
+    ConsoleSession session;
+    const std::wstring file = session.Folder().PathOf(L"TulPaths.ini");
+    auto box = StartAndAnswerTheFirstBox(session, marked);
+    ASSERT_TRUE(box) << "the start said nothing of the mark";
+    EXPECT_EQ(box->message,
+              L"Ayarlar dosyası " + file +
+                  L" UTF-16 big-endian bayt sırası işaretiyle (FE FF) başlıyor. Windows'un ayar dosyası işlevleri bu "
+                  L"işareti tanımaz ve dosyada hiçbir anahtar bulamaz: hizmet dosyadaki ayarların hiçbirini görmez, "
+                  L"hepsinin varsayılanıyla çalışır. Sekme de varsayılanları gösteriyor. Dosya ANSI ya da UTF-16 LE "
+                  L"(Unicode) olarak yeniden kaydedilene kadar bu sekmedeki ayarlar kaydedilmez.")
+        << Printable(box->message);
+    EXPECT_TRUE(box->icon);
+    ASSERT_TRUE(SelectTabByKeys(session.Control(L"PageControl1"), 3));
+    EXPECT_FALSE(AnswerBox(session, 1s)) << "coming to the tab said it again";
+    for (std::size_t row = 0; row < 4; ++row) {
+        EXPECT_EQ(session.Text(PathEdit(row)), DefaultPath(row)) << row;
+        EXPECT_EQ(CheckStateOf(session.Control(AutoRunBox(row))), BST_UNCHECKED) << row;
+        EXPECT_EQ(CheckStateOf(session.Control(AutoRestartBox(row))), BST_UNCHECKED) << row;
+    }
+    EXPECT_EQ(CheckStateOf(session.Control(L"ChkTcmbKurGetir")), BST_UNCHECKED);
+    EXPECT_EQ(CheckStateOf(session.Control(L"ChkMesajAl")), BST_CHECKED);
+
+    FakeService commands(TestSecret(), kCommandPort);
+    ASSERT_TRUE(session.AnnounceCommandPort(kCommandPort));
+    Click(session.Control(AutoRunBox(1)));
+    ASSERT_TRUE(WaitUntil([&] { return CheckStateOf(session.Control(AutoRunBox(1))) == BST_CHECKED; }));
+    ExpectEverySaveRefused(session,
+                           commands,
+                           marked,
+                           L"Hiçbir şey kaydedilmedi: " + file +
+                               L" UTF-16 big-endian bayt sırası işaretiyle (FE FF) başlıyor ve Windows'un ayar dosyası "
+                               L"işlevleri bu işareti tanımaz. Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 LE "
+                               L"(Unicode) olarak yeniden kaydedin, sonra ayarları yeniden kaydedin.");
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // A site that lets the operator write TulPaths.ini but make nothing in its folder (the right to write the one file

@@ -452,20 +452,15 @@ TEST_F(DiagnosticsOfShortSecrets, LeaveNumbersAndWordsWholeAndSaySo) {
 
 // A settings file in each encoding the console may meet, a service that names the database password in its log and
 // sends control characters in its fields: the copied and the saved text hold no part of any secret, the file as
-// the console reads it, and the control characters as escapes.
+// the console reads it (as Windows does: nothing behind the UTF-16 big-endian mark), and the control characters as
+// escapes.
 struct EncodingCase {
     const char* name;
     std::string (*bytes)(std::wstring_view text);
+    bool readByWindows;             // else the console takes the defaults, and says so in a box at its start
+    std::vector<std::wstring> said; // the lines after the file's name
 };
 
-std::string BigEndianUtf16(std::wstring_view text) {
-    std::string bytes = "\xFE\xFF";
-    for (const wchar_t unit : text) {
-        bytes += static_cast<char>(unit >> 8);
-        bytes += static_cast<char>(unit & 0xFF);
-    }
-    return bytes;
-}
 std::string LittleEndianUtf16(std::wstring_view text) { return Utf16File(text); }
 std::string Ansi(std::wstring_view text) { return TextToBytes(FromWide(text), CP_ACP); }
 
@@ -476,21 +471,12 @@ const LinkSecret kFileSecret{u"73519", 0x3E8D1C27u};
 const std::wstring kFilePassword = L"Kx9#vQ-Ölçü";
 const std::wstring kEncodedSettings = L"[Link]\r\nLinkKey=73519\r\nLinkSeed=0x3e8d1c27\r\n[Window]\r\nNotify=1\r\n";
 
-// The key and seed the console takes from these bytes: those of the file where the platform's profile functions
-// read its [Link] section, else the defaults. Asked of the platform, as the console asks it.
-LinkSecret SecretThePlatformReads(const std::string& bytes) {
-    const ScratchFolder probe(L"pelorin-probe");
-    probe.WriteFile(L"probe.ini", bytes);
-    wchar_t key[16] = {};
-    GetPrivateProfileStringW(L"Link", L"LinkKey", L"", key, 16, probe.PathOf(L"probe.ini").c_str());
-    if (key == AsWide(kFileSecret.linkKey)) return kFileSecret;
-    return {std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
-}
-
 class DiagnosticsOfAnEncoding : public Diagnostics, public ::testing::WithParamInterface<EncodingCase> {
 protected:
     DiagnosticsOfAnEncoding()
-        : Diagnostics(GetParam().bytes(kEncodedSettings), SecretThePlatformReads(GetParam().bytes(kEncodedSettings))) {}
+        : Diagnostics(GetParam().bytes(kEncodedSettings),
+                      GetParam().readByWindows ? kFileSecret
+                                               : LinkSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed}) {}
 
     // No run of four characters or more of any secret, in any letter case.
     static ::testing::AssertionResult HoldsNoPartOfASecret(std::wstring text) {
@@ -507,7 +493,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    void ExpectTheItems(const std::wstring& text, bool platformReadsTheFile) {
+    void ExpectTheItems(const std::wstring& text) {
         EXPECT_TRUE(EndsLinesWithCrLfOnly(text));
         EXPECT_TRUE(HoldsNoPartOfASecret(text));
         auto lines = SplitLines(text);
@@ -518,20 +504,11 @@ protected:
                   lines.size());
         const std::size_t file = IndexOf(lines, L"Ayarlar dosyası: " + session_.Folder().PathOf(L"PelorinConsole.ini"));
         ASSERT_LT(file, lines.size());
-        // Where the platform does not read [Link] from these bytes (a byte order it does not take), what it makes of
-        // the file is its own, and only the secrets are checked.
-        if (platformReadsTheFile) {
-            const std::vector<std::wstring> shown = {L"  [Link]",
-                                                     L"  LinkKey=(gizli)",
-                                                     L"  LinkSeed=(gizli)",
-                                                     L"  [Window]",
-                                                     L"  Notify=1",
-                                                     L"Log (son 200 satır):"};
-            EXPECT_EQ(std::vector<std::wstring>(
-                          lines.begin() + static_cast<std::ptrdiff_t>(file + 1),
-                          lines.begin() + static_cast<std::ptrdiff_t>(std::min(file + 1 + shown.size(), lines.size()))),
-                      shown);
-        }
+        const std::vector<std::wstring>& said = GetParam().said;
+        EXPECT_EQ(std::vector<std::wstring>(
+                      lines.begin() + static_cast<std::ptrdiff_t>(file + 1),
+                      lines.begin() + static_cast<std::ptrdiff_t>(std::min(file + 1 + said.size(), lines.size()))),
+                  said);
         const std::size_t log = IndexOf(lines, L"Log (son 200 satır):");
         ASSERT_LT(log + 3, lines.size());
         EXPECT_EQ(lines[log + 1], L"  10:00 bağlandı");
@@ -541,9 +518,13 @@ protected:
 };
 
 TEST_P(DiagnosticsOfAnEncoding, GiveNoPartOfASecretAwayAndShowControlCharactersAsEscapes) {
-    const bool platformReadsTheFile =
-        SecretThePlatformReads(GetParam().bytes(kEncodedSettings)).linkKey == kFileSecret.linkKey;
     ASSERT_TRUE(session_.Start());
+    if (!GetParam().readByWindows) {
+        const HWND box = WaitForDialog(session_.Process().Id(), L"Tulvaro Pelorin Console");
+        ASSERT_NE(box, nullptr) << "the start said nothing of the mark";
+        ASSERT_TRUE(PressButton(box, L"TAMAM"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    }
     ASSERT_TRUE(SendServer(session_,
                            {.password = kFilePassword,
                             .version = u"3.4\r\nKonsol\a\x1B[2J",
@@ -554,17 +535,26 @@ TEST_P(DiagnosticsOfAnEncoding, GiveNoPartOfASecretAwayAndShowControlCharactersA
                      L"10:00 bağlandı\r\n10:01 hata: Login failed; Password=" + kFilePassword +
                          L";User ID=operator;Data Source=db\r\n10:02 zil\a kaçış\x1B[31m kırmızı\x1B[0m"));
 
-    ExpectTheItems(CopiedFromThePane(), platformReadsTheFile);
+    ExpectTheItems(CopiedFromThePane());
     const HWND dialog = OpenTheSaveDialog();
     ASSERT_NE(dialog, nullptr) << "no save dialog";
-    ExpectTheItems(SavedThrough(dialog), platformReadsTheFile);
+    ExpectTheItems(SavedThrough(dialog));
     EXPECT_EQ(session_.Close(), 0u);
 }
 
+const std::vector<std::wstring> kReadWhole = {
+    L"  [Link]", L"  LinkKey=(gizli)", L"  LinkSeed=(gizli)", L"  [Window]", L"  Notify=1", L"Log (son 200 satır):"};
+
 const EncodingCase kEncodingCases[] = {
-    {"BigEndianUtf16", &BigEndianUtf16},
-    {"LittleEndianUtf16", &LittleEndianUtf16},
-    {"Ansi", &Ansi},
+    {"BigEndianUtf16",
+     &Utf16BigEndianFile,
+     false,
+     {L"  (UTF-16 big-endian bayt sırası işareti (FE FF): Windows dosyada hiçbir anahtar bulamaz, varsayılanlar "
+      L"geçerli)",
+      L"  (konsolun okuyabildiği bir bölüm yok)",
+      L"Log (son 200 satır):"}},
+    {"LittleEndianUtf16", &LittleEndianUtf16, true, kReadWhole},
+    {"Ansi", &Ansi, true, kReadWhole},
 };
 
 INSTANTIATE_TEST_SUITE_P(SettingsFiles, DiagnosticsOfAnEncoding, ::testing::ValuesIn(kEncodingCases),

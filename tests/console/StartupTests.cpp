@@ -2,14 +2,18 @@
 // box and exit code 1.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ConsoleSession.h"
 #include "ModalBox.h"
+#include "ScratchFolder.h"
+#include "SettingsFileText.h"
 #include "WinePath.h"
 #include "base/Handles.h"
 #include "link/LinkConfig.h"
+#include "protocol/ProfileMark.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
 
@@ -24,17 +28,23 @@ struct SettingsCase {
     LinkSecret secret;    // what the console must then scramble with
 };
 
-class LinkSettings : public ::testing::TestWithParam<SettingsCase> {};
-
-TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile) {
-    ConsoleSession session(GetParam().settings, GetParam().secret);
-    ASSERT_TRUE(session.Start());
+// The console scrambles with the key and seed that the played service holds: its first request reads as "SET:",
+// and a message scrambled with them is read. Then it closes.
+void ExpectTalksWithTheServicesSecret(ConsoleSession& session) {
     const auto first = session.Service().WaitForNext(5s);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text, u"SET:") << "the request is not scrambled with the expected key and seed";
     session.Service().Send(u"MAIN:31:");
     EXPECT_TRUE(session.WaitForText(L"Edit1", L"31")) << "a message with the expected key and seed was not read";
     EXPECT_EQ(session.Close(), 0u);
+}
+
+class LinkSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(LinkSettings, ConsoleTalksWithTheKeyAndSeedOfItsSettingsFile) {
+    ConsoleSession session(GetParam().settings, GetParam().secret);
+    ASSERT_TRUE(session.Start());
+    ExpectTalksWithTheServicesSecret(session);
 }
 
 const SettingsCase kSettingsCases[] = {
@@ -50,6 +60,100 @@ const SettingsCase kSettingsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, LinkSettings, ::testing::ValuesIn(kSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// PelorinConsole.ini behind a byte-order mark that Windows's profile functions do not take for one. The console
+// reads it as Windows does, on every platform (Wine reads both marks as Unicode): behind FE FF no key, behind
+// EF BB BF every section but the one that the first line opens. It says so once as it starts, and runs on.
+struct MarkedSettingsCase {
+    const char* name;
+    std::string settings;
+    LinkSecret secret;                     // what the console must then scramble with
+    std::wstring said;                     // what the box says after "Ayarlar dosyası <file> "
+    std::optional<std::wstring> windowBox; // the box about [Window] that follows, after the file's name
+};
+
+class MarkedSettingsFile : public ::testing::TestWithParam<MarkedSettingsCase> {};
+
+TEST_P(MarkedSettingsFile, IsReadAsWindowsReadsItAndSaidOnceAtTheStart) {
+    const MarkedSettingsCase& c = GetParam();
+    ConsoleSession session(c.settings, c.secret);
+    ASSERT_TRUE(session.Start());
+    const std::wstring file = session.Folder().PathOf(L"PelorinConsole.ini");
+    const DWORD console = session.Process().Id();
+    HWND box = WaitForDialog(console, L"Tulvaro Pelorin Console");
+    ASSERT_NE(box, nullptr) << "the start said nothing of the mark";
+    EXPECT_TRUE(IsInsideWorkArea(box));
+    EXPECT_EQ(DialogMessageOf(box), L"Ayarlar dosyası " + file + L" " + c.said) << Printable(DialogMessageOf(box));
+    EXPECT_TRUE(HasIcon(box));
+    ASSERT_TRUE(PressButton(box, L"TAMAM"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    if (c.windowBox) {
+        box = WaitForDialog(console, L"Tulvaro Pelorin Console");
+        ASSERT_NE(box, nullptr) << "the [Window] section after the first line was not read";
+        EXPECT_EQ(DialogMessageOf(box), file + *c.windowBox) << Printable(DialogMessageOf(box));
+        ASSERT_TRUE(PressButton(box, L"TAMAM"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    }
+    EXPECT_EQ(WaitForDialog(console, L"Tulvaro Pelorin Console", 1s), nullptr) << "a box after the start's";
+
+    // With the key and seed that Windows reads.
+    ExpectTalksWithTheServicesSecret(session);
+}
+
+const LinkSecret kDefaultSecret{std::u16string(kDefaultLinkKey), kDefaultLinkSeed};
+const std::wstring kMend =
+    L" Dosyayı bir metin düzenleyicide ANSI ya da UTF-16 LE (Unicode) olarak yeniden kaydedin, sonra konsolu yeniden "
+    L"başlatın.";
+
+const MarkedSettingsCase kMarkedSettingsCases[] = {
+    {"Utf16BigEndian",
+     Utf16BigEndianFile(L"[Link]\r\nLinkKey=48213\r\nLinkSeed=0xDEADBEEF\r\n[Window]\r\nNotify=evet\r\n"),
+     kDefaultSecret,
+     L"UTF-16 big-endian bayt sırası işaretiyle (FE FF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti "
+     L"tanımaz ve dosyada hiçbir anahtar bulamaz: konsol dosyadaki ayarların hiçbirini okumuyor, hepsinin varsayılanı "
+     L"geçerli." +
+         kMend,
+     std::nullopt},
+    {"Utf8WithLinkFirst",
+     "\xEF\xBB\xBF" + TestSettingsText() + "[Window]\r\nNotify=evet\r\n",
+     kDefaultSecret,
+     L"UTF-8 bayt sırası işaretiyle (EF BB BF) başlıyor. Windows'un ayar dosyası işlevleri bu işareti tanımaz, "
+     L"dosyadaki Türkçe harfleri de yanlış okur: konsol ilk satırdaki [Link] bölümünü okumuyor, o bölümdeki "
+     L"ayarların varsayılanı geçerli." +
+         kMend,
+     L": [Window] Notify=\"evet\" geçersiz; beklenen: bir tam sayı (0 kapalı, başka her sayı açık). Varsayılan 1 "
+     L"geçerli."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Marks, MarkedSettingsFile, ::testing::ValuesIn(kMarkedSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Which section the first line opens is read as the profile functions read a section's header: asked of the
+// platform's own functions for the same line in a file without a mark, which they read alike.
+TEST(MarkedSettingsFile, TheFirstLinesSectionIsTheOneTheProfileFunctionsFindThere) {
+    const char* const firstLines[] = {"[Link]",
+                                      "  \t[ Link ]  ; not",
+                                      "\v\x1A[Link]\x1A",
+                                      "[Li]nk]",
+                                      "[Link]LinkKey=1",
+                                      "[Link]\r[Window]",
+                                      "[Link",
+                                      "x[Link]",
+                                      "; [Link]"};
+    const ScratchFolder probe(L"pelorin-probe");
+    const std::wstring path = probe.PathOf(L"probe.ini");
+    for (const char* first : firstLines) {
+        SCOPED_TRACE(first);
+        probe.WriteFile(L"probe.ini", std::string(first) + "\r\nLinkKey=12345\r\n[Sonraki]\r\nA=1\r\n");
+        // Wine keeps a parsed copy of a recent file: it is let go, so that the file is read from the disk.
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
+        wchar_t names[256] = {};
+        GetPrivateProfileSectionNamesW(names, 256, path.c_str());
+        const std::wstring platform = names;
+        const std::optional<std::string> ours = FirstLineSection(first);
+        EXPECT_EQ(ours ? AsWide(BytesToText(*ours, CP_ACP)) : L"Sonraki", platform);
+    }
+}
 
 // The start failed as it must: the box is up, no console window came, and pressing OK ends with exit code 1.
 void ExpectApplicationErrorBox(ConsoleSession& session, AppProcess& process, const std::vector<std::wstring>& named) {

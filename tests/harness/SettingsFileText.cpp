@@ -12,6 +12,15 @@ std::string Utf16File(std::wstring_view text) {
     return std::string(reinterpret_cast<const char*>(withMark.data()), withMark.size() * sizeof(wchar_t));
 }
 
+std::string Utf16BigEndianFile(std::wstring_view text) {
+    std::string bytes = "\xFE\xFF";
+    for (const wchar_t unit : text) {
+        bytes += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+    }
+    return bytes;
+}
+
 bool IsUtf16File(const std::string& bytes) { return bytes.starts_with("\xFF\xFE"); }
 bool IsUtf8File(const std::string& bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
 

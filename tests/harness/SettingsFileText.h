@@ -8,6 +8,8 @@ namespace console_test {
 
 // The bytes of a UTF-16 (little-endian) file with its byte-order mark.
 std::string Utf16File(std::wstring_view text);
+// The bytes of a UTF-16 big-endian file with its byte-order mark (FE FF).
+std::string Utf16BigEndianFile(std::wstring_view text);
 // True when the bytes begin with the UTF-16 little-endian byte-order mark.
 bool IsUtf16File(const std::string& bytes);
 // True when the bytes begin with the UTF-8 byte-order mark.

@@ -78,6 +78,25 @@ TEST(DiagnosticsText, SaysAFileThatCouldNotBeReadOrHoldsNothingTheConsoleReads) 
     EXPECT_TRUE(Holds(text, u"Ayarlar dosyası: C:\\Q\\TulPaths.ini\r\n  (konsolun okuyabildiği bir bölüm yok)\r\n"));
 }
 
+// A section that the file's byte-order mark hides from Windows is not listed, the note says why, and a key and seed
+// standing there are masked wherever else they stand (here in the log), as the listed ones are.
+TEST(DiagnosticsText, SaysWhatTheMarkHidesAndMasksTheSecretsStandingThere) {
+    DiagnosticsFacts facts = SomeFacts();
+    SettingsFileFacts file{
+        u"C:\\P\\PelorinConsole.ini", std::vector<ProfileSection>{{u"Window", {{u"Notify", u"0"}}}}, {}};
+    file.unreadMark = u"UTF-8 bayt sırası işareti (EF BB BF): Windows ilk satırdaki [Link] bölümünü bulamaz";
+    file.unread = {{u"Link", {{u"LinkKey", u"83927"}, {u"LinkSeed", u"0x5E6F7A8B"}}}};
+    facts.files.push_back(file);
+    facts.log = u"anahtar 83927, tohum 5E6F7A8B";
+    const std::u16string text = DiagnosticsText(facts);
+    EXPECT_TRUE(Holds(text,
+                      u"Ayarlar dosyası: C:\\P\\PelorinConsole.ini\r\n  (UTF-8 bayt sırası işareti (EF BB BF): Windows "
+                      u"ilk satırdaki [Link] bölümünü bulamaz)\r\n  [Window]\r\n  Notify=0\r\nLog"))
+        << Show(text);
+    EXPECT_FALSE(Holds(text, u"83927")) << Show(text);
+    EXPECT_FALSE(Holds(text, u"5E6F7A8B")) << Show(text);
+}
+
 TEST(DiagnosticsText, KeepsTheLastLinesOfTheLog) {
     struct Case {
         std::size_t lines;

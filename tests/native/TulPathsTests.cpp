@@ -320,27 +320,3 @@ TEST(TulPathsSwitches, TheConsoleAndTheServiceReadEveryValueAlike) {
 }
 
 } // namespace
-
-// The section that a file's first line opens: the one that the profile functions never find behind the UTF-8 mark.
-TEST(FirstLineSection, IsTheNameBetweenTheBracketsOfTheFirstLineOnly) {
-    const struct {
-        std::string_view text;
-        std::optional<std::string> section;
-    } cases[] = {
-        {"[Halvar]\r\nDosyaYolu=C:\\H.exe\r\n", "Halvar"},
-        {"[Halvar]", "Halvar"},
-        {"  \t[ Kurlar ]  ; not\r\n", "Kurlar"},
-        {"[Mesaj]AutoRun=1\n[Halvar]\n", "Mesaj"},
-        {"[\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma]\r\n", "\xC3\x87" "al\xC4\xB1\xC5\x9F" "ma"},
-        {"[]\r\n[Halvar]\r\n", ""},
-        {"; elle yazilmis not\r\n[Halvar]\r\n", std::nullopt},
-        {"DosyaYolu=C:\\H.exe\r\n[Halvar]\r\n", std::nullopt},
-        {"\r\n[Halvar]\r\n", std::nullopt},
-        {"[Halvar\r\n]\r\n", std::nullopt},
-        {"x[Halvar]\r\n", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FirstLineSection(c.text), c.section) << ::testing::PrintToString(std::string(c.text));
-    }
-}
