@@ -4,7 +4,7 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest python3
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine fonts-wine fonts-liberation xvfb xauth imagemagick
-  unixodbc odbc-postgresql libsqliteodbc tdsodbc postgresql iproute2 nsis osslsigncode openssl"
+  unixodbc odbc-postgresql libsqliteodbc tdsodbc postgresql iproute2 nsis osslsigncode openssl msitools wixl faketime"
 
 STARTED_PIDS=()
 
