@@ -54,7 +54,33 @@ run(${WIXL} -a x64 -D Version=${VERSION} -D ProductCode=${product_code} -D Stage
 # executable from the Binary table (type 2), waited for, its exit code checked; not again in the removal of the
 # older version that an upgrade makes.
 # The setup program's uninstaller is looked for in PELORINSEARCHDIR (an AppSearch of a file in a folder).
+# The program's own version (its VS_FIXEDFILEINFO) in the File table, which wixl leaves empty: Windows Installer
+# replaces a program already in the folder (placed from the zip) only by a newer version, and an unversioned file
+# never replaces a versioned one.
+file(READ ${files}/PelorinConsole.exe exe_hex HEX)
+# The record's signature and structure version; the resources come last in the file.
+string(FIND "${exe_hex}" "bd04effe00000100" at REVERSE)
+math(EXPR odd "${at} % 2")
+if(at LESS 0 OR odd)
+  message(FATAL_ERROR "${STAGE}/PelorinConsole.exe has no version record")
+endif()
+set(words "")
+foreach(offset 16 24)
+  math(EXPR word_at "${at} + ${offset}")
+  string(SUBSTRING "${exe_hex}" ${word_at} 8 word)
+  # Two little-endian 16-bit numbers, the high one first.
+  foreach(half 4 0)
+    string(SUBSTRING "${word}" ${half} 4 le)
+    string(SUBSTRING "${le}" 2 2 high)
+    string(SUBSTRING "${le}" 0 2 low)
+    math(EXPR number "0x${high}${low}")
+    list(APPEND words ${number})
+  endforeach()
+endforeach()
+list(JOIN words "." exe_version)
+
 set(queries
+  "UPDATE `File` SET `Version` = '${exe_version}' WHERE `File` = 'PelorinConsole.exe'"
   "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('CloseRunningConsole', 2, 'CloseRunningConsole', '\"[INSTALLDIR]PelorinConsole.exe\" [UILevel]')"
   "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('CloseRunningConsole', 'NOT UPGRADINGPRODUCTCODE', 1002)"
   "CREATE TABLE `DrLocator` (`Signature_` CHAR(72) NOT NULL, `Parent` CHAR(72), `Path` CHAR(255), `Depth` SHORT PRIMARY KEY `Signature_`, `Parent`, `Path`)"

@@ -773,4 +773,32 @@ TEST_F(Package, AndTheSetupRefuseToInstallOverEachOtherAndChangeNothing) {
     EXPECT_TRUE(SettingsAreTheSites());
 }
 
+TEST_F(Package, FailsAndChangesNothingWhileAConsoleRunsWhereItCannotBeClosed) {
+    // What the package meets of a console in another user's session: a process of the folder's
+    // PelorinConsole.exe with no window on this desktop (here a program that only holds a port until it is ended).
+    folder_.CopyIn(WinePathFromHost(PORT_HOLDER_EXE), L"PelorinConsole.exe");
+    const std::string placed = folder_.ReadFile(L"PelorinConsole.exe");
+    const wchar_t kHolding[] = L"pelorin-package-stand-in";
+    const HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, kHolding);
+    AppProcess standIn = AppProcess::Launch(InstalledExe(), {}, std::wstring(kHolding) + L" 44487");
+    ASSERT_EQ(WaitForSingleObject(holding, static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0);
+    CloseHandle(holding);
+
+    // Windows ends a package whose custom action failed with 1603; Wine 8 with 1627 (docs/windows.md).
+    const DWORD failed = UnderWineMajor(8) ? ERROR_FUNCTION_FAILED : kInstallFailed;
+    const std::set<std::wstring> files = FilesIn(folder_.Path());
+    EXPECT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder()), failed));
+    EXPECT_TRUE(standIn.IsRunning()) << "the package ended the program";
+    EXPECT_EQ(FilesIn(folder_.Path()), files);
+    EXPECT_EQ(folder_.ReadFile(L"PelorinConsole.exe"), placed);
+    EXPECT_TRUE(ConsoleEntries().empty());
+    EXPECT_FALSE(RememberedKeyExists());
+    EXPECT_TRUE(SettingsAreTheSites());
+
+    // Once it has ended, the package installs.
+    standIn.Kill();
+    ASSERT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder())));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
+}
+
 } // namespace
