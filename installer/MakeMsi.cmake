@@ -39,7 +39,7 @@ set(ENV{TZ} UTC)
 # A program on the stopped clock; each argument stays one, semicolons and all.
 function(run)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "")
-  execute_process(COMMAND ${FAKETIME} ${clock} ${arg_UNPARSED_ARGUMENTS} RESULT_VARIABLE result OUTPUT_VARIABLE said
+  execute_process(COMMAND ${FAKETIME} -f ${clock} ${arg_UNPARSED_ARGUMENTS} RESULT_VARIABLE result OUTPUT_VARIABLE said
                   ERROR_VARIABLE said)
   if(NOT result EQUAL 0)
     file(REMOVE_RECURSE ${files})
