@@ -10,7 +10,7 @@ STARTED_PIDS=()
 
 # The ctest tests that the test command runs under Wine 10 as well (scripts/wine10.sh); soak-tests.sh runs every
 # one under Wine 10.
-WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests"
+WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests,msi_tests"
 
 install_packages() {
   local missing=()

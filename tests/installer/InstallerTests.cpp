@@ -537,6 +537,9 @@ constexpr DWORD kPackageInstalled = 7;
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr wchar_t kRememberedKey[] = L"Software\\Varnoska\\Tulvaro Pelorin Console";
 
+// Wine's msi, which differs from Windows Installer in two exit codes (docs/windows.md).
+bool UnderWine() { return !WineVersion().empty(); }
+
 std::wstring Msiexec() {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
@@ -721,9 +724,9 @@ TEST_F(Package, InstallsSilentlyUpgradesInPlaceClosingTheConsoleRefusesTheOlderA
     EXPECT_TRUE(SettingsAreTheSites());
 
     // The older package, the newer one again and one of the same version from another commit: none of them
-    // changes anything. Windows refuses the last (its product code is installed from another package); Wine 8's
-    // msi takes it for the installed package and does nothing (docs/windows.md).
-    const DWORD otherCommitCode = UnderWineMajor(8) ? 0 : kOtherVersionInstalled;
+    // changes anything. Windows refuses the last (its product code is installed from another package); Wine's msi
+    // (8 and 10) takes it for the installed package and does nothing (docs/windows.md).
+    const DWORD otherCommitCode = UnderWine() ? 0 : kOtherVersionInstalled;
     const struct {
         const char* msi;
         DWORD code;
@@ -784,8 +787,8 @@ TEST_F(Package, FailsAndChangesNothingWhileAConsoleRunsWhereItCannotBeClosed) {
     ASSERT_EQ(WaitForSingleObject(holding, static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0);
     CloseHandle(holding);
 
-    // Windows ends a package whose custom action failed with 1603; Wine 8 with 1627 (docs/windows.md).
-    const DWORD failed = UnderWineMajor(8) ? ERROR_FUNCTION_FAILED : kInstallFailed;
+    // Windows ends a package whose custom action failed with 1603; Wine (8 and 10) with 1627 (docs/windows.md).
+    const DWORD failed = UnderWine() ? ERROR_FUNCTION_FAILED : kInstallFailed;
     const std::set<std::wstring> files = FilesIn(folder_.Path());
     EXPECT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder()), failed));
     EXPECT_TRUE(standIn.IsRunning()) << "the package ended the program";
