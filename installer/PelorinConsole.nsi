@@ -29,6 +29,9 @@ SetDateSave off
 !define EXIT_CONSOLE_RUNS 4
 !define EXIT_NEWER_INSTALLED 5
 !define EXIT_NOT_REPLACED 6
+!define EXIT_PACKAGE_INSTALLED 7
+; Where the Windows Installer package remembers its folder: a machine that has the package is left to it.
+!define PACKAGE_KEY "Software\Varnoska\Tulvaro Pelorin Console"
 
 !include LogicLib.nsh
 !include WinMessages.nsh
@@ -176,6 +179,16 @@ Function .onInit
       Quit
     ${EndIf}
     MessageBox MB_OK|MB_ICONEXCLAMATION "The folder $1 cannot be used: a part of its path is a file. Choose the folder of the Pelorin service."
+  ${EndIf}
+
+  ; The package and this setup do not share a machine: each removes what the other put there.
+  SetRegView 64
+  ReadRegStr $0 HKLM "${PACKAGE_KEY}" "InstallDir"
+  SetRegView lastused
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is installed for this machine by its Windows Installer package (PelorinConsole-<version>-x64.msi), in$\r$\n$0$\r$\n$\r$\nThis setup does not install over it, and nothing was changed. Upgrade it with a newer .msi, or remove the package first (Apps & features, or msiexec /x)." /SD IDOK
+    SetErrorLevel ${EXIT_PACKAGE_INSTALLED}
+    Quit
   ${EndIf}
 
   ; An older console is replaced; a newer one only when the operator says so (never in a silent run).

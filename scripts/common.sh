@@ -4,13 +4,13 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest python3
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 wine fonts-wine fonts-liberation xvfb xauth imagemagick
-  unixodbc odbc-postgresql libsqliteodbc tdsodbc postgresql iproute2 nsis osslsigncode openssl"
+  unixodbc odbc-postgresql libsqliteodbc tdsodbc postgresql iproute2 nsis osslsigncode openssl msitools wixl faketime"
 
 STARTED_PIDS=()
 
 # The ctest tests that the test command runs under Wine 10 as well (scripts/wine10.sh); soak-tests.sh runs every
 # one under Wine 10.
-WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests"
+WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests,msi_tests"
 
 install_packages() {
   local missing=()

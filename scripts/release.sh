@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The release for Windows sites, built from a clean checkout of a commit (HEAD, or the tag or commit given as the
-# one argument) into build/release/: PelorinConsole-<version>-setup.exe, PelorinConsole-<version>-win64.zip and
-# SHA256SUMS. The version is the one of project(... VERSION) in CMakeLists.txt, and CHANGELOG.md must begin with
+# one argument) into build/release/: PelorinConsole-<version>-setup.exe, PelorinConsole-<version>-x64.msi,
+# PelorinConsole-<version>-win64.zip and SHA256SUMS. The version is the one of project(... VERSION) in CMakeLists.txt, and CHANGELOG.md must begin with
 # it. Changes not committed are not in it.
 #
 # The same commit gives the same bytes in any folder at any time: the release's times are the commit's
-# (SOURCE_DATE_EPOCH). With a code-signing certificate the console, the uninstaller and the setup are signed
+# (SOURCE_DATE_EPOCH), and the package's codes are derived from its version and the commit. With a code-signing
+# certificate the console, the uninstaller, the setup and the Windows Installer package are signed
 # (Authenticode, SHA-256, through osslsigncode), and SHA256SUMS holds the signed files:
 #   PELORIN_SIGN_PFX            the certificate and its key, a PKCS#12 (.pfx) file
 #   PELORIN_SIGN_PASSWORD_FILE  a file holding its password (its first line); the password is never on a command
@@ -81,7 +82,7 @@ build="$checkout/build/windows"
 rm -rf "$build/release" "$build/release-unsigned" "$build/installer/stage-signed"
 
 echo "== building the release $version of $commit"
-(cd "$checkout" && cmake --preset windows -DPELORIN_SIGN=$sign >/dev/null &&
+(cd "$checkout" && cmake --preset windows -DPELORIN_SIGN=$sign -DPELORIN_COMMIT="$commit" >/dev/null &&
   cmake --build --preset windows --target release -j2) ||
   fail "the build or the signing failed (above); build/release/ holds nothing of it"
 

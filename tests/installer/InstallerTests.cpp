@@ -3,8 +3,12 @@
 // target and works against the real service; an upgrade from an older release replaces the program of a running
 // console (closed through its window) and keeps both settings files byte for byte; the uninstaller leaves them
 // and removes everything else it installed, its Apps & features entry and its shortcut.
-// The release is the build's own; PELORIN_RELEASE_SETUP and PELORIN_RELEASE_CONSOLE name another one (the signed
-// release that release-tests.sh builds) and the console it installs.
+// The Windows Installer package as a site deploys it by policy (the tests of Package): msiexec silently, per
+// machine, into the service's folder; a major upgrade by a newer package that closes the running console and keeps
+// both settings files; the older package refused; the removal; and the package and the setup refusing each other.
+// Their exit codes are Windows Installer's own, read here from msiexec's process (a Windows program waits for it).
+// The release is the build's own; PELORIN_RELEASE_SETUP, PELORIN_RELEASE_MSI and PELORIN_RELEASE_CONSOLE name
+// another one (the signed release that release-tests.sh builds) and the console it installs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +23,8 @@
 #include <shobjidl.h>
 #include <tlhelp32.h>
 
+#include <winver.h>
+
 #include "AppProcess.h"
 #include "ConsoleRun.h"
 #include "FailureText.h"
@@ -29,6 +35,7 @@
 #include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
+#include "WineVersion.h"
 #include "base/WideText.h"
 
 namespace {
@@ -55,6 +62,7 @@ const char* EnvironmentOr(const char* name, const char* builtIn) {
 }
 const char* const kSetupExe = EnvironmentOr("PELORIN_RELEASE_SETUP", SETUP_EXE);
 const char* const kReleasedConsoleExe = EnvironmentOr("PELORIN_RELEASE_CONSOLE", RELEASED_CONSOLE_EXE);
+const char* const kReleaseMsi = EnvironmentOr("PELORIN_RELEASE_MSI", RELEASE_MSI);
 
 std::wstring WithoutClosingSlash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }
 
@@ -257,6 +265,22 @@ protected:
         ASSERT_TRUE(console_.Start(exe, workingFolder, arguments));
     }
 
+    // After an install: the console that ran had ended, as the operator's close ends it, saying goodbye.
+    ::testing::AssertionResult ConsoleWasClosed(FakeService& service) const {
+        const auto code = console_.Process().WaitForExit(0ms);
+        if (!code) {
+            return ::testing::AssertionFailure() << "the install finished while the console still ran";
+        }
+        if (*code != 0) {
+            return ::testing::AssertionFailure()
+                   << "the console was not closed as the operator closes it: it ended with " << *code;
+        }
+        if (!service.WaitFor(u"OUT:")) {
+            return ::testing::AssertionFailure() << "the console did not say goodbye";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     ::testing::AssertionResult Shows(std::wstring_view designerName, const std::wstring& expected) const {
         return console_.Shows(designerName, expected);
     }
@@ -337,10 +361,7 @@ TEST_F(SiteFolder, UpgradeClosesTheRunningConsoleReplacesItAndKeepsBothSettingsF
 
     // No folder on the command line: the upgrade goes where the older version is.
     ASSERT_TRUE(Install(kSetupExe, L"/S"));
-    const auto code = console_.Process().WaitForExit(0ms);
-    ASSERT_TRUE(code) << "the installer finished while the console still ran";
-    EXPECT_EQ(*code, 0u) << "the console was not closed as the operator closes it";
-    EXPECT_TRUE(service.WaitFor(u"OUT:")) << "the console did not say goodbye";
+    EXPECT_TRUE(ConsoleWasClosed(service));
     EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
     EXPECT_EQ(UninstallValue(L"DisplayVersion"), L"" RELEASE_VERSION);
     EXPECT_EQ(UninstallValue(L"InstallLocation"), Folder());
@@ -506,6 +527,281 @@ TEST_F(SiteFolder, WarnsOnTheFolderPageBeforeCopyingIntoAFolderItCannotUseAndSta
     ASSERT_TRUE(setup.Finish());
     EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
     EXPECT_EQ(UninstallValue(L"InstallLocation"), Folder());
+}
+
+// Windows Installer's exit codes (msiexec ends with them; a restart is never asked for).
+constexpr DWORD kInstallFailed = ERROR_INSTALL_FAILURE;         // 1603
+constexpr DWORD kOtherVersionInstalled = ERROR_PRODUCT_VERSION; // 1638
+// The setup's error level when the package is installed.
+constexpr DWORD kPackageInstalled = 7;
+constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr wchar_t kRememberedKey[] = L"Software\\Varnoska\\Tulvaro Pelorin Console";
+
+// Wine's msi, which differs from Windows Installer in two exit codes (docs/windows.md).
+bool UnderWine() { return !WineVersion().empty(); }
+
+std::wstring Msiexec() {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\msiexec.exe";
+}
+
+::testing::AssertionResult Msiexec(const std::wstring& arguments, DWORD expectedCode = 0) {
+    return RunsToEnd(Msiexec(), arguments, expectedCode);
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+// The version record of a program, "major.minor.patch".
+std::string FileVersionOf(const std::wstring& exe) {
+    DWORD ignored = 0;
+    std::vector<char> block(GetFileVersionInfoSizeW(exe.c_str(), &ignored));
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT size = 0;
+    if (block.empty() || !GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(block.size()), block.data()) ||
+        !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &size)) {
+        return {};
+    }
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(info->dwFileVersionLS));
+}
+
+// An entry of Apps & features, as the shell lists them: the machine's and the user's uninstall keys.
+struct AppsEntry {
+    std::wstring key;
+    std::optional<std::wstring> Text(const wchar_t* name) const {
+        wchar_t value[1024];
+        DWORD size = sizeof(value);
+        if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return std::wstring(value);
+    }
+    std::optional<DWORD> Number(const wchar_t* name) const {
+        DWORD value = 0;
+        DWORD size = sizeof(value);
+        if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return value;
+    }
+    HKEY root;
+};
+
+// Every Apps & features entry that names the console.
+std::vector<AppsEntry> ConsoleEntries() {
+    std::vector<AppsEntry> entries;
+    for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY uninstall = nullptr;
+        if (RegOpenKeyExW(root, kUninstallRoot, 0, KEY_READ | KEY_WOW64_64KEY, &uninstall) != ERROR_SUCCESS) {
+            continue;
+        }
+        wchar_t name[256];
+        for (DWORD index = 0;; ++index) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+                break;
+            }
+            AppsEntry entry{std::wstring(kUninstallRoot) + L"\\" + name, root};
+            if (entry.Text(L"DisplayName") == L"Tulvaro Pelorin Console") {
+                entries.push_back(entry);
+            }
+        }
+        RegCloseKey(uninstall);
+    }
+    return entries;
+}
+
+bool RememberedKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRememberedKey, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+// The package's Start-menu entry: the machine's Start menu on Windows (Wine's msi makes it in the user's).
+std::wstring PackageShortcutPath() {
+    for (const auto& folderId : {FOLDERID_CommonPrograms, FOLDERID_Programs}) {
+        PWSTR programs = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(folderId, 0, nullptr, &programs))) {
+            std::wstring path = std::wstring(programs) + L"\\" + kShortcutName;
+            CoTaskMemFree(programs);
+            if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                return path;
+            }
+        }
+    }
+    return {};
+}
+
+// A site's Pelorin folder for the package: its settings files, and a machine without the console at the end.
+class Package : public SiteFolder {
+protected:
+    // UTF-16 with its byte-order mark, a comment and a section of the site's own: no rewrite keeps them.
+    const std::wstring tulPathsText_ = L"\xFEFF; Pelorin service, site 12\r\n[Halvar]\r\nDosyaYolu=D:\\Halvar.exe\r\n"
+                                       L"AutoRun = 1\r\n[SiteNotes]\r\nOwner=Güneş İşletme\r\n";
+    const std::string tulPaths_{reinterpret_cast<const char*>(tulPathsText_.data()),
+                                tulPathsText_.size() * sizeof(wchar_t)};
+
+    Package() {
+        EXPECT_TRUE(ConsoleEntries().empty()) << "an earlier test left the console installed";
+        folder_.WriteFile(L"TulPaths.ini", tulPaths_);
+        folder_.WriteFile(L"PelorinConsole.ini", kConsoleSettings);
+    }
+
+    ~Package() override {
+        console_.Kill();
+        // Whichever package is left is removed, by its product code as a site's script would.
+        for (const auto& entry : ConsoleEntries()) {
+            if (entry.root == HKEY_LOCAL_MACHINE) {
+                Msiexec(L"/x " + FileNameOf(entry.key) + L" /qn");
+            }
+        }
+    }
+
+    ::testing::AssertionResult InstallPackage(const char* msi, const std::wstring& more, DWORD expectedCode = 0) {
+        return Msiexec(L"/i " + Quoted(WinePathFromHost(msi)) + L" /qn" + more, expectedCode);
+    }
+
+    ::testing::AssertionResult SettingsAreTheSites() const {
+        if (folder_.ReadFile(L"TulPaths.ini") != tulPaths_) {
+            return ::testing::AssertionFailure() << "TulPaths.ini changed";
+        }
+        if (folder_.ReadFile(L"PelorinConsole.ini") != kConsoleSettings) {
+            return ::testing::AssertionFailure() << "PelorinConsole.ini changed";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The one entry of Apps & features, for this version and this folder.
+    ::testing::AssertionResult OneEntryFor(const std::wstring& version) const {
+        const auto entries = ConsoleEntries();
+        if (entries.size() != 1) {
+            return ::testing::AssertionFailure() << entries.size() << " entries in Apps & features";
+        }
+        const AppsEntry& entry = entries.front();
+        if (entry.root != HKEY_LOCAL_MACHINE) {
+            return ::testing::AssertionFailure() << "the entry is the user's, not the machine's";
+        }
+        const std::pair<const wchar_t*, std::wstring> texts[] = {
+            {L"DisplayVersion", version}, {L"Publisher", L"Varnoska"}, {L"InstallLocation", folder_.Path()}};
+        for (const auto& [name, expected] : texts) {
+            if (entry.Text(name) != expected) {
+                return ::testing::AssertionFailure() << Utf8(name) << " is " << Utf8(entry.Text(name).value_or(L"-"))
+                                                     << ", expected " << Utf8(expected);
+            }
+        }
+        if (entry.Number(L"NoModify") != 1u || entry.Number(L"NoRepair") != 1u) {
+            return ::testing::AssertionFailure() << "Apps & features offers Modify or Repair";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(Package, InstallsSilentlyUpgradesInPlaceClosingTheConsoleRefusesTheOlderAndIsRemovedLeavingTheSettings) {
+    FakeService service(kSecret);
+    ASSERT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder())));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
+    EXPECT_EQ(FileVersionOf(InstalledExe()), RELEASE_VERSION);
+    EXPECT_TRUE(folder_.Exists(L"PelorinConsole.txt"));
+    EXPECT_TRUE(OneEntryFor(L"" RELEASE_VERSION));
+    EXPECT_TRUE(SettingsAreTheSites());
+    const auto shortcut = ReadShortcut(PackageShortcutPath());
+    ASSERT_TRUE(shortcut) << "no Start-menu entry";
+    EXPECT_EQ(shortcut->path, InstalledExe());
+    EXPECT_EQ(shortcut->workingFolder, folder_.Path());
+
+    // The console runs, talking to the service with the site's key and seed, when the newer package comes; it
+    // finds the folder by itself.
+    ASSERT_NO_FATAL_FAILURE(StartConsole(shortcut->path, shortcut->workingFolder, shortcut->arguments));
+    ASSERT_TRUE(service.WaitFor(u"SET:")) << "the console did not read its PelorinConsole.ini";
+    ASSERT_TRUE(InstallPackage(NEWER_MSI, L""));
+    EXPECT_TRUE(ConsoleWasClosed(service));
+    EXPECT_TRUE(ProgramIs(NEWER_CONSOLE_EXE));
+    EXPECT_TRUE(OneEntryFor(L"" NEWER_VERSION));
+    EXPECT_TRUE(SettingsAreTheSites());
+
+    // The older package, the newer one again and one of the same version from another commit: none of them
+    // changes anything. Windows refuses the last (its product code is installed from another package); Wine's msi
+    // (8 and 10) takes it for the installed package and does nothing (docs/windows.md).
+    const DWORD otherCommitCode = UnderWine() ? 0 : kOtherVersionInstalled;
+    const struct {
+        const char* msi;
+        DWORD code;
+    } others[] = {{kReleaseMsi, kInstallFailed}, {NEWER_MSI, 0}, {OTHER_COMMIT_MSI, otherCommitCode}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.msi);
+        const std::set<std::wstring> files = FilesIn(folder_.Path());
+        EXPECT_TRUE(InstallPackage(other.msi, L" INSTALLDIR=" + Quoted(Folder()), other.code));
+        EXPECT_EQ(FilesIn(folder_.Path()), files);
+        EXPECT_TRUE(ProgramIs(NEWER_CONSOLE_EXE));
+        EXPECT_TRUE(OneEntryFor(L"" NEWER_VERSION));
+        EXPECT_TRUE(SettingsAreTheSites());
+    }
+
+    // Removed as a policy removes it, by the package.
+    ASSERT_TRUE(Msiexec(L"/x " + Quoted(WinePathFromHost(NEWER_MSI)) + L" /qn"));
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::wstring>{L"TulPaths.ini", L"PelorinConsole.ini"}));
+    EXPECT_TRUE(SettingsAreTheSites());
+    EXPECT_TRUE(ConsoleEntries().empty());
+    EXPECT_EQ(PackageShortcutPath(), L"") << "the Start-menu entry stayed";
+    EXPECT_FALSE(RememberedKeyExists());
+}
+
+TEST_F(Package, AndTheSetupRefuseToInstallOverEachOtherAndChangeNothing) {
+    // The setup's install of this user, and of another user (its uninstaller in the folder, no entry of this one).
+    ASSERT_TRUE(InstallInto(kSetupExe, Folder()));
+    const std::set<std::wstring> withSetup = FilesIn(folder_.Path());
+    for (const bool ownEntry : {true, false}) {
+        SCOPED_TRACE(ownEntry ? "the user's own setup" : "another user's setup");
+        if (!ownEntry) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
+        }
+        EXPECT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder()), kInstallFailed));
+        EXPECT_EQ(FilesIn(folder_.Path()), withSetup);
+        EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
+        EXPECT_FALSE(RememberedKeyExists());
+        EXPECT_EQ(ConsoleEntries().size(), ownEntry ? 1u : 0u);
+    }
+    ASSERT_TRUE(Uninstall());
+
+    ASSERT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder())));
+    const std::set<std::wstring> withPackage = FilesIn(folder_.Path());
+    EXPECT_TRUE(Install(kSetupExe, L"/S /D=" + Folder(), kPackageInstalled));
+    EXPECT_EQ(FilesIn(folder_.Path()), withPackage);
+    EXPECT_FALSE(UninstallEntryExists());
+    EXPECT_TRUE(OneEntryFor(L"" RELEASE_VERSION));
+    EXPECT_TRUE(SettingsAreTheSites());
+}
+
+TEST_F(Package, FailsAndChangesNothingWhileAConsoleRunsWhereItCannotBeClosed) {
+    // What the package meets of a console in another user's session: a process of the folder's
+    // PelorinConsole.exe with no window on this desktop (here a program that only holds a port until it is ended).
+    folder_.CopyIn(WinePathFromHost(PORT_HOLDER_EXE), L"PelorinConsole.exe");
+    const std::string placed = folder_.ReadFile(L"PelorinConsole.exe");
+    const wchar_t kHolding[] = L"pelorin-package-stand-in";
+    const HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, kHolding);
+    AppProcess standIn = AppProcess::Launch(InstalledExe(), {}, std::wstring(kHolding) + L" 44487");
+    ASSERT_EQ(WaitForSingleObject(holding, static_cast<DWORD>(kPatience.count())), WAIT_OBJECT_0);
+    CloseHandle(holding);
+
+    // Windows ends a package whose custom action failed with 1603; Wine (8 and 10) with 1627 (docs/windows.md).
+    const DWORD failed = UnderWine() ? ERROR_FUNCTION_FAILED : kInstallFailed;
+    const std::set<std::wstring> files = FilesIn(folder_.Path());
+    EXPECT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder()), failed));
+    EXPECT_TRUE(standIn.IsRunning()) << "the package ended the program";
+    EXPECT_EQ(FilesIn(folder_.Path()), files);
+    EXPECT_EQ(folder_.ReadFile(L"PelorinConsole.exe"), placed);
+    EXPECT_TRUE(ConsoleEntries().empty());
+    EXPECT_FALSE(RememberedKeyExists());
+    EXPECT_TRUE(SettingsAreTheSites());
+
+    // Once it has ended, the package installs.
+    standIn.Kill();
+    ASSERT_TRUE(InstallPackage(kReleaseMsi, L" INSTALLDIR=" + Quoted(Folder())));
+    EXPECT_TRUE(ProgramIs(kReleasedConsoleExe));
 }
 
 } // namespace

@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# The release folder as a site receives it: SHA256SUMS names exactly the installer and the zip and holds their
-# hashes; the zip holds the released .exe byte for byte, the operator's text, what changed in this version first,
+# The release folder as a site receives it: SHA256SUMS names exactly the installer, the Windows Installer package
+# and the zip and holds their hashes; the package is of the version, per machine, carries the released .exe byte
+# for byte and neither settings file; the zip holds the released .exe byte for byte, the operator's text, what changed in this version first,
 # and the notices of what is linked in.
 #   check-release-files.sh <release folder> <version> <the released PelorinConsole.exe>
 set -euo pipefail
 folder="$1" version="$2" built_exe="$(realpath "$3")"
-setup="PelorinConsole-$version-setup.exe" zip="PelorinConsole-$version-win64.zip"
+setup="PelorinConsole-$version-setup.exe" zip="PelorinConsole-$version-win64.zip" msi="PelorinConsole-$version-x64.msi"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cd "$folder"
-[ "$(cut -d' ' -f3- SHA256SUMS | sort | tr '\n' ' ')" = "$setup $zip " ] || fail "SHA256SUMS names: $(cat SHA256SUMS)"
+[ "$(cut -d' ' -f3- SHA256SUMS | sort | tr '\n' ' ')" = "$setup $zip $msi " ] || fail "SHA256SUMS names: $(cat SHA256SUMS)"
 sha256sum --check --strict SHA256SUMS || fail "a checksum does not match"
+
+property() { # <name>: its value in the package's Property table
+  msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' -v name="$1" '$1 == name { print $2 }'
+}
+for expected in "ProductVersion=$version" "Manufacturer=Varnoska" "ProductName=Tulvaro Pelorin Console" \
+  "ALLUSERS=1" "ARPNOMODIFY=1" "ARPNOREPAIR=1"; do
+  [ "$(property "${expected%%=*}")" = "${expected#*=}" ] || fail "$msi: ${expected%%=*} is \"$(property "${expected%%=*}")\""
+done
+files="$(msiinfo export "$msi" File | tr -d '\r' | tail -n +4 | cut -f3 | sort | tr '\n' ' ')"
+[ "$files" = "PelorinConsole-NOTICES.txt PelorinConsole.exe PelorinConsole.txt " ] || fail "$msi installs $files"
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+msiextract -C "$unpacked" "$msi" >/dev/null
+packed_exe="$(find "$unpacked" -name PelorinConsole.exe)"
+cmp "$packed_exe" "$built_exe" || fail "the package's PelorinConsole.exe is not the released one"
 
 python3 - "$zip" "$built_exe" "$setup" "$version" <<'PY'
 import re, sys, zipfile

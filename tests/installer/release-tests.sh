@@ -4,17 +4,18 @@
 # - a wrong certificate password stops it with a clear message, nothing built, nothing signed;
 # - two releases of the commit, in two folders and some seconds apart, give the same bytes, file for file;
 # - signed with a throwaway CA's code-signing certificate made here and time-stamped by a time-stamp server of that
-#   CA (tsa-server.py), the console, the uninstaller and the setup verify against that CA, the console without
+#   CA (tsa-server.py), the console, the uninstaller, the setup and the Windows Installer package verify against
+#   that CA, the console without
 #   its signature is the unsigned one byte for byte, and the password is on no command line, in no output and in
 #   no file the release leaves;
 # - a signing that fails part way (its time-stamp server does not answer) leaves nothing in the release folder;
 # - the signed setup installs silently under Wine and writes a signed uninstaller, and passes the installer tests
 #   of a silent install beside the real service, the console started from its Start-menu entry, an upgrade and an
-#   uninstall.
+#   uninstall; the signed package passes the package's tests (Package.*).
 #   release-tests.sh <source folder> <scratch folder> <wine-run.sh> <installer_tests.exe> <version>
 set -euo pipefail
 root="$1" work="$2" wine_run="$3" installer_tests="$4" version="$5"
-setup="PelorinConsole-$version-setup.exe" zip="PelorinConsole-$version-win64.zip"
+setup="PelorinConsole-$version-setup.exe" zip="PelorinConsole-$version-win64.zip" msi="PelorinConsole-$version-x64.msi"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -137,8 +138,10 @@ says "$work/B.log" "signing as"
 [ ! -s "$work/command-line-with-password" ] || fail "the password was on a command line"
 grep -qF -- "$password" "$work/signing-commands" && fail "the password was on the command line of osslsigncode or openssl"
 signings="$(grep -c '^osslsigncode sign .*-readpass ' "$work/signing-commands" || true)"
-# The console, the uninstaller and the setup.
-[ "$signings" = 3 ] || fail "osslsigncode signed $signings files, expected 3: $(cat "$work/signing-commands")"
+# The console, the uninstaller, the setup and the package.
+[ "$signings" = 4 ] || fail "osslsigncode signed $signings files, expected 4: $(cat "$work/signing-commands")"
+grep -q '^osslsigncode sign .*-add-msi-dse .*-in [^ ]*\.msi ' "$work/signing-commands" ||
+  fail "the package was not signed with its MsiDigitalSignatureEx: $(cat "$work/signing-commands")"
 
 step "A and B: the same bytes"
 unsigned_b="$work/B/build/windows/release-unsigned"
@@ -163,6 +166,7 @@ verify() { # <file>
   grep -q "Timestamp Server Signature verification: ok" "$1.verify" || fail "$(basename "$1") has no time stamp"
 }
 verify "$signed/$setup"
+verify "$signed/$msi"
 verify "$signed/zip/PelorinConsole.exe"
 osslsigncode remove-signature -in "$signed/zip/PelorinConsole.exe" -out "$work/console-without-signature.exe" \
   >/dev/null
@@ -192,8 +196,9 @@ cmp "$installed/PelorinConsole.exe" "$signed/zip/PelorinConsole.exe" || fail "th
 "$wine_run" "$installed/PelorinConsole-uninstall.exe" /S "_?=Z:${installed//\//\\}" >>"$work/wine-install.log" 2>&1 ||
   fail "the signed uninstaller failed: $(cat "$work/wine-install.log")"
 [ ! -e "$installed/PelorinConsole.exe" ] || fail "the signed uninstaller left the console"
-PELORIN_RELEASE_SETUP="$signed/$setup" PELORIN_RELEASE_CONSOLE="$signed/zip/PelorinConsole.exe" \
-  "$wine_run" "$installer_tests" --gtest_brief=1 --gtest_filter='*InstallsSilently*:*Upgrade*' \
+PELORIN_RELEASE_SETUP="$signed/$setup" PELORIN_RELEASE_MSI="$signed/$msi" \
+  PELORIN_RELEASE_CONSOLE="$signed/zip/PelorinConsole.exe" \
+  "$wine_run" "$installer_tests" --gtest_brief=1 --gtest_filter='*InstallsSilently*:*Upgrade*:Package.*' \
   >"$work/installer-tests.log" 2>&1 ||
   fail "the installer tests on the signed setup: $(cat "$work/installer-tests.log")"
 
