@@ -145,7 +145,8 @@ TEST(MarkedSettingsFile, TheFirstLinesSectionIsTheOneTheProfileFunctionsFindTher
     for (const char* first : firstLines) {
         SCOPED_TRACE(first);
         probe.WriteFile(L"probe.ini", std::string(first) + "\r\nLinkKey=12345\r\n[Sonraki]\r\nA=1\r\n");
-        // Wine keeps a parsed copy of a recent file: it is let go, so that the file is read from the disk.
+        // The profile functions keep a cached copy of the file last used, as WritePrivateProfileString's page says:
+        // it is flushed, so that the file is read from the disk.
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
         wchar_t names[256] = {};
         GetPrivateProfileSectionNamesW(names, 256, path.c_str());
