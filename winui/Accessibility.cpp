@@ -220,6 +220,9 @@ LRESULT CALLBACK AnswerWithName(HWND window, UINT message, WPARAM wParam, LPARAM
         RemovePropW(window, kLiveProperty);
         SetPolite(window);
     }
+    // The name is looked up only for the two messages that need it: a control's every other message (a pane's
+    // EM_REPLACESEL, its paints) passes straight on.
+    if (message != WM_GETOBJECT && message != WM_NCDESTROY) return DefSubclassProc(window, message, wParam, lParam);
     std::wstring* name = OwnNameOf(window);
     if (name && message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
         NeedComOnThisThread();
