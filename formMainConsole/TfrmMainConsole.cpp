@@ -115,7 +115,14 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
     panes_.Build();
-    paneTools_.Build(instance);
+    // The pane tools are handed the tabs and the panes, each pane named by its tab's caption.
+    PaneWindows paneWindows{.tabs = controls_[L"PageControl1"]};
+    for (const PaneTag& pane : kPaneTags) {
+        const auto index = static_cast<std::size_t>(pane.pane);
+        paneWindows.panes[index] = controls_[PaneMemoName(pane.pane)];
+        paneWindows.names[index] = controls_.RowOf(controls_[TabSheets()[index]])->text;
+    }
+    paneTools_.Build(instance, std::move(paneWindows));
 
     controls_.Layout();
 }
@@ -347,6 +354,11 @@ void TfrmMainConsole::SelectTab(int index) {
 
 bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
     if (code != BN_CLICKED) return false;
+    // The icon menu's choice, sent by the watch.
+    if (id == kIdIconCopyDiagnostics && !control) {
+        paneTools_.CopyDiagnostics();
+        return true;
+    }
     // While a save waits out a held file no click starts anything: not a second save, not a command.
     if (Busy()) return true;
     switch (id) {
