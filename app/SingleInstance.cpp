@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "protocol/ConsoleNames.h"
 #include "winui/Form.h"
 
 void ActivateRunningConsole(const wchar_t* ClassName) {
@@ -14,7 +15,7 @@ bool HandOverToRunningConsole() {
     const HANDLE marker = CreateSemaphoreW(nullptr, 0, 1, L"VARNOSKA_PELORIN_CONSOLE");
     if (marker == nullptr) return false;                      // without a marker the console simply runs
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false; // ours now, kept open until the process ends
-    ActivateRunningConsole(L"TfrmMainConsole");
+    ActivateRunningConsole(kConsoleWindowClass);
     CloseHandle(marker);
     return true;
 }

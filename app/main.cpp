@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "formMainConsole/TfrmMainConsole.h"
 #include "link/LinkSettingsFile.h"
+#include "protocol/ConsolePaths.h"
 #include "link/Udp.h"
 #include "base/WideText.h"
 #include "base/WinError.h"

@@ -45,5 +45,3 @@ std::wstring ExecutableFolder() {
     const std::wstring path = ExecutablePath();
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
-
-std::wstring ConsoleSettingsPath() { return ExecutableFolder() + L"PelorinConsole.ini"; }

@@ -23,5 +23,3 @@ std::string TextToBytes(std::u16string_view text, UINT codePage = CP_ACP);
 std::wstring ExecutablePath();
 // The folder of this process's executable, with its closing "\".
 std::wstring ExecutableFolder();
-// The console's own settings file beside the executable: [Link], [Window] and [Database].
-std::wstring ConsoleSettingsPath();

@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include "base/Handles.h"
-#include "formMainConsole/CompanionPrograms.h"
+#include "companions/CompanionPrograms.h"
 #include "watch/ConsoleWatch.h"
 #include "watch/ObservedState.h"
 #include "winui/Accessibility.h"

@@ -1,8 +1,17 @@
 #pragma once
-// The console window's private messages, control ids and timer ids, in one place.
+// The console window's own private messages, control ids and timer ids. The watch and the pane tools own theirs
+// (watch/WatchIds.h, support/PaneToolsIds.h); all of them reach this one window, so here, where they meet, the
+// compiler checks that no two are the same.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include <windows.h>
+
+#include "protocol/Companions.h"
+#include "protocol/Messages.h"
+#include "support/PaneToolsIds.h"
+#include "watch/WatchIds.h"
 
 // lParam: const Datagram* from the listener's thread, valid while the SendMessageW call lasts.
 inline constexpr UINT WM_APP_DATAGRAM = WM_APP + 1;
@@ -28,24 +37,44 @@ inline constexpr UINT_PTR kTimer1 = 1;
 inline constexpr UINT kTimer1Interval = 10000;
 // Shows the panes' newest texts at the end of a display frame.
 inline constexpr UINT_PTR kPaneFrameTimer = 2;
-// Looks at who holds the service's console port: a look reads the system's UDP table and sends nothing. It stops
-// while the console waits on the holding process's end.
-inline constexpr UINT_PTR kServiceWatchTimer = 3;
-inline constexpr UINT kServiceWatchInterval = 2000;
 
-// The notification icon's callback message (NOTIFYICON_VERSION_4: the event in LOWORD(lParam)) and its id.
-inline constexpr UINT WM_APP_NOTIFY_ICON = WM_APP + 4;
-inline constexpr UINT kNotifyIconId = 1;
-// The icon's context menu.
-inline constexpr int kIdIconShow = 1201, kIdIconClose = 1202, kIdIconCopyDiagnostics = 1203;
-// The watch's grace, command and balloon waits; set only while one of them is pending.
-inline constexpr UINT_PTR kProgramWatchTimer = 4;
-// A change of the icon that comes too soon after the last one waits for this timer: a storm of reports does not
-// become a storm of calls to the shell.
-inline constexpr UINT_PTR kNotifyIconTimer = 5;
-// The "not found" balloon of the panes' find goes when this timer goes off.
-inline constexpr UINT_PTR kNotFoundTimer = 6;
-inline constexpr UINT kNotFoundShown = 5000;
-// A pane's context menu.
-inline constexpr int kIdPaneFind = 1301, kIdPaneCopy = 1302, kIdPaneSelectAll = 1303, kIdPaneSave = 1304,
-                     kIdPaneCopyDiagnostics = 1305, kIdPaneSaveDiagnostics = 1306;
+namespace main_console_ids {
+
+template <typename Id, std::size_t N>
+constexpr bool AllDistinct(std::array<Id, N> ids) {
+    std::ranges::sort(ids);
+    return std::ranges::adjacent_find(ids) == ids.end();
+}
+
+// Every command id that comes to the window in WM_COMMAND or from a menu: its controls' and the parts' menus'.
+// Sized exactly: one more leaves two zeros, which the check refuses; one fewer does not compile.
+constexpr auto CommandIds() {
+    constexpr std::size_t kRowIds = 1 + kCompanionCommandCount; // a browse button and a button for each command
+    std::array<int, 4 + kCompanionCount * kRowIds + 3 + 6> ids{};
+    std::size_t at = 0;
+    for (const int id : {kIdBitBtn1, kIdBitBtn2, kIdToolButton7, kIdPageControl1})
+        ids[at++] = id;
+    for (std::size_t row = 0; row < kCompanionCount; ++row) {
+        ids[at++] = BrowseButtonId(row);
+        for (std::size_t column = 0; column < kCompanionCommandCount; ++column)
+            ids[at++] = CommandButtonId(row, column);
+    }
+    for (const int id : {kIdIconShow, kIdIconClose, kIdIconCopyDiagnostics})
+        ids[at++] = id;
+    for (const int id :
+         {kIdPaneFind, kIdPaneCopy, kIdPaneSelectAll, kIdPaneSave, kIdPaneCopyDiagnostics, kIdPaneSaveDiagnostics})
+        ids[at++] = id;
+    return ids;
+}
+
+} // namespace main_console_ids
+
+static_assert(
+    main_console_ids::AllDistinct(std::to_array<UINT_PTR>(
+        {kTimer1, kPaneFrameTimer, kServiceWatchTimer, kProgramWatchTimer, kNotifyIconTimer, kNotFoundTimer})),
+    "the window's, the watch's and the pane tools' timers are told apart by their ids");
+static_assert(main_console_ids::AllDistinct(
+                  std::to_array<UINT>({WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST, WM_APP_NOTIFY_ICON})),
+              "the window's and the watch's private messages are told apart");
+static_assert(main_console_ids::AllDistinct(main_console_ids::CommandIds()),
+              "the window's controls and the watch's and the pane tools' menus are told apart by their ids");

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "formMainConsole/CompanionPrograms.h"
+#include "companions/CompanionPrograms.h"
 #include "winui/Controls.h"
 
 // The console window's controls, parents before children, in the order the designer lays them out.

@@ -13,6 +13,9 @@
 #include "support/DiagnosticsSources.h"
 #include "formMainConsole/MainConsoleIds.h"
 #include "formMainConsole/MainConsoleLayout.h"
+#include "protocol/ConsoleNames.h"
+#include "protocol/ConsolePaths.h"
+#include "settings/SettingsFileSave.h"
 #include "link/LinkMessages.h"
 #include "watch/LocalClock.h"
 #include "winui/Dialogs.h"
@@ -54,7 +57,7 @@ FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret 
     FormPtr<TfrmMainConsole> form(new TfrmMainConsole(instance, std::move(secret)));
     const auto icon =
         static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    form->CreateForm(instance, L"TfrmMainConsole", L"Pelorin Console", kClientWidth, kClientHeight, icon);
+    form->CreateForm(instance, kConsoleWindowClass, L"Pelorin Console", kClientWidth, kClientHeight, icon);
     // The controls of the tabs stand at fixed places that fill the designed size: smaller, they would be cut or
     // lie on one another.
     form->SetMinimumClientSize(kClientWidth, kClientHeight);
@@ -115,7 +118,14 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
 
     panes_.Build();
-    paneTools_.Build(instance);
+    // The pane tools are handed the tabs and the panes, each pane named by its tab's caption.
+    PaneWindows paneWindows{.tabs = controls_[L"PageControl1"]};
+    for (const PaneTag& pane : kPaneTags) {
+        const auto index = static_cast<std::size_t>(pane.pane);
+        paneWindows.panes[index] = controls_[PaneMemoName(pane.pane)];
+        paneWindows.names[index] = controls_.RowOf(controls_[TabSheets()[index]])->text;
+    }
+    paneTools_.Build(instance, std::move(paneWindows));
 
     controls_.Layout();
 }
@@ -282,7 +292,7 @@ void TfrmMainConsole::BitBtn2Click() {
         // A file that another program holds for a moment is waited out with the window answering but taking no
         // input: no second save and no command starts meanwhile, and a close waits until the file is saved.
         BusyWork busy(*this);
-        SettingsFileSave save(TulPathsPath(), busy.Pauses());
+        SettingsFileSave save(TulPathsPath(), busy.Pauses(), &TulPathsKeyName);
         // The file had a mark that Windows does not take when the tab read it and has been mended since: the tab
         // is read again first.
         if (companionTab_.ReadBehindUnreadMark()) RefuseSaveOverUnreadFile();
@@ -347,6 +357,11 @@ void TfrmMainConsole::SelectTab(int index) {
 
 bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
     if (code != BN_CLICKED) return false;
+    // The icon menu's choice, sent by the watch.
+    if (id == kIdIconCopyDiagnostics && !control) {
+        paneTools_.CopyDiagnostics();
+        return true;
+    }
     // While a save waits out a held file no click starts anything: not a second save, not a command.
     if (Busy()) return true;
     switch (id) {

@@ -113,9 +113,9 @@ private:
     ObservedState observed_;
     // The parts, each given what it reads and whom it tells.
     ConsolePanes panes_{*this, controls_};
-    PaneTools paneTools_{*this, controls_, [this] { return Diagnostics(); }};
+    PaneTools paneTools_{*this, [this] { return Diagnostics(); }};
     ServicePresence servicePresence_{*this, observed_.Presence()};
-    ConsoleWatch watch_{*this, observed_, [this] { paneTools_.CopyDiagnostics(); }};
+    ConsoleWatch watch_{*this, observed_};
     CompanionTab companionTab_{*this, controls_, observed_, watch_, [this](CompanionCommand command, std::size_t row) {
                                    SendCompanionCommand(command, row);
                                }};

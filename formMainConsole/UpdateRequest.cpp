@@ -4,6 +4,7 @@
 #include "base/WideText.h"
 #include "db/ConnectionString.h"
 #include "db/DatabaseSettingsFile.h"
+#include "protocol/ConsolePaths.h"
 
 void ProgramStatusWriter::Write(const ConnectionSettings& database, std::u16string_view ProgramAdi,
                                 std::int32_t Status) {

@@ -12,6 +12,8 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "protocol/ConsoleNames.h"
+
 namespace {
 
 constexpr int kConsoleRuns = 4;
@@ -77,7 +79,7 @@ private:
     // Closes each console window whose process runs the file; false when one of them does not end.
     bool CloseWindows() {
         HWND window = nullptr;
-        while ((window = FindWindowExW(nullptr, window, L"TfrmMainConsole", nullptr)) != nullptr) {
+        while ((window = FindWindowExW(nullptr, window, kConsoleWindowClass, nullptr)) != nullptr) {
             DWORD id = 0;
             GetWindowThreadProcessId(window, &id);
             const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);

@@ -18,6 +18,7 @@
 #include "peer/PeerSettings.h"
 #include "peer/UpdateFlagWatcher.h"
 #include "peer/core/PeerCore.h"
+#include "protocol/ConsoleNames.h"
 #include "protocol/ProfileFile.h"
 
 namespace {
@@ -208,7 +209,7 @@ private:
 };
 
 PeerService::PeerService(PeerSettings settings)
-    : settings_(std::move(settings)), tulPathsFile_(settings_.consoleDir + L"TulPaths.ini"),
+    : settings_(std::move(settings)), tulPathsFile_(settings_.consoleDir + kTulPathsFileName),
       window_(this, &PeerService::WindowProc) {
     consoleListener_ = std::make_unique<UdpListener>(kServiceConsolePort, window_.Get(), kDatagramMessage);
     commandListener_ = std::make_unique<UdpListener>(settings_.server.commandPort, window_.Get(), kDatagramMessage);

@@ -5,15 +5,16 @@
 #include <dlgs.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string_view>
 
 #include "base/WholeFile.h"
 #include "base/WideText.h"
 #include "base/WinError.h"
-#include "formMainConsole/MainConsoleIds.h"
-#include "formMainConsole/MainConsoleLayout.h"
+#include "support/PaneToolsIds.h"
 #include "winui/Clipboard.h"
+#include "winui/Controls.h"
 #include "winui/FileDialog.h"
 #include "winui/PaneFind.h"
 #include "winui/PopupMenu.h"
@@ -107,13 +108,12 @@ TTTOOLINFOW TipTool(HWND form, HWND pane, const wchar_t* text) {
 
 } // namespace
 
-PaneTools::PaneTools(Form& form, ControlSet& controls, std::function<std::wstring()> diagnostics)
-    : form_(form), controls_(controls), diagnostics_(std::move(diagnostics)) {}
+PaneTools::PaneTools(Form& form, std::function<std::wstring()> diagnostics)
+    : form_(form), diagnostics_(std::move(diagnostics)) {}
 
-void PaneTools::Build(HINSTANCE instance) {
+void PaneTools::Build(HINSTANCE instance, PaneWindows windows) {
     instance_ = instance;
-    for (const PaneTag& pane : kPaneTags)
-        panes_[static_cast<std::size_t>(pane.pane)] = controls_[PaneMemoName(pane.pane)];
+    windows_ = std::move(windows);
     findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
     find_.lStructSize = sizeof find_;
     find_.Flags = FR_DOWN | FR_HIDEWHOLEWORD;
@@ -122,20 +122,20 @@ void PaneTools::Build(HINSTANCE instance) {
     notFoundTip_ = CreateWindowExW(
         WS_EX_TOPMOST, TOOLTIPS_CLASSW, L"", style, 0, 0, 0, 0, form_.Handle(), nullptr, instance, nullptr);
     if (!notFoundTip_) return;
-    for (const HWND pane : panes_) {
+    for (const HWND pane : windows_.panes) {
         TTTOOLINFOW tool = TipTool(form_.Handle(), pane, L"");
         SendMessageW(notFoundTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
 HWND PaneTools::ShownPane() const {
-    for (const HWND pane : panes_)
+    for (const HWND pane : windows_.panes)
         if (IsWindowVisible(pane)) return pane;
     return nullptr;
 }
 
 HWND PaneTools::PaneOf(HWND window) const {
-    for (const HWND pane : panes_)
+    for (const HWND pane : windows_.panes)
         if (window && window == pane) return pane;
     return nullptr;
 }
@@ -158,7 +158,7 @@ bool PaneTools::OnKey(const MSG& msg) {
     const bool inDialog = !pane && InFindDialog(msg.hwnd);
     // Two panes are out of the tab order: from the tabs, a pane's keys reach the pane of the tab shown, and the
     // focus goes into it.
-    if (!pane && msg.hwnd == controls_[L"PageControl1"] && IsPaneKey(key, control, shift, alt)) {
+    if (!pane && msg.hwnd == windows_.tabs && IsPaneKey(key, control, shift, alt)) {
         pane = ShownPane();
         if (pane) SetFocus(pane);
     }
@@ -342,15 +342,9 @@ void PaneTools::Copy(HWND pane) {
 void PaneTools::SelectAll(HWND pane) { SendMessageW(pane, EM_SETSEL, 0, -1); }
 
 void PaneTools::SavePane(HWND pane) {
-    // The pane's name is its tab's caption.
-    std::wstring name = L"Pane";
-    for (HWND window = GetParent(pane); window; window = GetParent(window))
-        if (const ControlRow* row = controls_.RowOf(window);
-            row && std::wstring_view(row->className) == kTabSheetClass) {
-            name = row->text;
-            break;
-        }
-    SaveText(StampedFileName(name), WindowText(pane));
+    const auto at = std::ranges::find(windows_.panes, pane);
+    SaveText(StampedFileName(windows_.names.at(static_cast<std::size_t>(at - windows_.panes.begin()))),
+             WindowText(pane));
 }
 
 void PaneTools::CopyDiagnostics() { PutTextOnClipboard(form_.Handle(), diagnostics_()); }

@@ -12,18 +12,26 @@
 #include <commdlg.h>
 
 #include "protocol/Messages.h"
-#include "winui/Controls.h"
 #include "winui/Form.h"
+
+// The windows the tools work on, handed to them by the window that holds them.
+struct PaneWindows {
+    // The tabs whose sheets hold the panes: with the focus on them, a pane's keys work on the pane of the tab shown.
+    HWND tabs = nullptr;
+    std::array<HWND, kPaneCount> panes{}; // the read-only memos, in the order of PaneName
+    // Each pane's name, its tab's caption: a saved pane's file is named by it.
+    std::array<std::wstring, kPaneCount> names{};
+};
 
 class PaneTools {
 public:
     // diagnostics: the console's state as text, for the clipboard or a file.
-    PaneTools(Form& form, ControlSet& controls, std::function<std::wstring()> diagnostics);
+    PaneTools(Form& form, std::function<std::wstring()> diagnostics);
     PaneTools(const PaneTools&) = delete;
     PaneTools& operator=(const PaneTools&) = delete;
 
-    // Once the controls exist.
-    void Build(HINSTANCE instance);
+    // Once the windows exist.
+    void Build(HINSTANCE instance, PaneWindows windows);
 
     // A key message before the window's keyboard handling: true when it was a pane's shortcut, or F3 in the find
     // dialog.
@@ -61,10 +69,9 @@ private:
     void SaveText(const std::wstring& name, const std::wstring& text);
 
     Form& form_;
-    ControlSet& controls_;
     std::function<std::wstring()> diagnostics_;
     HINSTANCE instance_ = nullptr;
-    std::array<HWND, kPaneCount> panes_{}; // in the order of PaneName
+    PaneWindows windows_;
     // The find dialog's request and its word, alive as long as the dialog; the dialog goes with the window.
     FINDREPLACEW find_{};
     std::array<wchar_t, 1024> findWhat_{};

@@ -4,7 +4,7 @@
 
 #include "base/WideText.h"
 #include "watch/LocalClock.h"
-#include "formMainConsole/MainConsoleIds.h"
+#include "watch/WatchIds.h"
 #include "protocol/ProfileFile.h"
 #include "winui/Dialogs.h"
 
@@ -40,8 +40,8 @@ std::wstring UnreadMarkText(const std::wstring& file, const ProfileFileStart& st
 
 } // namespace
 
-ConsoleWatch::ConsoleWatch(const Form& form, const ObservedState& observed, std::function<void()> copyDiagnostics)
-    : form_(form), copyDiagnostics_(std::move(copyDiagnostics)), watch_(&Now, observed, *this) {}
+ConsoleWatch::ConsoleWatch(const Form& form, const ObservedState& observed)
+    : form_(form), watch_(&Now, observed, *this) {}
 
 void ConsoleWatch::Start(HINSTANCE instance, const std::wstring& settingsFile) {
     // Read as Windows reads the file, whatever the platform: what its mark hides is said once, first.
@@ -98,7 +98,9 @@ std::optional<LRESULT> ConsoleWatch::OnMessage(UINT message, WPARAM wParam, LPAR
         const int chosen = menu.chosen;
         if (menu.leftByEsc) icon_->GiveFocusBack();
         if (chosen == kIdIconShow) BringUp();
-        if (chosen == kIdIconCopyDiagnostics) copyDiagnostics_();
+        // The window's to do, at once, as a menu's command comes to its owner.
+        if (chosen == kIdIconCopyDiagnostics)
+            SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(kIdIconCopyDiagnostics, 0), 0);
         // The ordinary close: "OUT:" is sent.
         if (chosen == kIdIconClose) PostMessageW(Window(), WM_CLOSE, 0, 0);
         break;

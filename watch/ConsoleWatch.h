@@ -4,7 +4,6 @@
 // history for its lamp, and the window leaving the taskbar when minimised (MinimizeToTray). What to tell is the
 // ProgramWatch's; this part shows it.
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,9 +16,9 @@
 
 class ConsoleWatch final : private ProgramWatch::Window {
 public:
-    // observed: what the console observed, which the rules and the icon read. copyDiagnostics: the icon's menu asks
-    // for the console's state on the clipboard.
-    ConsoleWatch(const Form& form, const ObservedState& observed, std::function<void()> copyDiagnostics);
+    // observed: what the console observed, which the rules and the icon read. The icon menu's "Tanılama bilgisini
+    // kopyala" goes to the form as its command kIdIconCopyDiagnostics (watch/WatchIds.h).
+    ConsoleWatch(const Form& form, const ObservedState& observed);
     ConsoleWatch(const ConsoleWatch&) = delete;
     ConsoleWatch& operator=(const ConsoleWatch&) = delete;
 
@@ -62,7 +61,6 @@ private:
 
     const Form& form_;
     std::array<UniqueIcon, 3> looks_; // by ProgramWatch::Look, at the notification area's size
-    std::function<void()> copyDiagnostics_;
     WindowSettings settings_;
     std::optional<NotifyIcon> icon_; // from the start until the window goes
     ProgramWatch watch_;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "formMainConsole/CompanionPrograms.h"
+#include "companions/CompanionPrograms.h"
 #include "watch/ServiceWatch.h"
 
 // A moment on both clocks: the steady one for the waits, the time of day for what the texts say.

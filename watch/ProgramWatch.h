@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "formMainConsole/CompanionPrograms.h"
+#include "companions/CompanionPrograms.h"
 #include "watch/ObservedState.h"
 
 class ProgramWatch {

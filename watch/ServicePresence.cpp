@@ -1,7 +1,7 @@
 #include "watch/ServicePresence.h"
 
 #include "watch/LocalClock.h"
-#include "formMainConsole/MainConsoleIds.h"
+#include "watch/WatchIds.h"
 #include "protocol/Messages.h"
 
 ServicePresence::ServicePresence(Form& form, ServiceWatch& presence)

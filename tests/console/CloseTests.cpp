@@ -10,7 +10,7 @@
 #include "ModalBox.h"
 #include "NotificationArea.h"
 #include "WineVersion.h"
-#include "formMainConsole/MainConsoleIds.h"
+#include "watch/WatchIds.h"
 
 #include <shellapi.h>
 

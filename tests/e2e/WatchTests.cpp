@@ -33,7 +33,7 @@
 #include "WinePath.h"
 #include "WineVersion.h"
 #include "base/WideText.h"
-#include "formMainConsole/MainConsoleIds.h"
+#include "watch/WatchIds.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

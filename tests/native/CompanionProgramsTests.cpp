@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "formMainConsole/CompanionPrograms.h"
+#include "companions/CompanionPrograms.h"
 #include "FailureText.h"
 
 namespace {

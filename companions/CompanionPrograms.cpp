@@ -1,4 +1,4 @@
-#include "formMainConsole/CompanionPrograms.h"
+#include "companions/CompanionPrograms.h"
 
 PathParts SplitPath(std::u16string_view path) {
     const std::size_t last = path.find_last_of(u"\\:");

@@ -1,0 +1,3 @@
+#pragma once
+// The window may include the watch.
+#include "watch/Allowed.h"
