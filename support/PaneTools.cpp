@@ -113,7 +113,7 @@ PaneTools::PaneTools(Form& form, ControlSet& controls, std::function<std::wstrin
 void PaneTools::Build(HINSTANCE instance) {
     instance_ = instance;
     for (const PaneTag& pane : kPaneTags)
-        panes_[static_cast<std::size_t>(pane.pane)] = controls_[PaneMemoName(pane.pane)];
+        panes_[static_cast<std::size_t>(pane.pane)] = controls_[PaneMemo(pane.pane)];
     findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
     find_.lStructSize = sizeof find_;
     find_.Flags = FR_DOWN | FR_HIDEWHOLEWORD;
@@ -158,7 +158,7 @@ bool PaneTools::OnKey(const MSG& msg) {
     const bool inDialog = !pane && InFindDialog(msg.hwnd);
     // Two panes are out of the tab order: from the tabs, a pane's keys reach the pane of the tab shown, and the
     // focus goes into it.
-    if (!pane && msg.hwnd == controls_[L"PageControl1"] && IsPaneKey(key, control, shift, alt)) {
+    if (!pane && msg.hwnd == controls_[MainControl::PageControl1] && IsPaneKey(key, control, shift, alt)) {
         pane = ShownPane();
         if (pane) SetFocus(pane);
     }
