@@ -10,22 +10,15 @@
 #include "watch/ServiceWatch.h"
 #include "winui/FileDialog.h"
 
-namespace {
-
-constexpr COLORREF clLime = RGB(0, 255, 0);
-constexpr COLORREF clRed = RGB(255, 0, 0);
-
-} // namespace
-
 CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const ObservedState& observed,
                            const ConsoleWatch& watch, SendCommand send)
     : form_(form), controls_(controls), observed_(observed), watch_(watch), send_(std::move(send)) {}
 
 void CompanionTab::Build(HINSTANCE instance) {
     saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
-    SetButtonGlyph(controls_[L"BitBtn2"], saveGlyph_.Get());
-    for (const CompanionCommandButton& button : CompanionRows()[0].commands)
-        commandGlyphs_.emplace_back(LoadImageStrip(instance, button.glyph, 16));
+    SetButtonGlyph(controls_[MainControl::BitBtn2], saveGlyph_.Get());
+    for (const CommandColumn& column : kCommandColumns)
+        commandGlyphs_.emplace_back(LoadImageStrip(instance, column.glyph, 16));
 
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
     lampTips_ = CreateTooltips(form_.Handle(), instance);
@@ -33,24 +26,25 @@ void CompanionTab::Build(HINSTANCE instance) {
     if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, 480);
     const std::wstring noReport = AsWide(ReportTooltip());
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
         // Every control of the row that an operator reaches names its program; the browse button says what it is
         // for, which its ". . ." does not.
-        SetAccessibleName(controls_[names.pathEdit], AsWide(AccessibleNameOf(row, u"Dosya yolu")));
-        SetAccessibleName(controls_[names.browseButton], AsWide(AccessibleNameOf(row, u"Dosya seç")));
-        for (const wchar_t* box : {names.autoRunBox, names.autoRestartBox}) {
-            const HWND control = controls_[box];
+        SetAccessibleName(controls_[CompanionControl(row, CompanionPart::PathEdit)],
+                          AsWide(AccessibleNameOf(row, u"Dosya yolu")));
+        SetAccessibleName(controls_[CompanionControl(row, CompanionPart::BrowseButton)],
+                          AsWide(AccessibleNameOf(row, u"Dosya seç")));
+        for (const CompanionPart box : {CompanionPart::AutoRunBox, CompanionPart::AutoRestartBox}) {
+            const HWND control = controls_[CompanionControl(row, box)];
             SetAccessibleName(control, AsWide(AccessibleNameOf(row, FromWide(WindowText(control)))));
         }
-        for (std::size_t column = 0; column < names.commands.size(); ++column) {
-            const CompanionCommandButton& button = names.commands[column];
-            const HWND control = controls_[button.name];
+        for (std::size_t column = 0; column < kCommandColumns.size(); ++column) {
+            const HWND control = controls_[CompanionControl(row, CommandPart(column))];
             SetButtonGlyph(control, commandGlyphs_[column].Get());
             // The buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
-            SetAccessibleName(control, AsWide(AccessibleNameOf(row, button.caption)));
+            SetAccessibleName(control,
+                              AsWide(AccessibleNameOf(row, CommandRowOf(kCommandColumns[column].command).caption)));
         }
         // A lamp is a live region: a screen reader hears it change, whichever tab is shown.
-        const HWND lamp = controls_[names.lamp];
+        const HWND lamp = controls_[CompanionControl(row, CompanionPart::Lamp)];
         lampNames_[row] = LampName(row);
         SetAccessibleName(lamp, AsWide(lampNames_[row]));
         MarkLiveRegion(lamp);
@@ -68,57 +62,51 @@ void CompanionTab::Build(HINSTANCE instance) {
 
 void CompanionTab::Show(const CompanionSettings& settings, bool behindUnreadMark) {
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
         const ProgramSettings& program = settings.programs[row];
-        SetWindowTextW(controls_[names.pathEdit], AsWide(program.path).c_str());
-        Button_SetCheck(controls_[names.autoRunBox], program.autoRun ? BST_CHECKED : BST_UNCHECKED);
-        Button_SetCheck(controls_[names.autoRestartBox], program.autoRestart ? BST_CHECKED : BST_UNCHECKED);
+        SetWindowTextW(controls_[CompanionControl(row, CompanionPart::PathEdit)], AsWide(program.path).c_str());
+        Button_SetCheck(controls_[CompanionControl(row, CompanionPart::AutoRunBox)],
+                        program.autoRun ? BST_CHECKED : BST_UNCHECKED);
+        Button_SetCheck(controls_[CompanionControl(row, CompanionPart::AutoRestartBox)],
+                        program.autoRestart ? BST_CHECKED : BST_UNCHECKED);
     }
-    Button_SetCheck(controls_[L"ChkTcmbKurGetir"], settings.kurGetir ? BST_CHECKED : BST_UNCHECKED);
-    Button_SetCheck(controls_[L"ChkMesajAl"], settings.mesajAl ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(controls_[MainControl::ChkTcmbKurGetir], settings.kurGetir ? BST_CHECKED : BST_UNCHECKED);
+    Button_SetCheck(controls_[MainControl::ChkMesajAl], settings.mesajAl ? BST_CHECKED : BST_UNCHECKED);
     fileRead_ = true;
     readBehindUnreadMark_ = behindUnreadMark;
 }
 
 CompanionSettings CompanionTab::Shown() const {
-    auto ticked = [this](const wchar_t* box) { return Button_GetCheck(controls_[box]) == BST_CHECKED; };
+    auto ticked = [this](MainControl box) { return Button_GetCheck(controls_[box]) == BST_CHECKED; };
     CompanionSettings settings;
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
-        settings.programs[row] = {
-            FromWide(WindowText(controls_[names.pathEdit])), ticked(names.autoRunBox), ticked(names.autoRestartBox)};
-    }
-    settings.kurGetir = ticked(L"ChkTcmbKurGetir");
-    settings.mesajAl = ticked(L"ChkMesajAl");
+    for (std::size_t row = 0; row < kCompanionCount; ++row)
+        settings.programs[row] = {FromWide(WindowText(controls_[CompanionControl(row, CompanionPart::PathEdit)])),
+                                  ticked(CompanionControl(row, CompanionPart::AutoRunBox)),
+                                  ticked(CompanionControl(row, CompanionPart::AutoRestartBox))};
+    settings.kurGetir = ticked(MainControl::ChkTcmbKurGetir);
+    settings.mesajAl = ticked(MainControl::ChkMesajAl);
     return settings;
 }
 
 bool CompanionTab::SaveButtonTakesEnter() const {
-    const HWND save = controls_[L"BitBtn2"];
+    const HWND save = controls_[MainControl::BitBtn2];
     return IsWindowVisible(save) && IsWindowEnabled(save);
 }
 
 bool CompanionTab::OnClick(int id) {
-    for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const CompanionRowControls& names = CompanionRows()[row];
-        if (id == names.browseId) {
-            BrowseForProgram(row);
-            return true;
-        }
-        for (const CompanionCommandButton& button : names.commands) {
-            if (id != button.id) continue;
-            // Commands are fire-and-forget: no lamp changes until the service reports; the tooltips tell the
-            // command asked.
-            send_(button.command, row);
-            ShowLampTooltips();
-            return true;
-        }
+    const std::optional<CompanionButton> button = CompanionButtonOf(id);
+    if (!button) return false;
+    if (button->part == CompanionPart::BrowseButton) {
+        BrowseForProgram(button->row);
+        return true;
     }
-    return false;
+    // Commands are fire-and-forget: no lamp changes until the service reports; the tooltips tell the command asked.
+    send_(kCommandColumns.at(CommandColumnOf(button->part)).command, button->row);
+    ShowLampTooltips();
+    return true;
 }
 
 void CompanionTab::BrowseForProgram(std::size_t row) {
-    const HWND pathEdit = controls_[CompanionRows()[row].pathEdit];
+    const HWND pathEdit = controls_[CompanionControl(row, CompanionPart::PathEdit)];
     const PathParts shown = SplitPath(FromWide(WindowText(pathEdit)));
     const std::wstring exeName = AsWide(kCompanionPrograms[row].exeName);
     const auto chosen =
@@ -135,9 +123,9 @@ void CompanionTab::ShowLamps(const std::optional<ObservedState::Report>& before)
         const bool running = report->running[row];
         // Before the first report a lamp is silver.
         if (before && before->running[row] == running) continue;
-        const HWND lamp = controls_[CompanionRows()[row].lamp];
+        const HWND lamp = controls_[CompanionControl(row, CompanionPart::Lamp)];
         const std::wstring caption = AsWide(LampCaption(running));
-        controls_.SetBackground(lamp, running ? clLime : clRed);
+        controls_.SetBackground(lamp, LampColor(running ? LampLook::Running : LampLook::NotRunning));
         // Silver turns red under the same caption: the text is left, and the name's change is told with the name.
         const bool newText = WindowText(lamp) != caption;
         if (newText) SetWindowTextW(lamp, caption.c_str());
@@ -161,7 +149,7 @@ void CompanionTab::TellLamp(std::size_t row, NameTold told) {
     std::u16string name = LampName(row);
     if (name == lampNames_[row]) return;
     lampNames_[row] = std::move(name);
-    const HWND lamp = controls_[CompanionRows()[row].lamp];
+    const HWND lamp = controls_[CompanionControl(row, CompanionPart::Lamp)];
     SetAccessibleName(lamp, AsWide(lampNames_[row]), told);
     TellLiveRegionChanged(lamp);
 }
@@ -181,7 +169,7 @@ void CompanionTab::ShowLampTooltips() {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.hwnd = form_.Handle();
-        tool.uId = reinterpret_cast<UINT_PTR>(controls_[CompanionRows()[row].lamp]);
+        tool.uId = reinterpret_cast<UINT_PTR>(controls_[CompanionControl(row, CompanionPart::Lamp)]);
         tool.lpszText = const_cast<wchar_t*>(text.c_str());
         SendMessageW(lampTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }

@@ -21,11 +21,11 @@ ConsolePanes::ConsolePanes(const Form& form, ControlSet& controls) : form_(form)
 
 void ConsolePanes::Build() {
     // Texts of up to twice the largest datagram (line breaks made CR LF) go in whole through EM_REPLACESEL.
-    for (const PaneTag& pane : kPaneTags)
-        SendMessageW(controls_[PaneMemoName(pane.pane)], EM_SETLIMITTEXT, 0, 0);
+    for (const PaneControls& pane : kPaneControls)
+        SendMessageW(controls_[pane.memo], EM_SETLIMITTEXT, 0, 0);
     // A pane is heard by its tab's caption, as the operator sees it; left to itself the system would name it by
     // whatever label stands before it ("Yenileme Zamanı"), or by nothing.
-    const HWND tabs = controls_[L"PageControl1"];
+    const HWND tabs = controls_[MainControl::PageControl1];
     for (std::size_t index = 0; index < kPaneCount; ++index) {
         wchar_t caption[64] = L"";
         TCITEMW tab{};
@@ -33,12 +33,12 @@ void ConsolePanes::Build() {
         tab.pszText = caption;
         tab.cchTextMax = static_cast<int>(std::size(caption));
         TabCtrl_GetItem(tabs, static_cast<int>(index), &tab);
-        SetAccessibleName(controls_[PaneMemoName(static_cast<PaneName>(index))], caption);
+        SetAccessibleName(controls_[kPaneControls[index].memo], caption);
     }
     // The count of connections is heard by its label, as it stands beside it.
-    std::wstring count = WindowText(controls_[L"Label1"]);
+    std::wstring count = WindowText(controls_[MainControl::Label1]);
     if (count.ends_with(L':')) count.pop_back();
-    SetAccessibleName(controls_[L"Edit1"], count);
+    SetAccessibleName(controls_[MainControl::Edit1], count);
 }
 
 void ConsolePanes::Push(PaneName pane, std::u16string text) {
@@ -63,8 +63,6 @@ void ConsolePanes::StopPaneTimer() { KillTimer(form_.Handle(), kPaneFrameTimer);
 
 bool ConsolePanes::SetPaneText(std::size_t index, const std::u16string& payload) {
     // Where the operator had scrolled to stays in view.
-    return ReplacePaneText(controls_[PaneMemoName(static_cast<PaneName>(index))],
-                           shown_.at(index),
-                           AsWide(ToPaneText(payload)),
-                           kPaneStep);
+    return ReplacePaneText(
+        controls_[kPaneControls.at(index).memo], shown_.at(index), AsWide(ToPaneText(payload)), kPaneStep);
 }

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "formMainConsole/MainConsoleIds.h"
@@ -17,6 +19,7 @@ constexpr COLORREF clWhite = RGB(255, 255, 255);
 constexpr COLORREF clYellow = RGB(255, 255, 0);
 constexpr COLORREF clBlack = RGB(0, 0, 0);
 constexpr COLORREF clRed = RGB(255, 0, 0);
+constexpr COLORREF clLime = RGB(0, 255, 0);
 constexpr COLORREF clGreen = RGB(0, 128, 0);
 constexpr COLORREF clBlue = RGB(0, 0, 255);
 
@@ -33,7 +36,7 @@ constexpr DWORD kReadOnlyPane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES
 
 // The table reads like the designer's layout, a control or two a row: kept as written.
 // clang-format off
-const ControlRow kTopRows[] = {
+constexpr ControlRow kTopRows[] = {
     // Areas: toolbar, bottom panel, left panel, tabs.
     // The cool bar's one band holds the toolbar, which sizes itself to its buttons.
     {.name = L"CoolBar1", .className = REBARCLASSNAMEW, .parent = nullptr, .height = 67,
@@ -104,7 +107,7 @@ const ControlRow kTopRows[] = {
      .bevelOuter = Bevel::Lowered, .bevelInner = Bevel::Raised},
 };
 
-const ControlRow kLaterRows[] = {
+constexpr ControlRow kLaterRows[] = {
     {.name = L"ChkTcmbKurGetir", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 251, .width = 265,
      .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP, .text = L"TCMB Kurlarını otomatik olarak veritabanına getir"},
     {.name = L"ChkMesajAl", .className = L"BUTTON", .parent = L"Panel7", .x = 16, .y = 266, .width = 313,
@@ -130,20 +133,7 @@ const ControlRow kLaterRows[] = {
 };
 // clang-format on
 
-// The buttons right of each row's boxes, one column each: what a click sends for the row's program, and where the
-// button stands.
-struct CommandColumn {
-    CompanionCommand command;
-    const wchar_t* glyph;
-    int x, width;
-};
-constexpr CommandColumn kCommandColumns[] = {
-    {CompanionCommand::Run, L"RUNGLYPH", 119, 145},
-    {CompanionCommand::Close, L"STOPGLYPH", 268, 63},
-};
-constexpr std::size_t kCommandCount = std::size(kCommandColumns);
-// The operator sends every command by its button.
-static_assert(kCommandCount == kCompanionCommandCount, "a command column for each companion command");
+constexpr std::size_t kCommandCount = kCommandColumns.size();
 
 struct RowNames {
     const wchar_t *label, *pathEdit, *browseButton, *autoRunBox, *autoRestartBox, *lamp;
@@ -187,37 +177,158 @@ constexpr bool NamesEveryButton(const RowNames& row) {
 }
 static_assert(std::ranges::all_of(kRowNames, NamesEveryButton), "a designer name for each command button of each row");
 
-struct CompanionRowTable {
-    std::array<std::array<CompanionCommandButton, kCommandCount>, kCompanionCount> commands;
-    std::array<CompanionRowControls, kCompanionCount> rows;
-};
-
-const CompanionRowTable& CompanionRowsTable() {
-    static const CompanionRowTable table = [] {
-        CompanionRowTable built{};
-        for (std::size_t row = 0; row < kCompanionCount; ++row) {
-            const RowNames& names = kRowNames[row];
-            for (std::size_t column = 0; column < kCommandCount; ++column) {
-                const CommandColumn& command = kCommandColumns[column];
-                built.commands[row][column] = {names.commands[column],
-                                               CommandButtonId(row, column),
-                                               command.command,
-                                               CommandRowOf(command.command).caption,
-                                               command.glyph};
-            }
-            built.rows[row] = {names.label,
-                               names.pathEdit,
-                               names.browseButton,
-                               names.autoRunBox,
-                               names.autoRestartBox,
-                               names.lamp,
-                               BrowseButtonId(row),
-                               built.commands[row]};
-        }
-        return built;
-    }();
-    return table;
+// The designer name of a control of a companion program's row.
+constexpr const wchar_t* DesignerName(std::size_t row, CompanionPart part) {
+    const RowNames& names = kRowNames[row];
+    switch (part) {
+    case CompanionPart::Label: return names.label;
+    case CompanionPart::PathEdit: return names.pathEdit;
+    case CompanionPart::BrowseButton: return names.browseButton;
+    case CompanionPart::AutoRunBox: return names.autoRunBox;
+    case CompanionPart::AutoRestartBox: return names.autoRestartBox;
+    case CompanionPart::Lamp: return names.lamp;
+    case CompanionPart::FirstCommand: break; // and the command columns after it
+    }
+    return names.commands.at(CommandColumnOf(part));
 }
+
+// The button's row and part from its id, as MainConsoleIds.h gives them.
+constexpr std::optional<CompanionButton> ButtonOf(int id) {
+    const int browse = id - BrowseButtonId(0);
+    if (browse >= 0 && browse < static_cast<int>(kCompanionCount))
+        return CompanionButton{static_cast<std::size_t>(browse), CompanionPart::BrowseButton};
+    const int command = id - CommandButtonId(0, 0);
+    if (command < 0) return std::nullopt;
+    const int perColumn = CommandButtonId(0, 1) - CommandButtonId(0, 0);
+    const auto row = static_cast<std::size_t>(command % perColumn);
+    const auto column = static_cast<std::size_t>(command / perColumn);
+    if (row >= kCompanionCount || column >= kCommandCount) return std::nullopt;
+    return CompanionButton{row, CommandPart(column)};
+}
+
+// Each typed name is the place of the row that holds its designer name.
+constexpr std::size_t kFirstCompanionRow = static_cast<std::size_t>(MainControl::FirstCompanionRow);
+constexpr std::size_t kFirstLaterRow = static_cast<std::size_t>(MainControl::ChkTcmbKurGetir);
+static_assert(std::size(kTopRows) == kFirstCompanionRow, "a name for each row before the companion programs' rows");
+static_assert(kFirstLaterRow + std::size(kLaterRows) == kMainControlCount, "a name for each row after them");
+
+constexpr std::wstring_view NameAt(MainControl control) {
+    const auto place = static_cast<std::size_t>(control);
+    if (place < kFirstCompanionRow) return kTopRows[place].name;
+    if (place >= kFirstLaterRow) return kLaterRows[place - kFirstLaterRow].name;
+    const std::size_t companion = place - kFirstCompanionRow;
+    return DesignerName(companion / kCompanionPartCount, static_cast<CompanionPart>(companion % kCompanionPartCount));
+}
+
+struct Place {
+    MainControl control;
+    std::wstring_view name;
+};
+// Every name outside the companion programs' rows, in order; those rows are made in the order of CompanionPart.
+constexpr Place kPlaces[] = {
+    {MainControl::CoolBar1, L"CoolBar1"},
+    {MainControl::ToolBar1, L"ToolBar1"},
+    {MainControl::Panel5, L"Panel5"},
+    {MainControl::Panel4, L"Panel4"},
+    {MainControl::PageControl1, L"PageControl1"},
+    {MainControl::Image1, L"Image1"},
+    {MainControl::Label12, L"Label12"},
+    {MainControl::Label17, L"Label17"},
+    {MainControl::TabSheet1, L"TabSheet1"},
+    {MainControl::TabSheet2, L"TabSheet2"},
+    {MainControl::TabSheet3, L"TabSheet3"},
+    {MainControl::TabSheet4, L"TabSheet4"},
+    {MainControl::Panel6, L"Panel6"},
+    {MainControl::Panel3, L"Panel3"},
+    {MainControl::Label1, L"Label1"},
+    {MainControl::Edit1, L"Edit1"},
+    {MainControl::Panel2, L"Panel2"},
+    {MainControl::Label13, L"Label13"},
+    {MainControl::Label14, L"Label14"},
+    {MainControl::Memo1, L"Memo1"},
+    {MainControl::Panel8, L"Panel8"},
+    {MainControl::Panel9, L"Panel9"},
+    {MainControl::Memo3, L"Memo3"},
+    {MainControl::Panel10, L"Panel10"},
+    {MainControl::Panel11, L"Panel11"},
+    {MainControl::MemoLog, L"MemoLog"},
+    {MainControl::Panel7, L"Panel7"},
+    {MainControl::ChkTcmbKurGetir, L"ChkTcmbKurGetir"},
+    {MainControl::ChkMesajAl, L"ChkMesajAl"},
+    {MainControl::BitBtn2, L"BitBtn2"},
+    {MainControl::Label10, L"Label10"},
+    {MainControl::txtVersion, L"txtVersion"},
+    {MainControl::Label18, L"Label18"},
+    {MainControl::LabelPort, L"LabelPort"},
+    {MainControl::BitBtn1, L"BitBtn1"},
+};
+static_assert(
+    [] {
+        std::size_t next = 0;
+        for (const Place& place : kPlaces) {
+            if (next == kFirstCompanionRow) next = kFirstLaterRow;
+            if (static_cast<std::size_t>(place.control) != next++ || NameAt(place.control) != place.name) return false;
+        }
+        return next == kMainControlCount;
+    }(),
+    "each row where its name says");
+
+// The companion programs' rows stand on this panel.
+constexpr const wchar_t* kCompanionParent = L"Panel7";
+
+// A row's parent is a row before it, and the control that a label's room ends before is a row of the layout: a
+// name that the layout does not hold fails here, not when the window opens.
+constexpr bool Named(std::wstring_view name, std::size_t before) {
+    for (std::size_t place = 0; place < before; ++place)
+        if (NameAt(static_cast<MainControl>(place)) == name) return true;
+    return false;
+}
+constexpr const ControlRow* RowAt(std::size_t place) {
+    if (place < kFirstCompanionRow) return &kTopRows[place];
+    if (place >= kFirstLaterRow) return &kLaterRows[place - kFirstLaterRow];
+    return nullptr; // made by CompanionRow, on kCompanionParent
+}
+static_assert(
+    [] {
+        if (!Named(kCompanionParent, kFirstCompanionRow)) return false;
+        for (std::size_t place = 0; place < kMainControlCount; ++place) {
+            const ControlRow* row = RowAt(place);
+            if (!row) continue;
+            if (row->parent && !Named(row->parent, place)) return false;
+            if (row->roomUntil && !Named(row->roomUntil, kMainControlCount)) return false;
+        }
+        return true;
+    }(),
+    "each parent a row before its children, each control a label's room ends before a row of the layout");
+
+// The tabs follow the sheets' rows, which stand in the order of kTabSheets.
+static_assert(
+    [] {
+        std::size_t tab = 0;
+        for (std::size_t place = 0; place < std::size(kTopRows); ++place) {
+            const ControlRow& row = kTopRows[place];
+            if (row.parent == nullptr || std::wstring_view(row.parent) != L"PageControl1") continue;
+            if (tab == kTabSheets.size() || static_cast<std::size_t>(kTabSheets[tab++]) != place) return false;
+        }
+        return tab == kTabSheets.size();
+    }(),
+    "a tab for each sheet, in the order of kTabSheets");
+
+// Every companion button's id leads back to its row and part.
+static_assert(
+    [] {
+        for (std::size_t row = 0; row < kCompanionCount; ++row) {
+            const auto browse = ButtonOf(BrowseButtonId(row));
+            if (!browse || browse->row != row || browse->part != CompanionPart::BrowseButton) return false;
+            for (std::size_t column = 0; column < kCommandCount; ++column) {
+                const auto command = ButtonOf(CommandButtonId(row, column));
+                if (!command || command->row != row || command->part != CommandPart(column)) return false;
+            }
+        }
+        return !ButtonOf(BrowseButtonId(kCompanionCount)) && !ButtonOf(CommandButtonId(kCompanionCount, 0)) &&
+               !ButtonOf(CommandButtonId(0, kCommandCount)) && !ButtonOf(kIdBitBtn2) && !ButtonOf(kIdPageControl1);
+    }(),
+    "an id for each companion button and its row and part from it");
 
 // Where each row stands on Panel7: every row has the same shape, only its tops differ.
 struct RowTops {
@@ -226,88 +337,89 @@ struct RowTops {
 constexpr RowTops kRowTops[kCompanionCount] = {
     {15, 9, 32, 47, 36}, {75, 70, 92, 108, 97}, {138, 131, 156, 172, 158}, {197, 190, 215, 231, 217}};
 
-// One program's row, in the tab order of its controls: browse, the two boxes, the command buttons.
-void AddCompanionRow(std::vector<ControlRow>& rows, std::size_t row, const wchar_t* caption) {
-    const CompanionRowControls& names = CompanionRowsTable().rows[row];
+// The strings that the rows point at, made once.
+struct RowTexts {
+    std::array<std::wstring, kCompanionCount> captions; // the programs' names, the rows' labels
+    std::array<std::wstring, kCommandCount> commands;   // the command buttons' captions
+    std::wstring lamp;                                  // a lamp before the first report
+};
+const RowTexts& CompanionRowTexts() {
+    static const RowTexts texts = [] {
+        RowTexts made;
+        for (std::size_t row = 0; row < kCompanionCount; ++row)
+            made.captions[row] = AsWide(kCompanionPrograms[row].name);
+        for (std::size_t column = 0; column < kCommandCount; ++column)
+            made.commands[column] = AsWide(CommandRowOf(kCommandColumns[column].command).caption);
+        made.lamp = AsWide(LampCaption(false));
+        return made;
+    }();
+    return texts;
+}
+
+// One control of a program's row.
+ControlRow CompanionRow(std::size_t row, CompanionPart part) {
+    const RowTexts& texts = CompanionRowTexts();
     const RowTops& top = kRowTops[row];
+    const wchar_t* const name = DesignerName(row, part);
     // Row 2 stands one pixel further right, but for its label and its path edit, which is one pixel wider.
     const int dx = row == 1 ? 1 : 0;
-    const FontStyle sansSerif{.face = FontFace::MsSansSerif};
     // clang-format off
-    rows.push_back({.name = names.label, .className = L"STATIC", .parent = L"Panel7", .y = top.label,
-                    .height = 13, .style = SS_NOPREFIX, .text = caption, .font = sansSerif, .look = {.text = clRed},
-                    .autoSize = true, .rightEdge = 75});
-    rows.push_back({.name = names.pathEdit, .className = L"EDIT", .parent = L"Panel7", .x = 79, .y = top.pathEdit,
-                    .width = 310 + dx, .height = 21, .style = ES_READONLY | ES_AUTOHSCROLL,
-                    .look = {.background = GetSysColor(COLOR_INFOBK)}});
-    rows.push_back({.name = names.browseButton, .className = L"BUTTON", .parent = L"Panel7", .x = 395 + dx,
-                    .y = top.pathEdit, .width = 25, .height = 21, .style = BS_PUSHBUTTON | WS_TABSTOP,
-                    .text = L". . .", .id = names.browseId});
-    rows.push_back({.name = names.autoRunBox, .className = L"BUTTON", .parent = L"Panel7", .x = 16 + dx,
-                    .y = top.autoRun, .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
-                    .text = L"Otomatik çalıştır", .font = sansSerif, .look = {.text = clGreen}});
-    rows.push_back({.name = names.autoRestartBox, .className = L"BUTTON", .parent = L"Panel7", .x = 16 + dx,
-                    .y = top.autoRestart, .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP,
-                    .text = L"Otomatik tekrar", .font = sansSerif, .look = {.text = clBlue}});
-    // clang-format on
-    // The captions live as long as the rows that point at them.
-    static const std::array<std::wstring, kCommandCount> captions = [] {
-        std::array<std::wstring, kCommandCount> texts;
-        for (std::size_t column = 0; column < kCommandCount; ++column)
-            texts[column] = AsWide(CommandRowOf(kCommandColumns[column].command).caption);
-        return texts;
-    }();
-    for (std::size_t column = 0; column < kCommandCount; ++column) {
-        const CompanionCommandButton& button = names.commands[column];
-        rows.push_back({.name = button.name,
-                        .className = L"BUTTON",
-                        .parent = L"Panel7",
-                        .x = kCommandColumns[column].x + dx,
-                        .y = top.buttons,
-                        .width = kCommandColumns[column].width,
-                        .height = 25,
-                        .style = BS_PUSHBUTTON | WS_TABSTOP,
-                        .text = captions[column].c_str(),
-                        .id = button.id});
+    switch (part) {
+    case CompanionPart::Label:
+        return {.name = name, .className = L"STATIC", .parent = kCompanionParent, .y = top.label, .height = 13,
+                .style = SS_NOPREFIX, .text = texts.captions[row].c_str(), .font = kSansSerif, .look = {.text = clRed},
+                .autoSize = true, .rightEdge = 75};
+    case CompanionPart::PathEdit:
+        return {.name = name, .className = L"EDIT", .parent = kCompanionParent, .x = 79, .y = top.pathEdit,
+                .width = 310 + dx, .height = 21, .style = ES_READONLY | ES_AUTOHSCROLL,
+                .look = {.background = GetSysColor(COLOR_INFOBK)}};
+    case CompanionPart::BrowseButton:
+        return {.name = name, .className = L"BUTTON", .parent = kCompanionParent, .x = 395 + dx, .y = top.pathEdit,
+                .width = 25, .height = 21, .style = BS_PUSHBUTTON | WS_TABSTOP, .text = L". . .",
+                .id = BrowseButtonId(row)};
+    case CompanionPart::AutoRunBox:
+        return {.name = name, .className = L"BUTTON", .parent = kCompanionParent, .x = 16 + dx, .y = top.autoRun,
+                .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP, .text = L"Otomatik çalıştır",
+                .font = kSansSerif, .look = {.text = clGreen}};
+    case CompanionPart::AutoRestartBox:
+        return {.name = name, .className = L"BUTTON", .parent = kCompanionParent, .x = 16 + dx, .y = top.autoRestart,
+                .width = 97, .height = 17, .style = BS_AUTOCHECKBOX | WS_TABSTOP, .text = L"Otomatik tekrar",
+                .font = kSansSerif, .look = {.text = clBlue}};
+    case CompanionPart::FirstCommand: break; // and the command columns after it
+    case CompanionPart::Lamp:
+        return {.name = name, .className = kPanelClass, .parent = kCompanionParent, .x = 335 + dx, .y = top.buttons,
+                .width = 82, .height = 25, .text = texts.lamp.c_str(),
+                .look = {.background = LampColor(LampLook::NotYetReported)}, .bevelOuter = Bevel::Raised};
     }
-    // clang-format off
-    rows.push_back({.name = names.lamp, .className = kPanelClass, .parent = L"Panel7", .x = 335 + dx,
-                    .y = top.buttons, .width = 82, .height = 25, .text = L"Çalışmıyor", .look = {.background = clSilver},
-                    .bevelOuter = Bevel::Raised});
+    const std::size_t column = CommandColumnOf(part);
+    const CommandColumn& command = kCommandColumns.at(column);
+    return {.name = name, .className = L"BUTTON", .parent = kCompanionParent, .x = command.x + dx, .y = top.buttons,
+            .width = command.width, .height = 25, .style = BS_PUSHBUTTON | WS_TABSTOP,
+            .text = texts.commands[column].c_str(), .id = CommandButtonId(row, column)};
     // clang-format on
 }
 
 } // namespace
 
 std::span<const ControlRow> MainConsoleControls() {
-    // The captions live as long as the rows that point at them.
-    static const std::array<std::wstring, kCompanionCount> captions = [] {
-        std::array<std::wstring, kCompanionCount> texts;
-        for (std::size_t row = 0; row < kCompanionCount; ++row)
-            texts[row] = AsWide(kCompanionPrograms[row].name);
-        return texts;
-    }();
     static const std::vector<ControlRow> rows = [] {
         std::vector<ControlRow> all(std::begin(kTopRows), std::end(kTopRows));
         for (std::size_t row = 0; row < kCompanionCount; ++row)
-            AddCompanionRow(all, row, captions[row].c_str());
+            for (std::size_t part = 0; part < kCompanionPartCount; ++part)
+                all.push_back(CompanionRow(row, static_cast<CompanionPart>(part)));
         all.insert(all.end(), std::begin(kLaterRows), std::end(kLaterRows));
         return all;
     }();
     return rows;
 }
 
-std::span<const wchar_t* const> TabSheets() {
-    static constexpr auto kSheets =
-        std::to_array<const wchar_t*>({L"TabSheet1", L"TabSheet2", L"TabSheet3", L"TabSheet4"});
-    static_assert(kSheets.size() == kCompanionTabIndex + 1, "a sheet for each pane, then the companion tab's");
-    return kSheets;
-}
+std::optional<CompanionButton> CompanionButtonOf(int id) { return ButtonOf(id); }
 
-const wchar_t* PaneMemoName(PaneName pane) {
-    static constexpr auto kMemos = std::to_array<const wchar_t*>({L"Memo1", L"Memo3", L"MemoLog"});
-    static_assert(kMemos.size() == kPaneCount, "a memo for each pane");
-    return kMemos.at(static_cast<std::size_t>(pane));
+COLORREF LampColor(LampLook look) {
+    switch (look) {
+    case LampLook::NotYetReported: return clSilver;
+    case LampLook::Running: return clLime;
+    case LampLook::NotRunning: return clRed;
+    }
+    return clSilver;
 }
-
-const std::array<CompanionRowControls, kCompanionCount>& CompanionRows() { return CompanionRowsTable().rows; }

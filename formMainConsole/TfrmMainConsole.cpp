@@ -63,7 +63,7 @@ FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret 
     form->SetMinimumClientSize(kClientWidth, kClientHeight);
     form->BuildControls(instance);
     // The window opens with the focus on its tabs, where Enter presses nothing and the arrows choose a tab.
-    form->SetActiveControl(form->controls_[L"PageControl1"]);
+    form->SetActiveControl(form->controls_[MainControl::PageControl1]);
     form->IdUDPServer1 = std::make_unique<UdpListener>(
         kConsolePort, form->Handle(), WM_APP_DATAGRAM, WM_APP_LINK_QUIET, WM_APP_LINK_LOST);
     SetTimer(form->Handle(), kTimer1, kTimer1Interval, nullptr);
@@ -78,7 +78,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     AttachControlSet(Handle(), &controls_);
     controls_.Create(Handle(), MainConsoleControls(), instance);
 
-    const HWND toolbar = controls_[L"ToolBar1"];
+    const HWND toolbar = controls_[MainControl::ToolBar1];
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ImageList2.Reset(LoadImageStrip(instance, L"TOOLBARIMAGES", 32));
     SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
@@ -98,7 +98,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
     SetWindowPos(toolbar, nullptr, 0, 0, button.right, button.bottom, SWP_NOMOVE | SWP_NOZORDER);
 
-    const HWND coolBar = controls_[L"CoolBar1"];
+    const HWND coolBar = controls_[MainControl::CoolBar1];
     SetWindowSubclass(coolBar, &PaintCoolBarBackground, 0, 0);
     REBARBANDINFOW band{};
     band.cbSize = sizeof band;
@@ -112,18 +112,18 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
 
     sidePicture_.Reset(
         static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    SetImageBitmap(controls_[L"Image1"], sidePicture_.Get());
+    SetImageBitmap(controls_[MainControl::Image1], sidePicture_.Get());
 
     closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
-    SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
+    SetButtonGlyph(controls_[MainControl::BitBtn1], closeGlyph_.Get());
 
     panes_.Build();
     // The pane tools are handed the tabs and the panes, each pane named by its tab's caption.
-    PaneWindows paneWindows{.tabs = controls_[L"PageControl1"]};
+    PaneWindows paneWindows{.tabs = controls_[MainControl::PageControl1]};
     for (const PaneTag& pane : kPaneTags) {
         const auto index = static_cast<std::size_t>(pane.pane);
-        paneWindows.panes[index] = controls_[PaneMemoName(pane.pane)];
-        paneWindows.names[index] = controls_.RowOf(controls_[TabSheets()[index]])->text;
+        paneWindows.panes[index] = controls_[PaneMemo(pane.pane)];
+        paneWindows.names[index] = controls_.RowOf(controls_[kTabSheets[index]])->text;
     }
     paneTools_.Build(instance, std::move(paneWindows));
 
@@ -260,15 +260,18 @@ void TfrmMainConsole::ShowServer(ServerFields fields) {
     // A port that is no whole number ends the update here: labels, port and poll stay as they were.
     if (!fields.plPort) return;
     server_.PLPort = *fields.plPort;
-    controls_.SetText(L"txtVersion", AsWide(u"Uyarlama: " + server_.Uyarlama + u" Derleme: " + server_.Build));
-    controls_.SetText(L"LabelPort", L"[PL Port: " + std::to_wstring(server_.PLPort) + L"]");
+    controls_.SetText(MainControl::txtVersion,
+                      AsWide(u"Uyarlama: " + server_.Uyarlama + u" Derleme: " + server_.Build));
+    controls_.SetText(MainControl::LabelPort, L"[PL Port: " + std::to_wstring(server_.PLPort) + L"]");
     if (!server_.DatabaseAdi.empty() && timer1Enabled_) {
         KillTimer(Handle(), kTimer1);
         timer1Enabled_ = false;
     }
 }
 
-void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) { controls_.SetText(L"Edit1", AsWide(count)); }
+void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) {
+    controls_.SetText(MainControl::Edit1, AsWide(count));
+}
 
 void TfrmMainConsole::AyarlariOku() {
     // Loading never creates or changes the file; a missing file or key gives the defaults. The service reads
@@ -342,13 +345,12 @@ void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int3
 }
 
 void TfrmMainConsole::SelectTab(int index) {
-    const HWND tabs = controls_[L"PageControl1"];
+    const HWND tabs = controls_[MainControl::PageControl1];
     TabCtrl_SetCurSel(tabs, index);
     // The focus does not stay on a control of a sheet going out of sight, where Enter would still press it.
     const HWND focus = GetFocus();
-    const std::span<const wchar_t* const> sheets = TabSheets();
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        const HWND sheet = controls_[sheets[i]];
+    for (std::size_t i = 0; i < kTabSheets.size(); ++i) {
+        const HWND sheet = controls_[kTabSheets[i]];
         const bool chosen = i == static_cast<std::size_t>(index);
         if (!chosen && focus && IsChild(sheet, focus)) SetFocus(tabs);
         ShowWindow(sheet, chosen ? SW_SHOW : SW_HIDE);
@@ -369,7 +371,7 @@ bool TfrmMainConsole::OnCommand(int id, int code, HWND control) {
     case kIdToolButton7: ToolButton7Click(); return true;
     case kIdBitBtn2:
         // Enter on another tab comes as IDOK from no button: the save button takes it only while it is shown.
-        if (control == controls_[L"BitBtn2"] || companionTab_.SaveButtonTakesEnter()) BitBtn2Click();
+        if (control == controls_[MainControl::BitBtn2] || companionTab_.SaveButtonTakesEnter()) BitBtn2Click();
         return true;
     default: return companionTab_.OnClick(id);
     }
@@ -464,7 +466,7 @@ std::wstring TfrmMainConsole::Diagnostics() const {
     if (const std::optional<ObservedTime>& server = observed_.LastServer()) facts.lastServer = server->stamp;
     const std::optional<ObservedState::Report>& report = observed_.LastReport();
     if (report) facts.lastRunStates = report->at.stamp;
-    facts.connections = FromWide(WindowText(controls_[L"Edit1"]));
+    facts.connections = FromWide(WindowText(controls_[MainControl::Edit1]));
     // The user stays out of it, and the password is masked.
     facts.databaseServer = server_.SunucuAdi;
     facts.databaseName = server_.DatabaseAdi;
@@ -474,7 +476,7 @@ std::wstring TfrmMainConsole::Diagnostics() const {
     }
     facts.files.push_back(ReadSettingsFileFacts(TulPathsPath()));
     facts.files.push_back(ReadSettingsFileFacts(ConsoleSettingsPath()));
-    facts.log = FromWide(WindowText(controls_[PaneMemoName(PaneName::LogMemo)]));
+    facts.log = FromWide(WindowText(controls_[PaneMemo(PaneName::LogMemo)]));
     // Only so that the text can mask them wherever they stand: every one this run was given, since the log may
     // still hold an earlier one.
     facts.passwords = passwords_.Passwords();

@@ -186,6 +186,9 @@ private:
     void Log(std::u16string_view text);
     void SchedulePush();
     void Push();
+    // What the pane shows now. The switch has no default, so a pane added to the protocol is named here by the
+    // compiler until the service pushes it.
+    std::u16string PaneText(PaneName pane) const;
     void Send(std::u16string_view message);
 
     PeerSettings settings_;
@@ -566,16 +569,23 @@ void PeerService::Push() {
     for (std::size_t row = 0; row < kCompanionPrograms.size(); ++row) {
         running[row] = processes_[row].IsRunning();
     }
-    const std::u16string clients = consoleConnected_ ? u"127.0.0.1 Pelorin Console, ba\u011Fland\u0131 " + consoleSince_
-                                                     : u"Ba\u011Fl\u0131 konsol yok.";
-    const std::u16string ports = u"UDP 127.0.0.1:" + ToDecimal(kServiceConsolePort) +
-                                 u" konsol istekleri\r\nUDP 127.0.0.1:" + ToDecimal(settings_.server.commandPort) +
-                                 u" komutlar";
     Send(BuildMain(consoleConnected_ ? 1 : 0));
-    Send(BuildTextMessage(kMainMemoTag, clients));
-    Send(BuildTextMessage(kPortMemoTag, ports));
-    Send(BuildTextMessage(kLogMemoTag, log_.Text()));
+    for (const PaneTag& pane : kPaneTags)
+        Send(BuildTextMessage(pane.tag, PaneText(pane.pane)));
     Send(BuildPrgStat(running));
+}
+
+std::u16string PeerService::PaneText(PaneName pane) const {
+    switch (pane) {
+    case PaneName::MainMemo:
+        return consoleConnected_ ? u"127.0.0.1 Pelorin Console, ba\u011Fland\u0131 " + consoleSince_
+                                 : u"Ba\u011Fl\u0131 konsol yok.";
+    case PaneName::PortMemo:
+        return u"UDP 127.0.0.1:" + ToDecimal(kServiceConsolePort) + u" konsol istekleri\r\nUDP 127.0.0.1:" +
+               ToDecimal(settings_.server.commandPort) + u" komutlar";
+    case PaneName::LogMemo: return log_.Text();
+    }
+    return {};
 }
 
 void PeerService::Send(std::u16string_view message) {

@@ -64,8 +64,9 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
     instance_ = instance;
     // An aligned control is made where the layout puts it, so that the first layout moves nothing.
     std::map<HWND, RECT> remaining;
+    byRow_.assign(rows.size(), nullptr);
     for (const ControlRow& row : rows) {
-        const HWND parent = row.parent ? (*this)[row.parent] : form;
+        const HWND parent = row.parent ? Named(row.parent) : form;
         const std::wstring_view cls = row.className;
         // A sheet of a tab control is a page: its text is the caption of its tab, added before the sheet is placed.
         const bool page = cls == kTabSheetClass && IsClass(parent, WC_TABCONTROLW);
@@ -97,6 +98,7 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
                                             instance,
                                             nullptr);
         if (!window) continue;
+        byRow_[static_cast<std::size_t>(&row - rows.data())] = window;
         index_[window] = rows_.size();
         rows_.push_back(&row);
         windows_.push_back(window);
@@ -109,10 +111,16 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
     }
 }
 
-HWND ControlSet::operator[](std::wstring_view name) const {
+HWND ControlSet::ControlOfRow(std::size_t row) const {
+    // A row that the layout does not hold is a mistake of the code, never to be passed on as a null window.
+    if (row >= byRow_.size() || !byRow_[row])
+        throw std::logic_error("no control for row " + std::to_string(row) + " of the window's layout");
+    return byRow_[row];
+}
+
+HWND ControlSet::Named(std::wstring_view name) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (name == rows_[i]->name) return windows_[i];
-    // A name that the layout does not hold is a mistake of the code, never to be passed on as a null window.
     throw std::logic_error("no control named \"" + TextToBytes(FromWide(name), CP_UTF8) + "\" in the window's layout");
 }
 
@@ -190,8 +198,7 @@ void ControlSet::Layout() {
         FitToText(windows_[i], *rows_[i]);
 }
 
-void ControlSet::SetText(std::wstring_view name, std::wstring_view text) {
-    const HWND window = (*this)[name];
+void ControlSet::SetText(HWND window, std::wstring_view text) {
     const std::wstring copy(text);
     SetWindowTextW(window, copy.c_str());
     if (const ControlRow* row = RowOf(window)) FitToText(window, *row);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <windows.h>
@@ -68,7 +69,15 @@ struct ControlRow {
     const wchar_t* roomUntil = nullptr;
 };
 
-// The created controls of one form, found by designer name; owns fonts, brushes and name atoms.
+// A layout's names for its rows: an enumeration whose values are the places of the rows in the table that the form
+// creates, so that a control is reached through a name the compiler checks. A layout says which enumeration names
+// its rows by specialising this for it.
+template <typename Name>
+inline constexpr bool kNamesControlRows = false;
+template <typename Name>
+concept ControlRowName = std::is_enum_v<Name> && kNamesControlRows<Name>;
+
+// The created controls of one form, found by the layout's names for its rows; owns fonts, brushes and name atoms.
 //
 // A label's text is shown whole in the label's own font, whatever that font measures on the platform: a label
 // sized to its text is as wide as the text with the overhang of an italic last letter, moved left when its parent
@@ -82,13 +91,20 @@ public:
     ControlSet& operator=(const ControlSet&) = delete;
 
     void Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance);
-    // The control of the layout's row with that designer name; throws std::logic_error for a name the layout does
-    // not hold (before Create, for every name).
-    HWND operator[](std::wstring_view name) const;
+    // The control of the layout's row of that name; throws std::logic_error for a row the layout does not hold or
+    // whose control could not be made (before Create, for every row).
+    template <ControlRowName Name>
+    HWND operator[](Name name) const {
+        return ControlOfRow(static_cast<std::size_t>(name));
+    }
     // Re-aligns every control after the form or a container changed size.
     void Layout();
     // Sets a label's text and, when it sizes itself, its size.
-    void SetText(std::wstring_view name, std::wstring_view text);
+    void SetText(HWND control, std::wstring_view text);
+    template <ControlRowName Name>
+    void SetText(Name name, std::wstring_view text) {
+        SetText((*this)[name], text);
+    }
     // WM_CTLCOLOR* for a child of any of our containers: the brush to return, with the DC prepared.
     std::optional<LRESULT> ColorFor(HWND control, HDC dc);
     // A container's colour from now on, in place of its row's (a state lamp); repaints it.
@@ -99,6 +115,9 @@ public:
     RECT InnerRect(HWND container) const;
 
 private:
+    HWND ControlOfRow(std::size_t row) const;
+    // The control of an earlier row with that designer name, a row's parent.
+    HWND Named(std::wstring_view name) const;
     HFONT Font(const FontStyle& style);
     HBRUSH Brush(COLORREF color);
     // Places a label so that its text is whole (see above); nothing for another control.
@@ -114,6 +133,7 @@ private:
     std::vector<const ControlRow*> rows_;
     std::vector<HWND> windows_;
     std::map<HWND, std::size_t> index_;
+    std::vector<HWND> byRow_; // in the order of the rows given to Create; null where a control could not be made
     std::map<FontStyle, UniqueFont> fonts_;
     std::map<COLORREF, UniqueBrush> brushes_;
     std::map<HBITMAP, UniqueBrush> patterns_;

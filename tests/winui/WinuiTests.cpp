@@ -404,6 +404,16 @@ const ControlRow kNamedRows[] = {
      .text = L"Çalışmıyor"},
 };
 
+// The rows' names, in their order.
+enum class NamedRow { BitBtn3, BitBtn4, PanelHalvarStatus };
+
+} // namespace
+
+template <>
+inline constexpr bool kNamesControlRows<NamedRow> = true;
+
+namespace {
+
 // A form holding the rows above, on this thread.
 struct NamedRowsForm {
     explicit NamedRowsForm(const wchar_t* windowClass) {
@@ -417,19 +427,23 @@ struct NamedRowsForm {
     ControlSet controls;
 };
 
-// A designer name that the layout does not hold is a mistake of the code: it must not pass as a null window, which
-// every call would take quietly.
-TEST(ControlNames, ANameTheLayoutDoesNotHoldFailsLoudly) {
+// A name is its row's place: it finds the control made from that row. A row that the layout does not hold is a
+// mistake of the code: it must not pass as a null window, which every call would take quietly.
+TEST(ControlNames, ANameFindsItsRowsControlAndARowTheLayoutDoesNotHoldFailsLoudly) {
     NamedRowsForm named(L"PelorinControlNamesTest");
-    EXPECT_NE(named.controls[L"BitBtn4"], nullptr);
+    for (const NamedRow name : {NamedRow::BitBtn3, NamedRow::BitBtn4, NamedRow::PanelHalvarStatus}) {
+        const ControlRow* row = named.controls.RowOf(named.controls[name]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row, &kNamedRows[static_cast<std::size_t>(name)]);
+    }
     try {
-        (void)named.controls[L"BitBtn44"];
-        ADD_FAILURE() << "a wrong name gave a window";
+        (void)named.controls[static_cast<NamedRow>(std::size(kNamedRows))];
+        ADD_FAILURE() << "a row beyond the layout gave a window";
     } catch (const std::logic_error& failure) {
-        EXPECT_NE(std::string(failure.what()).find("BitBtn44"), std::string::npos) << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("row 3"), std::string::npos) << failure.what();
     }
     const ControlSet before;
-    EXPECT_THROW((void)before[L"BitBtn3"], std::logic_error);
+    EXPECT_THROW((void)before[NamedRow::BitBtn3], std::logic_error);
 }
 
 // The client asks from a thread of its own with COM of its own, as a screen reader's calls arrive from outside
@@ -450,9 +464,9 @@ TEST(AccessibleNames, SayWhichProgramAButtonOrALampActsOnAndFollowARename) {
     {
         NamedRowsForm named(L"PelorinAccessibleNamesTest");
         ControlSet& controls = named.controls;
-        const HWND close = controls[L"BitBtn3"];
-        const HWND other = controls[L"BitBtn4"];
-        const HWND lamp = controls[L"PanelHalvarStatus"];
+        const HWND close = controls[NamedRow::BitBtn3];
+        const HWND other = controls[NamedRow::BitBtn4];
+        const HWND lamp = controls[NamedRow::PanelHalvarStatus];
 
         SetAccessibleName(close, L"Halvar: Kapat");
         SetAccessibleName(lamp, L"Halvar: Çalışmıyor");
@@ -491,7 +505,7 @@ TEST(AccessibleNames, TellANewNameOnceAndNeverBesideTheWindowTextsOwnTelling) {
     {
         NamedRowsForm named(L"PelorinAccessibleNameEventsTest");
         ShowWindow(named.form.Handle(), SW_SHOWNOACTIVATE);
-        const HWND lamp = named.controls[L"PanelHalvarStatus"];
+        const HWND lamp = named.controls[NamedRow::PanelHalvarStatus];
         SetAccessibleName(lamp, L"Halvar: henüz bildirilmedi");
         toldNames.clear();
         toldNamesOf = lamp;
@@ -518,7 +532,7 @@ TEST(AccessibleNames, KeepOneObjectBehindEveryInterface) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         NamedRowsForm named(L"PelorinAccessibleIdentityTest");
-        const HWND close = named.controls[L"BitBtn3"];
+        const HWND close = named.controls[NamedRow::BitBtn3];
         SetAccessibleName(close, L"Halvar: Kapat");
 
         IAccessible* accessible = nullptr;
