@@ -285,7 +285,10 @@ std::u16string ProgramWatch::History(std::size_t row) const {
     if (reported) line(u"Konsol açıldığından beri istenmeden duruş: " + Count(program.unaskedStops));
     if (program.command && !program.command->done)
         line(std::u16string(CommandRowOf(program.command->kind).caption) + u" istendi " +
-             ClockTimeText(program.command->clock) + (program.command->overdue ? u"; 30 saniyede olmadı" : u""));
+             ClockTimeText(program.command->clock) +
+             (program.command->overdue
+                  ? u"; " + ToDecimal(static_cast<std::uint64_t>(kCommandWait.count())) + u" saniyede olmadı"
+                  : std::u16string()));
     return text;
 }
 
