@@ -24,8 +24,3 @@ std::u16string LampAccessibleName(std::size_t row, LampLook look, bool serviceGo
     if (serviceGone) name += u"; servis çalışmıyor";
     return name;
 }
-
-std::u16string LastReportText(const std::optional<ClockTime>& lastReport) {
-    if (!lastReport) return u"Henüz rapor yok";
-    return u"Son rapor: " + ClockTimeText(*lastReport);
-}

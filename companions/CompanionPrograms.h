@@ -40,6 +40,3 @@ enum class LampLook { NotYetReported, Running, NotRunning };
 // çalışmıyor" or "Halvar: henüz bildirilmedi", and while no service runs, "; servis çalışmıyor" after it: the lamp
 // then tells the last report of a service that is gone.
 std::u16string LampAccessibleName(std::size_t row, LampLook look, bool serviceGone);
-
-// A lamp's tooltip: "Son rapor: 14:03:22", or "Henüz rapor yok" before the first report.
-std::u16string LastReportText(const std::optional<ClockTime>& lastReport);

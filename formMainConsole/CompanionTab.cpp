@@ -7,7 +7,6 @@
 
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleLayout.h"
-#include "watch/ServiceWatch.h"
 #include "winui/FileDialog.h"
 
 CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const ObservedState& observed,
@@ -24,7 +23,6 @@ void CompanionTab::Build(HINSTANCE instance) {
     lampTips_ = CreateTooltips(form_.Handle(), instance);
     // A width makes the tooltip break its text at the line ends of the history.
     if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, 480);
-    const std::wstring noReport = AsWide(ReportTooltip());
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         // Every control of the row that an operator reaches names its program; the browse button says what it is
         // for, which its ". . ." does not.
@@ -49,12 +47,13 @@ void CompanionTab::Build(HINSTANCE instance) {
         SetAccessibleName(lamp, AsWide(lampNames_[row]));
         MarkLiveRegion(lamp);
         if (lampTips_) {
+            const std::wstring tip = AsWide(watch_.LampTooltip(row));
             TTTOOLINFOW tool{};
             tool.cbSize = sizeof tool;
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
             tool.hwnd = form_.Handle();
             tool.uId = reinterpret_cast<UINT_PTR>(lamp);
-            tool.lpszText = const_cast<wchar_t*>(noReport.c_str());
+            tool.lpszText = const_cast<wchar_t*>(tip.c_str());
             SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
@@ -154,18 +153,10 @@ void CompanionTab::TellLamp(std::size_t row, NameTold told) {
     TellLiveRegionChanged(lamp);
 }
 
-std::u16string CompanionTab::ReportTooltip() const {
-    const std::optional<ObservedState::Report>& report = observed_.LastReport();
-    return LampTooltipText(report ? std::optional<ClockTime>(report->at.moment.clock) : std::nullopt,
-                           observed_.Presence().GoneSince());
-}
-
 void CompanionTab::ShowLampTooltips() {
     if (!lampTips_) return;
-    const std::u16string report = ReportTooltip();
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
-        const std::u16string history = watch_.History(row);
-        const std::wstring text = AsWide(history.empty() ? report : report + u"\r\n" + history);
+        const std::wstring text = AsWide(watch_.LampTooltip(row));
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.hwnd = form_.Handle();

@@ -23,8 +23,7 @@ public:
     // Sends a row's command to the service's command port.
     using SendCommand = std::function<void(CompanionCommand command, std::size_t row)>;
 
-    // observed: the last report and the service's presence, which the lamps and their tooltips show; watch: each
-    // row's recent history, told by its lamp's tooltip below the time of the last report.
+    // observed: the last report and the service's presence, which the lamps show; watch: each lamp's tooltip.
     CompanionTab(const Form& form, ControlSet& controls, const ObservedState& observed, const ConsoleWatch& watch,
                  SendCommand send);
     CompanionTab(const CompanionTab&) = delete;
@@ -51,7 +50,7 @@ public:
     // The save button is shown and enabled, so that Enter presses it.
     bool SaveButtonTakesEnter() const;
 
-    // The lamps' tooltips: the time of the last report, since when no service runs, and each row's history.
+    // The lamps' tooltips as the watch tells them now.
     void ShowLampTooltips();
 
     // The service has gone or is back: the lamps' names say so, each a live region that a screen reader announces.
@@ -59,8 +58,6 @@ public:
 
 private:
     void BrowseForProgram(std::size_t row);
-    // The first line of every lamp's tooltip.
-    std::u16string ReportTooltip() const;
     // The lamp's accessible name for the last report and the service's presence.
     std::u16string LampName(std::size_t row) const;
     // Gives the lamp its name for what it shows now and, when that name is new, tells a screen reader once.

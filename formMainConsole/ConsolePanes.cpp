@@ -17,7 +17,8 @@ constexpr std::chrono::milliseconds kPaneStep{12};
 
 } // namespace
 
-ConsolePanes::ConsolePanes(const Form& form, ControlSet& controls) : form_(form), controls_(controls) {}
+ConsolePanes::ConsolePanes(const Form& form, ControlSet& controls, ObservedState& observed)
+    : form_(form), controls_(controls), observed_(observed) {}
 
 void ConsolePanes::Build() {
     // Texts of up to twice the largest datagram (line breaks made CR LF) go in whole through EM_REPLACESEL.
@@ -62,7 +63,10 @@ void ConsolePanes::StartPaneTimer(std::chrono::milliseconds wait) {
 void ConsolePanes::StopPaneTimer() { KillTimer(form_.Handle(), kPaneFrameTimer); }
 
 bool ConsolePanes::SetPaneText(std::size_t index, const std::u16string& payload) {
+    const auto pane = static_cast<PaneName>(index);
+    // Recorded whole as the pane is to hold it, also while a long replacement goes on in steps.
+    const std::u16string text = ToPaneText(payload);
+    observed_.RecordPaneText(pane, MemoText(text));
     // Where the operator had scrolled to stays in view.
-    return ReplacePaneText(
-        controls_[kPaneControls.at(index).memo], shown_.at(index), AsWide(ToPaneText(payload)), kPaneStep);
+    return ReplacePaneText(controls_[kPaneControls.at(index).memo], shown_.at(index), AsWide(text), kPaneStep);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The panes that the service's text messages set: each keeps only its newest text, and the schedule says when
-// they are set.
+// they are set. The text a pane is given is recorded in what the console observed.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "protocol/Messages.h"
+#include "watch/ObservedState.h"
 #include "winui/Controls.h"
 #include "winui/Form.h"
 #include "winui/PaneSchedule.h"
@@ -16,7 +17,7 @@
 
 class ConsolePanes final : private PaneSchedule::Window {
 public:
-    ConsolePanes(const Form& form, ControlSet& controls);
+    ConsolePanes(const Form& form, ControlSet& controls, ObservedState& observed);
     ConsolePanes(const ConsolePanes&) = delete;
     ConsolePanes& operator=(const ConsolePanes&) = delete;
 
@@ -39,6 +40,7 @@ private:
 
     const Form& form_;
     ControlSet& controls_;
+    ObservedState& observed_;
     // What each pane holds, kept by ReplacePaneText: a repeated push leaves it alone.
     std::array<PaneText, kPaneCount> shown_{};
     PaneSchedule schedule_{kPaneCount, [] { return PaneSchedule::Clock::now(); }, *this};

@@ -19,6 +19,7 @@
 #include "link/LinkMessages.h"
 #include "watch/LocalClock.h"
 #include "winui/Dialogs.h"
+#include "winui/PaneSpan.h"
 #include "winui/WaitCursor.h"
 
 namespace {
@@ -182,7 +183,7 @@ void TfrmMainConsole::ShowWatch() {
 }
 
 void TfrmMainConsole::SendCompanionCommand(CompanionCommand command, std::size_t row) {
-    SendLinkMessage(CommandMessage(command, row), server_.PLPort);
+    SendLinkMessage(CommandMessage(command, row), observed_.Server().PLPort);
     watch_.OnCommand(command, row);
 }
 
@@ -249,28 +250,24 @@ void TfrmMainConsole::IdUDPServer1UDPRead(std::string_view bytes) {
 }
 
 void TfrmMainConsole::ShowServer(ServerFields fields) {
-    observed_.RecordServer(ReadClocks());
-    server_.SunucuAdi = std::move(fields.sunucuAdi);
-    server_.DatabaseAdi = std::move(fields.databaseAdi);
-    server_.KullaniciAdi = std::move(fields.kullaniciAdi);
     passwords_.Saw(fields.sifre);
-    server_.Sifre = std::move(fields.sifre);
-    server_.Uyarlama = std::move(fields.uyarlama);
-    server_.Build = std::move(fields.build);
+    const bool portGiven = fields.plPort.has_value();
+    observed_.RecordServer(std::move(fields), ReadClocks());
     // A port that is no whole number ends the update here: labels, port and poll stay as they were.
-    if (!fields.plPort) return;
-    server_.PLPort = *fields.plPort;
-    controls_.SetText(MainControl::txtVersion,
-                      AsWide(u"Uyarlama: " + server_.Uyarlama + u" Derleme: " + server_.Build));
-    controls_.SetText(MainControl::LabelPort, L"[PL Port: " + std::to_wstring(server_.PLPort) + L"]");
-    if (!server_.DatabaseAdi.empty() && timer1Enabled_) {
+    if (!portGiven) return;
+    const ServerSettings& server = observed_.Server();
+    controls_.SetText(MainControl::txtVersion, AsWide(u"Uyarlama: " + server.Uyarlama + u" Derleme: " + server.Build));
+    controls_.SetText(MainControl::LabelPort, L"[PL Port: " + std::to_wstring(server.PLPort) + L"]");
+    if (!server.DatabaseAdi.empty() && timer1Enabled_) {
         KillTimer(Handle(), kTimer1);
         timer1Enabled_ = false;
     }
 }
 
 void TfrmMainConsole::ShowActiveConnections(std::u16string_view count) {
-    controls_.SetText(MainControl::Edit1, AsWide(count));
+    // Recorded as the box holds it: the window functions take text up to its first NUL.
+    observed_.RecordConnections(MemoText(count));
+    controls_.SetText(MainControl::Edit1, AsWide(observed_.Connections()));
 }
 
 void TfrmMainConsole::AyarlariOku() {
@@ -309,12 +306,13 @@ void TfrmMainConsole::BitBtn2Click() {
     }
     // Before the first SERVER there is no command port to tell: the file is saved all the same, and the operator
     // learns when the service will see it rather than a refusal that reads as if nothing was saved.
-    if (server_.PLPort == 0) {
+    const std::uint16_t port = observed_.Server().PLPort;
+    if (port == 0) {
         ShowWarning(Handle(), SavedButNotTold(TulPathsPath()));
         return;
     }
     // The service reads the file only once every key is in it.
-    SendLinkMessage(u"READSETTINGS:", server_.PLPort);
+    SendLinkMessage(u"READSETTINGS:", port);
     ShowInformation(Handle(), L"Ayarlar kaydedildi.");
 }
 
@@ -332,7 +330,7 @@ void TfrmMainConsole::RefuseSaveOverUnreadFile() {
 
 void TfrmMainConsole::ToolButton7Click() {
     // No command port yet means no SERVER message, and so no database to write to.
-    if (server_.PLPort == 0) return;
+    if (observed_.Server().PLPort == 0) return;
     if (!Confirm(Handle(), L"Güncelleme işleminin (Pelorin) üzerinde çalıştırılmasını istiyor musunuz?")) return;
     SetProgramStatus(u"TulvaroDownload", 1);
 }
@@ -340,8 +338,8 @@ void TfrmMainConsole::ToolButton7Click() {
 void TfrmMainConsole::SetProgramStatus(std::u16string_view ProgramAdi, std::int32_t Status) {
     // The call is synchronous: the window does not respond while the database is contacted.
     const WaitCursor wait;
-    statusWriter_.Write(
-        {server_.SunucuAdi, server_.DatabaseAdi, server_.KullaniciAdi, server_.Sifre}, ProgramAdi, Status);
+    const ServerSettings& server = observed_.Server();
+    statusWriter_.Write({server.SunucuAdi, server.DatabaseAdi, server.KullaniciAdi, server.Sifre}, ProgramAdi, Status);
 }
 
 void TfrmMainConsole::SelectTab(int index) {
@@ -460,23 +458,24 @@ std::wstring TfrmMainConsole::Diagnostics() const {
     const FileVersion console = ExecutableFileVersion();
     facts.consoleVersion = console.version;
     facts.consoleBuild = console.build;
-    facts.serviceVersion = server_.Uyarlama;
-    facts.serviceBuild = server_.Build;
-    facts.port = server_.PLPort;
+    const ServerSettings& server = observed_.Server();
+    facts.serviceVersion = server.Uyarlama;
+    facts.serviceBuild = server.Build;
+    facts.port = server.PLPort;
     if (const std::optional<ObservedTime>& server = observed_.LastServer()) facts.lastServer = server->stamp;
     const std::optional<ObservedState::Report>& report = observed_.LastReport();
     if (report) facts.lastRunStates = report->at.stamp;
-    facts.connections = FromWide(WindowText(controls_[MainControl::Edit1]));
+    facts.connections = observed_.Connections();
     // The user stays out of it, and the password is masked.
-    facts.databaseServer = server_.SunucuAdi;
-    facts.databaseName = server_.DatabaseAdi;
+    facts.databaseServer = server.SunucuAdi;
+    facts.databaseName = server.DatabaseAdi;
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         if (report) facts.running[row] = report->running[row];
         facts.history[row] = watch_.History(row);
     }
     facts.files.push_back(ReadSettingsFileFacts(TulPathsPath()));
     facts.files.push_back(ReadSettingsFileFacts(ConsoleSettingsPath()));
-    facts.log = FromWide(WindowText(controls_[PaneMemo(PaneName::LogMemo)]));
+    facts.log = observed_.PaneText(PaneName::LogMemo);
     // Only so that the text can mask them wherever they stand: every one this run was given, since the log may
     // still hold an earlier one.
     facts.passwords = passwords_.Passwords();

@@ -21,9 +21,9 @@
 #include "winui/Form.h"
 #include "base/Handles.h"
 
-// The window holds its parts and its own life: the rebar, the link to the service and the fields of its last SERVER,
-// the tabs and the default button. Each concern is a part that owns its state and its controls' behaviour; what
-// the console has observed of the service is held once, in observed_, which the parts read.
+// The window holds its parts and its own life: the rebar, the link to the service, the tabs and the default button.
+// Each concern is a part that owns its state and its controls' behaviour; what the console has observed of the
+// service (the last SERVER's fields among it) is held once, in observed_, which the parts read.
 class TfrmMainConsole final : public Form {
 public:
     // Builds the window with its controls and opens the listener (a failure here propagates: the console
@@ -46,17 +46,6 @@ protected:
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Run-time state; every SERVER message replaces it.
-    struct ServerSettings {
-        std::u16string SunucuAdi;
-        std::u16string DatabaseAdi;
-        std::u16string KullaniciAdi;
-        std::u16string Sifre; // held in memory only, never shown
-        std::u16string Uyarlama;
-        std::u16string Build;
-        std::uint16_t PLPort = 0;
-    };
-
     TfrmMainConsole(HINSTANCE instance, LinkSecret secret);
     void BuildControls(HINSTANCE instance);
 
@@ -102,17 +91,17 @@ private:
 
     HINSTANCE instance_;
     LinkSecret secret_;
-    ServerSettings server_;
     // Every password of this run's SERVER messages, for the support text's mask only.
     PasswordMemory passwords_;
     ControlSet controls_;
     UniqueBitmap sidePicture_;
     UniqueImageList ImageList2;
     UniqueImageList closeGlyph_;
-    // What the console has observed: the last report, the service's presence, the last SERVER's time.
+    // What the console has observed: the last SERVER with its time, MAIN's count, the panes' texts, the last report,
+    // the service's presence.
     ObservedState observed_;
     // The parts, each given what it reads and whom it tells.
-    ConsolePanes panes_{*this, controls_};
+    ConsolePanes panes_{*this, controls_, observed_};
     PaneTools paneTools_{*this, [this] { return Diagnostics(); }};
     ServicePresence servicePresence_{*this, observed_.Presence()};
     ConsoleWatch watch_{*this, observed_};

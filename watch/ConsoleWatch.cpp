@@ -139,19 +139,17 @@ void ConsoleWatch::ShowBalloon(const ProgramWatch::Balloon& balloon) {
 
 void ConsoleWatch::ShowIcon() {
     if (!icon_ || iconTimerSet_) return;
-    const ProgramWatch::Look look = watch_.IconLook();
-    std::wstring tip = AsWide(watch_.IconTip());
-    if (look == shownLook_ && tip == shownTip_) return;
+    const HICON picture = looks_.at(static_cast<std::size_t>(watch_.IconLook())).Get();
+    const std::wstring tip = AsWide(watch_.IconTip());
+    if (icon_->Shows(picture, tip)) return;
     const auto now = std::chrono::steady_clock::now();
-    if (shownLook_ && now - lastIconChange_ < kIconGap) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(lastIconChange_ + kIconGap - now);
+    if (lastIconChange_ && now - *lastIconChange_ < kIconGap) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*lastIconChange_ + kIconGap - now);
         SetTimer(Window(), kNotifyIconTimer, static_cast<UINT>(std::max<long long>(wait.count(), 1)), nullptr);
         iconTimerSet_ = true;
         return;
     }
-    icon_->Show(looks_.at(static_cast<std::size_t>(look)).Get(), tip);
-    shownLook_ = look;
-    shownTip_ = std::move(tip);
+    icon_->Show(picture, tip);
     lastIconChange_ = now;
 }
 

@@ -47,8 +47,10 @@ public:
     // The window is going away: the icon goes with it, and the timer.
     void Stop() noexcept;
 
-    // The row's history for its lamp's tooltip (see ProgramWatch::History).
+    // The row's history (see ProgramWatch::History).
     std::u16string History(std::size_t row) const { return watch_.History(row); }
+    // The row's lamp's whole tooltip (see ProgramWatch::LampTooltip).
+    std::u16string LampTooltip(std::size_t row) const { return watch_.LampTooltip(row); }
 
 private:
     void StartWatchTimer(std::chrono::milliseconds wait) override;
@@ -65,8 +67,6 @@ private:
     std::optional<NotifyIcon> icon_; // from the start until the window goes
     ProgramWatch watch_;
     static constexpr std::chrono::milliseconds kIconGap{250};
-    std::optional<ProgramWatch::Look> shownLook_;
-    std::wstring shownTip_;
-    std::chrono::steady_clock::time_point lastIconChange_{};
+    std::optional<std::chrono::steady_clock::time_point> lastIconChange_; // none before the icon was first shown
     bool iconTimerSet_ = false;
 };

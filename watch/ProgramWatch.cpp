@@ -10,6 +10,11 @@ std::u16string Count(int value) { return ToDecimal(static_cast<std::uint64_t>(st
 
 } // namespace
 
+std::u16string LastReportText(const std::optional<ClockTime>& lastReport) {
+    if (!lastReport) return u"Henüz rapor yok";
+    return u"Son rapor: " + ClockTimeText(*lastReport);
+}
+
 ProgramWatch::Balloon UnaskedStopBalloon(std::size_t row, const ClockTime& stop) {
     return {Name(row) + u" durdu", Name(row) + u" " + ClockTimeText(stop) + u" saatinde istenmeden durdu."};
 }
@@ -257,7 +262,6 @@ std::u16string ProgramWatch::IconTip() const {
         tip += Reported(0) ? u"servis ve programlar çalışıyor" : u"servis çalışıyor; henüz program raporu yok";
         break;
     }
-    if (tip.size() > kIconTipLength) tip.resize(kIconTipLength);
     return tip;
 }
 
@@ -286,4 +290,13 @@ std::u16string ProgramWatch::History(std::size_t row) const {
                   ? u"; " + ToDecimal(static_cast<std::uint64_t>(kCommandWait.count())) + u" saniyede olmadı"
                   : std::u16string()));
     return text;
+}
+
+std::u16string ProgramWatch::LampTooltip(std::size_t row) const {
+    const std::optional<ObservedState::Report>& report = observed_.LastReport();
+    std::u16string text = LastReportText(report ? std::optional<ClockTime>(report->at.moment.clock) : std::nullopt);
+    if (const std::optional<ClockTime>& gone = observed_.Presence().GoneSince())
+        text += u"; servis " + ClockTimeText(*gone) + u" saatinden beri çalışmıyor";
+    const std::u16string history = History(row);
+    return history.empty() ? text : text + u"\r\n" + history;
 }

@@ -33,8 +33,6 @@ public:
     static constexpr std::chrono::seconds kBalloonGap{60};
     static constexpr std::chrono::minutes kRepeatWindow{5};
     static constexpr std::size_t kRepeatCount = 3;
-    // The system keeps this many characters of the notification icon's tooltip.
-    static constexpr std::size_t kIconTipLength = 127;
 
     using Moment = WatchMoment;
 
@@ -76,11 +74,14 @@ public:
     void OnTimer();
 
     Look IconLook() const;
-    // The notification icon's tooltip, at most kIconTipLength characters.
+    // The notification icon's tooltip, whole: the icon cuts it to what the shell keeps.
     std::u16string IconTip() const;
-    // The row's history for its lamp's tooltip, one line for each thing known, CR LF between them; empty before
-    // anything is known of the row.
+    // The row's history, one line for each thing known, CR LF between them; empty before anything is known of the
+    // row.
     std::u16string History(std::size_t row) const;
+    // The row's lamp's whole tooltip: the time of the last report (LastReportText), while no service runs since
+    // when ("Son rapor: 14:03:22; servis 14:05:10 saatinden beri çalışmıyor"), then the row's history below it.
+    std::u16string LampTooltip(std::size_t row) const;
 
 private:
     struct Command {
@@ -145,6 +146,8 @@ private:
 };
 
 // The balloon's and the tooltips' texts, in Turkish.
+// The first part of a lamp's tooltip: "Son rapor: 14:03:22", or "Henüz rapor yok" before the first report.
+std::u16string LastReportText(const std::optional<ClockTime>& lastReport);
 ProgramWatch::Balloon UnaskedStopBalloon(std::size_t row, const ClockTime& stop);
 ProgramWatch::Balloon GatheredStopsBalloon(std::size_t row, int count, const ClockTime& first, const ClockTime& last);
 ProgramWatch::Balloon ServiceGoneBalloon(const ClockTime& since);

@@ -22,10 +22,3 @@ ServiceWatch::Verdict ServiceWatch::Look(const std::optional<UdpPortState>& stat
     if (before == Seen::Held && holderBefore != 0 && state->processId != holderBefore) return Verdict::Back;
     return Verdict::Unchanged;
 }
-
-std::u16string LampTooltipText(const std::optional<ClockTime>& lastReport,
-                               const std::optional<ClockTime>& serviceGoneSince) {
-    std::u16string text = LastReportText(lastReport);
-    if (serviceGoneSince) text += u"; servis " + ClockTimeText(*serviceGoneSince) + u" saatinden beri çalışmıyor";
-    return text;
-}

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "companions/CompanionPrograms.h"
 #include "link/PortOwner.h"
+#include "protocol/ClockTime.h"
 
 class ServiceWatch {
 public:
@@ -39,8 +39,3 @@ private:
     unsigned long holder_ = 0; // the process last named as the holder; 0 while none was named
     std::optional<ClockTime> goneSince_;
 };
-
-// A lamp's tooltip: the time of the last report, and while no service runs, since when:
-// "Son rapor: 14:03:22; servis 14:05:10 saatinden beri çalışmıyor".
-std::u16string LampTooltipText(const std::optional<ClockTime>& lastReport,
-                               const std::optional<ClockTime>& serviceGoneSince);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -73,11 +72,15 @@ bool NotifyIcon::Add() {
     return true;
 }
 
+bool NotifyIcon::Shows(HICON icon, std::wstring_view tip) const {
+    return shown_ && icon == icon_ && tip.substr(0, kTipLength) == tip_;
+}
+
 void NotifyIcon::Show(HICON icon, std::wstring_view tip) {
-    tip = tip.substr(0, std::size(NOTIFYICONDATAW{}.szTip) - 1);
-    if (added_ && icon == icon_ && tip == tip_) return;
+    if (Shows(icon, tip)) return;
+    shown_ = true;
     icon_ = icon;
-    tip_.assign(tip);
+    tip_.assign(tip.substr(0, kTipLength));
     if (!added_) {
         added_ = Add();
         return;

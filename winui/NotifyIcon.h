@@ -21,9 +21,13 @@ public:
     NotifyIcon(const NotifyIcon&) = delete;
     NotifyIcon& operator=(const NotifyIcon&) = delete;
 
-    // Adds the icon, or changes its picture and tooltip (cut to the 127 characters the system keeps); asks the
-    // shell nothing when both are as shown.
+    // The characters of a tooltip that the shell keeps: a longer one is cut to them.
+    static constexpr std::size_t kTipLength = sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) - 1;
+
+    // Adds the icon, or changes its picture and tooltip (cut to kTipLength); asks the shell nothing when Shows.
     void Show(HICON icon, std::wstring_view tip);
+    // The picture and the tooltip (cut as Show cuts it) are the ones last shown.
+    bool Shows(HICON icon, std::wstring_view tip) const;
     // A balloon on the icon (once it is shown): a title and a text, with the warning or the information picture.
     void ShowBalloon(std::wstring_view title, std::wstring_view text, bool warning = true);
     // The registered message "TaskbarCreated": the shell's notification area was made anew and holds no icon of
@@ -51,6 +55,7 @@ private:
     UINT id_;
     UINT callbackMessage_;
     UINT taskbarCreated_;
+    bool shown_ = false; // Show has been called: icon_ and tip_ are what the icon is to show
     bool added_ = false;
     HICON icon_ = nullptr;
     std::wstring tip_;

@@ -42,7 +42,7 @@ TEST(IsProgramsExecutable, WantsTheRowsOwnNameInItsOwnLetterCase) {
     EXPECT_FALSE(IsProgramsExecutable(4, u"Halvar.exe"));
 }
 
-TEST(RowTexts, NameTheProgramAndTheLastReport) {
+TEST(RowTexts, NameTheProgram) {
     EXPECT_EQ(AccessibleNameOf(0, CommandRowOf(CompanionCommand::Run).caption), u"Halvar: Çalıştır/Yeniden Başlat");
     EXPECT_EQ(AccessibleNameOf(2, CommandRowOf(CompanionCommand::Close).caption), u"Sorvent: Kapat");
     EXPECT_EQ(AccessibleNameOf(3, LampCaption(true)), u"Tamrisk: Çalışıyor");
@@ -52,9 +52,6 @@ TEST(RowTexts, NameTheProgramAndTheLastReport) {
     EXPECT_EQ(LampAccessibleName(2, LampLook::NotRunning, false), u"Sorvent: çalışmıyor");
     EXPECT_EQ(LampAccessibleName(3, LampLook::NotRunning, true), u"Tamrisk: çalışmıyor; servis çalışmıyor");
     EXPECT_EQ(LampAccessibleName(0, LampLook::NotYetReported, true), u"Halvar: henüz bildirilmedi; servis çalışmıyor");
-    EXPECT_EQ(LastReportText(std::nullopt), u"Henüz rapor yok");
-    EXPECT_EQ(LastReportText(ClockTime{14, 3, 22}), u"Son rapor: 14:03:22");
-    EXPECT_EQ(LastReportText(ClockTime{0, 0, 5}), u"Son rapor: 00:00:05");
 }
 
 } // namespace

@@ -469,6 +469,30 @@ TEST(ProgramWatch, GivesEachProgramsHistoryForItsLamp) {
               u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
 }
 
+TEST(ProgramWatch, GivesEachLampsWholeTooltip) {
+    EXPECT_EQ(LastReportText(std::nullopt), u"Henüz rapor yok");
+    EXPECT_EQ(LastReportText(ClockTime{14, 3, 22}), u"Son rapor: 14:03:22");
+    EXPECT_EQ(LastReportText(ClockTime{0, 0, 5}), u"Son rapor: 00:00:05");
+
+    FakeWindow window;
+    EXPECT_EQ(window.watch.LampTooltip(0), u"Henüz rapor yok") << "nothing known yet";
+    Play(window, {Service(0s, true), Service(2s, false)});
+    EXPECT_EQ(window.watch.LampTooltip(3), u"Henüz rapor yok; servis 14:00:02 saatinden beri çalışmıyor");
+    Play(window, {Service(4s, true), Report(5s, "1111")});
+    EXPECT_EQ(window.watch.LampTooltip(1),
+              u"Son rapor: 14:00:05\r\n14:00:05 raporundan beri çalışıyor\r\n"
+              u"Konsol açıldığından beri istenmeden duruş: 0");
+    Play(window, {Command(8s, What::Close, 2), Service(9s, false)});
+    EXPECT_EQ(window.watch.LampTooltip(2),
+              u"Son rapor: 14:00:05; servis 14:00:09 saatinden beri çalışmıyor\r\n"
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0\r\n"
+              u"Kapat istendi 14:00:08")
+        << "the service's going on the report's line, the row's own history below";
+    EXPECT_EQ(window.watch.LampTooltip(0),
+              u"Son rapor: 14:00:05; servis 14:00:09 saatinden beri çalışmıyor\r\n"
+              u"14:00:05 raporundan beri çalışıyor\r\nKonsol açıldığından beri istenmeden duruş: 0");
+}
+
 TEST(ProgramWatch, BalloonTextsAndPictures) {
     using enum Balloon::Kind;
     const struct {
@@ -518,4 +542,21 @@ TEST(ProgramWatch, TellsTheTimesTheConsoleObserved) {
     EXPECT_EQ(window.watch.IconTip(), u"Pelorin Console: servis 09:31:07 saatinden beri çalışmıyor");
     window.PassTo(5min);
     EXPECT_EQ(window.shown, (std::vector<Shown>{{30, ServiceGoneBalloon(ClockTime{9, 31, 7})}}));
+}
+
+// Every SERVER replaces the fields the console keeps of it, with its time; a port that is no whole number leaves the
+// port of the SERVER before.
+TEST(ObservedState, RecordsTheLastServerAndKeepsTheLastPortGiven) {
+    ObservedState observed;
+    EXPECT_EQ(observed.Server().PLPort, 0);
+    EXPECT_FALSE(observed.LastServer().has_value());
+    const WatchMoment moment{ProgramWatch::Clock::time_point{}, ClockTime{9, 0, 1}};
+    observed.RecordServer({u"db1", u"Pelorin", u"sa", u"gizli1", u"2.4", u"17", std::uint16_t{7000}},
+                          {moment, u"2026-12-17 09:00:01"});
+    observed.RecordServer({u"db2", u"", u"op", u"gizli2", u"2.5", u"18", std::nullopt},
+                          {moment, u"2026-12-17 09:00:09"});
+    EXPECT_EQ(observed.Server(), (ServerSettings{u"db2", u"", u"op", u"gizli2", u"2.5", u"18", 7000}))
+        << "the port of the SERVER before";
+    ASSERT_TRUE(observed.LastServer().has_value());
+    EXPECT_EQ(observed.LastServer()->stamp, u"2026-12-17 09:00:09");
 }

@@ -115,14 +115,4 @@ TEST(ServiceWatch, KeepsWhetherThePortWasHeldBeforeTheLastLook) {
     }
 }
 
-TEST(LampTooltipText, GivesTheLastReportAndSinceWhenNoServiceRuns) {
-    const ClockTime report{14, 3, 22};
-    const ClockTime gone{14, 5, 9};
-    EXPECT_EQ(LampTooltipText(std::nullopt, std::nullopt), u"Henüz rapor yok");
-    EXPECT_EQ(LampTooltipText(report, std::nullopt), u"Son rapor: 14:03:22");
-    EXPECT_EQ(LampTooltipText(report, gone), u"Son rapor: 14:03:22; servis 14:05:09 saatinden beri çalışmıyor");
-    EXPECT_EQ(LampTooltipText(std::nullopt, ClockTime{0, 0, 0}),
-              u"Henüz rapor yok; servis 00:00:00 saatinden beri çalışmıyor");
-}
-
 } // namespace

@@ -14,11 +14,15 @@
 
 #include "AppProcess.h"
 #include "ModalBox.h"
+#include "NotificationArea.h"
+#include "Wait.h"
+#include "WineVersion.h"
 #include "base/WinError.h"
 #include "winui/Accessibility.h"
 #include "winui/Controls.h"
 #include "winui/Dialogs.h"
 #include "winui/Form.h"
+#include "winui/NotifyIcon.h"
 
 namespace {
 
@@ -568,6 +572,63 @@ TEST(AccessibleNames, KeepOneObjectBehindEveryInterface) {
         accessible->Release();
     }
     if (SUCCEEDED(com)) CoUninitialize();
+}
+
+// The icon's owner: a window of its own that no test shows.
+class IconOwner {
+public:
+    IconOwner()
+        : window_(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr)) {}
+    ~IconOwner() { DestroyWindow(window_); }
+    IconOwner(const IconOwner&) = delete;
+    IconOwner& operator=(const IconOwner&) = delete;
+    HWND Get() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+// Longer than the shell keeps.
+const std::wstring kLongTip = L"Pelorin Console: " + std::wstring(150, L'\x15F');
+
+// The tooltip is cut once, where it is shown, to the characters the shell keeps; what is shown is known by what it
+// was given, cut or not.
+TEST(NotifyIcon, CutsATooltipToWhatTheShellKeepsAndKnowsWhatItShows) {
+    static_assert(NotifyIcon::kTipLength == 127, "NOTIFYICONDATAW's szTip holds 128 characters with the NUL");
+    const IconOwner owner;
+    ASSERT_NE(owner.Get(), nullptr);
+    const HICON picture = LoadIconW(nullptr, IDI_APPLICATION);
+    const HICON other = LoadIconW(nullptr, IDI_WARNING);
+    NotifyIcon icon(owner.Get(), 1, WM_APP + 1);
+    EXPECT_FALSE(icon.Shows(picture, kLongTip)) << "nothing shown yet";
+    icon.Show(picture, kLongTip);
+    EXPECT_TRUE(icon.Shows(picture, kLongTip));
+    EXPECT_TRUE(icon.Shows(picture, kLongTip.substr(0, NotifyIcon::kTipLength))) << "the same once cut";
+    EXPECT_FALSE(icon.Shows(picture, kLongTip.substr(0, NotifyIcon::kTipLength - 1)));
+    EXPECT_FALSE(icon.Shows(other, kLongTip));
+    icon.Show(other, L"Pelorin Console: servis aranıyor");
+    EXPECT_TRUE(icon.Shows(other, L"Pelorin Console: servis aranıyor"));
+    EXPECT_FALSE(icon.Shows(picture, kLongTip));
+}
+
+TEST(NotifyIcon, GivesTheShellTheTooltipCutToWhatItKeeps) {
+    PELORIN_SKIP_UNLESS_WINE8(harness::kReadsWine8NotificationArea);
+    const IconOwner owner;
+    ASSERT_NE(owner.Get(), nullptr);
+    NotifyIcon icon(owner.Get(), 1, WM_APP + 1);
+    icon.Show(LoadIconW(nullptr, IDI_APPLICATION), kLongTip);
+    const std::wstring cut = kLongTip.substr(0, NotifyIcon::kTipLength);
+    std::size_t seen = 0;
+    EXPECT_TRUE(harness::WaitUntil([&] {
+        for (const HWND shown : harness::TrayIcons()) {
+            const std::wstring tip = harness::TrayIconTip(shown);
+            if (tip.starts_with(L"Pelorin Console: ")) seen = tip.size();
+            if (tip == cut) return true;
+        }
+        return false;
+    })) << "the tooltip seen had "
+        << seen << " characters";
 }
 
 } // namespace
