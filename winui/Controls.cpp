@@ -280,11 +280,13 @@ LONG TextWidth(HDC dc, HFONT font, std::wstring_view text, LONG* average = nullp
 HFONT ControlSet::LabelFont(const ControlRow& row, std::wstring_view text) {
     const HFONT font = Font(row.font);
     if (row.font.face != FontFace::MsSansSerif || dpi_ == kDesignDpi || text.empty()) return font;
-    // The face that stands in for "MS Sans Serif" is wider than the bitmap face scaled in some texts: such a
-    // label's font is narrowed (a smaller average character width) until its text takes no more than it takes at
-    // 96 DPI, scaled, so that the label keeps the layout's room.
+    // The face that stands in for "MS Sans Serif", made to its metrics at the designed height, grows faster than
+    // the scale in some texts (its hinting at the larger height): such a label's font is narrowed (a smaller
+    // average character width) until its text takes no more than in that face at the designed height, scaled, so
+    // that the label keeps the layout's room. The bitmap face itself is no measure: a system at another scale
+    // has other sizes of it.
     auto& designed = designedFonts_[row.font];
-    if (!designed) designed.Reset(MakeFont(row.font, row.font.pixels, 0, FaceName(row.font.face, kDesignDpi)));
+    if (!designed) designed.Reset(MakeFont(row.font, row.font.pixels, 0, FaceName(row.font.face, dpi_)));
     HDC dc = GetDC(nullptr);
     const LONG room = Scaled(TextWidth(dc, designed.Get(), text));
     LONG average = 0;

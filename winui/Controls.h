@@ -133,7 +133,7 @@ private:
     std::vector<HWND> windows_;
     std::map<HWND, std::size_t> index_;
     std::map<FontStyle, UniqueFont> fonts_;
-    std::map<FontStyle, UniqueFont> designedFonts_;                // at 96 DPI, to measure against
+    std::map<FontStyle, UniqueFont> designedFonts_;                // at the designed height, to measure against
     std::map<std::pair<FontStyle, LONG>, UniqueFont> narrowFonts_; // by their average character width
     std::map<COLORREF, UniqueBrush> brushes_;
     std::map<HBITMAP, UniqueBrush> patterns_;

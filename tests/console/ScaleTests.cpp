@@ -218,13 +218,13 @@ LONG LineWidth(const LabelFont& font, const wchar_t* face, std::wstring_view tex
 }
 
 // The width the text of a label needs at dpi. Microsoft Sans Serif stands in for "MS Sans Serif" at a scaled
-// height, narrowed (a smaller average character width) until the text takes no more than its designed width
-// scaled.
+// height, narrowed (a smaller average character width) until the text takes no more than in that face at the
+// designed height, scaled.
 LONG NeededWidth(const LabelFont& font, std::wstring_view text, UINT dpi) {
     if (dpi == 96 || std::wstring_view(font.face) != L"MS Sans Serif") {
         return LineWidth(font, font.face, text, dpi);
     }
-    const LONG room = Scale(LineWidth(font, font.face, text, 96), dpi);
+    const LONG room = Scale(LineWidth(font, L"Microsoft Sans Serif", text, 96), dpi);
     LONG average = 0;
     LONG width = LineWidth(font, L"Microsoft Sans Serif", text, dpi, 0, &average);
     for (LONG narrow = average - 1; width > room && narrow > 0; --narrow) {
