@@ -39,6 +39,7 @@ protected:
     bool OnTimer(UINT_PTR id) override;
     std::optional<LRESULT> OnNotify(const NMHDR& header) override;
     void OnSize(int width, int height) override;
+    void ScaleControls(UINT dpi) override;
     void OnClose() override;
     void OnDestroy() override;
     void OnObjectSignalled(HANDLE object) override;
@@ -48,6 +49,8 @@ protected:
 private:
     TfrmMainConsole(HINSTANCE instance, LinkSecret secret);
     void BuildControls(HINSTANCE instance);
+    // The toolbar's button and the cool bar's band at the window's DPI.
+    void SizeToolbar();
 
     void FormCreate();
     void FormShow();

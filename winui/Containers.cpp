@@ -15,7 +15,8 @@ ControlSet* ControlSetOf(HWND window) {
     return static_cast<ControlSet*>(GetPropW(GetAncestor(window, GA_ROOT), kControlSetProperty));
 }
 
-void DrawBevel(HDC dc, RECT& rect, Bevel bevel) {
+// A bevel of the given width, in the light and shadow colours.
+void DrawBevel(HDC dc, RECT& rect, Bevel bevel, int width) {
     if (bevel == Bevel::None) return;
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF dark = GetSysColor(COLOR_BTNSHADOW);
@@ -27,11 +28,11 @@ void DrawBevel(HDC dc, RECT& rect, Bevel bevel) {
         ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
     };
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    line(rect.left, rect.top, w, 1, topLeft);
-    line(rect.left, rect.top, 1, h, topLeft);
-    line(rect.left, rect.bottom - 1, w, 1, bottomRight);
-    line(rect.right - 1, rect.top, 1, h, bottomRight);
-    InflateRect(&rect, -1, -1);
+    line(rect.left, rect.top, w, width, topLeft);
+    line(rect.left, rect.top, width, h, topLeft);
+    line(rect.left, rect.bottom - width, w, width, bottomRight);
+    line(rect.right - width, rect.top, width, h, bottomRight);
+    InflateRect(&rect, -width, -width);
 }
 
 COLORREF ContainerColor(HWND container) {
@@ -47,9 +48,10 @@ void PaintContainer(HWND window) {
     RECT rect;
     GetClientRect(window, &rect);
     if (row) {
-        DrawBevel(dc, rect, row->bevelOuter);
-        InflateRect(&rect, -row->borderWidth, -row->borderWidth);
-        DrawBevel(dc, rect, row->bevelInner);
+        const int bevel = controls->Scaled(1), border = controls->Scaled(row->borderWidth);
+        DrawBevel(dc, rect, row->bevelOuter, bevel);
+        InflateRect(&rect, -border, -border);
+        DrawBevel(dc, rect, row->bevelInner, bevel);
     }
     if (HBITMAP bitmap = static_cast<HBITMAP>(GetPropW(window, kImageBitmapProperty))) {
         HDC memory = CreateCompatibleDC(dc);

@@ -3,11 +3,13 @@
 
 #include "base/WideText.h"
 #include "winui/ControlParts.h"
+#include "winui/Dpi.h"
 #include "winui/ReadOnlyMemo.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 using control_parts::BevelWidth;
@@ -17,9 +19,9 @@ using control_parts::MoveIfElsewhere;
 
 namespace {
 
-const wchar_t* FaceName(FontFace face) {
+const wchar_t* FaceName(FontFace face, UINT dpi) {
     switch (face) {
-    case FontFace::MsSansSerif: return L"MS Sans Serif";
+    case FontFace::MsSansSerif: return dpi == kDesignDpi ? L"MS Sans Serif" : L"Microsoft Sans Serif";
     case FontFace::Fixedsys: return L"Fixedsys";
     case FontFace::TimesNewRoman: return L"Times New Roman";
     case FontFace::Window:
@@ -76,8 +78,7 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
             tab.pszText = const_cast<wchar_t*>(row.text);
             TabCtrl_InsertItem(parent, TabCtrl_GetItemCount(parent), &tab);
         }
-        const RECT place = row.align == Align::None ? RECT{row.x, row.y, row.x + row.width, row.y + row.height}
-                                                    : AlignedPlace(row, parent, remaining);
+        const RECT place = row.align == Align::None ? DesignedPlace(row) : AlignedPlace(row, parent, remaining);
         DWORD style = WS_CHILD | (row.hidden ? 0 : WS_VISIBLE) | row.style;
         DWORD exStyle = row.exStyle;
         if (cls == kPanelClass || cls == kTabSheetClass || cls == kImageClass || cls == WC_TABCONTROLW) {
@@ -118,6 +119,31 @@ HWND ControlSet::ControlOfRow(std::size_t row) const {
     return byRow_[row];
 }
 
+int ControlSet::Scaled(int designed) const { return ScaleToDpi(designed, dpi_); }
+
+RECT ControlSet::DesignedPlace(const ControlRow& row) const {
+    return RECT{Scaled(row.x), Scaled(row.y), Scaled(row.x + row.width), Scaled(row.y + row.height)};
+}
+
+void ControlSet::Rescale(UINT dpi) {
+    if (dpi == dpi_ || dpi == 0) return;
+    const UINT old = std::exchange(dpi_, dpi);
+    // The old fonts stay until no control holds them.
+    const std::map<FontStyle, UniqueFont> oldFonts = std::exchange(fonts_, {});
+    for (auto& [window, margin] : anchorMargins_)
+        margin = SIZE{MulDiv(margin.cx, static_cast<int>(dpi), static_cast<int>(old)),
+                      MulDiv(margin.cy, static_cast<int>(dpi), static_cast<int>(old))};
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const ControlRow& row = *rows_[i];
+        SendMessageW(windows_[i], WM_SETFONT, reinterpret_cast<WPARAM>(Font(row.font)), TRUE);
+        // An aligned row is placed by the layout, a row of no size (the toolbar) by its owner.
+        if (row.align != Align::None || (row.width == 0 && row.height == 0)) continue;
+        const RECT place = DesignedPlace(row);
+        MoveWindow(windows_[i], place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    }
+    Layout();
+}
+
 HWND ControlSet::Named(std::wstring_view name) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (name == rows_[i]->name) return windows_[i];
@@ -137,7 +163,8 @@ RECT ControlSet::InnerRect(HWND container) const {
         return rect;
     }
     if (const ControlRow* row = RowOf(container)) {
-        const int inset = BevelWidth(row->bevelOuter) + row->borderWidth + BevelWidth(row->bevelInner);
+        const int inset =
+            Scaled(BevelWidth(row->bevelOuter)) + Scaled(row->borderWidth) + Scaled(BevelWidth(row->bevelInner));
         InflateRect(&rect, -inset, -inset);
     }
     return rect;
@@ -151,15 +178,15 @@ RECT ControlSet::AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND,
     RECT place = free;
     switch (row.align) {
     case Align::Top:
-        place.bottom = free.top + row.height;
+        place.bottom = free.top + Scaled(row.height);
         free.top = place.bottom;
         break;
     case Align::Bottom:
-        place.top = free.bottom - row.height;
+        place.top = free.bottom - Scaled(row.height);
         free.bottom = place.top;
         break;
     case Align::Left:
-        place.right = free.left + row.width;
+        place.right = free.left + Scaled(row.width);
         free.left = place.right;
         break;
     case Align::Client:
@@ -216,25 +243,71 @@ COLORREF ControlSet::BackgroundOf(HWND container) const {
     return RowColor(RowOf(container));
 }
 
+namespace {
+
+HFONT MakeFont(const FontStyle& style, int height, int width, const wchar_t* face) {
+    return CreateFontW(-height,
+                       width,
+                       0,
+                       0,
+                       style.bold ? FW_BOLD : FW_NORMAL,
+                       style.italic,
+                       FALSE,
+                       FALSE,
+                       style.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE,
+                       face);
+}
+
+} // namespace
+
 HFONT ControlSet::Font(const FontStyle& style) {
     auto& font = fonts_[style];
-    if (!font) {
-        font.Reset(CreateFontW(-style.pixels,
-                               0,
-                               0,
-                               0,
-                               style.bold ? FW_BOLD : FW_NORMAL,
-                               style.italic,
-                               FALSE,
-                               FALSE,
-                               style.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE,
-                               FaceName(style.face)));
-    }
+    if (!font) font.Reset(MakeFont(style, Scaled(style.pixels), 0, FaceName(style.face, dpi_)));
     return font.Get();
+}
+
+namespace {
+
+LONG TextWidth(HDC dc, HFONT font, std::wstring_view text, LONG* average = nullptr) {
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    if (average && GetTextMetricsW(dc, &metrics)) *average = metrics.tmAveCharWidth;
+    SelectObject(dc, old);
+    return extent.cx;
+}
+
+} // namespace
+
+HFONT ControlSet::LabelFont(const ControlRow& row, std::wstring_view text) {
+    const HFONT font = Font(row.font);
+    if (row.font.face != FontFace::MsSansSerif || dpi_ == kDesignDpi || text.empty()) return font;
+    // The face that stands in for "MS Sans Serif", made to its metrics at the designed height, grows faster than
+    // the scale in some texts (its hinting at the larger height): such a label's font is narrowed (a smaller
+    // average character width) until its text takes no more than in that face at the designed height, scaled, so
+    // that the label keeps the layout's room. The bitmap face itself is no measure: a system at another scale
+    // has other sizes of it.
+    auto& designed = designedFonts_[row.font];
+    if (!designed) designed.Reset(MakeFont(row.font, row.font.pixels, 0, FaceName(row.font.face, dpi_)));
+    HDC dc = GetDC(nullptr);
+    const LONG room = Scaled(TextWidth(dc, designed.Get(), text));
+    LONG average = 0;
+    const LONG width = TextWidth(dc, font, text, &average);
+    HFONT fitted = font;
+    // The widest that fits: from the face's own average character width down.
+    for (LONG narrow = average - 1; width > room && narrow > 0; --narrow) {
+        auto& made = narrowFonts_[{row.font, narrow}];
+        if (!made) made.Reset(MakeFont(row.font, Scaled(row.font.pixels), narrow, FaceName(row.font.face, dpi_)));
+        fitted = made.Get();
+        if (TextWidth(dc, fitted, text) <= room) break;
+    }
+    ReleaseDC(nullptr, dc);
+    return fitted;
 }
 
 HBRUSH ControlSet::Brush(COLORREF color) {

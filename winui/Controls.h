@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -79,6 +80,11 @@ concept ControlRowName = std::is_enum_v<Name> && kNamesControlRows<Name>;
 
 // The created controls of one form, found by the layout's names for its rows; owns fonts, brushes and name atoms.
 //
+// The rows' places, sizes, font heights, bevels and borders are pixels of a 96-DPI screen: every one is scaled by
+// the DPI the set is given, so that at 96 DPI the controls are exactly the rows'. "MS Sans Serif", a bitmap face
+// with no size for a scaled height, is drawn at another DPI in "Microsoft Sans Serif", the face that Windows puts
+// in its place for scaled text.
+//
 // A label's text is shown whole in the label's own font, whatever that font measures on the platform: a label
 // sized to its text is as wide as the text with the overhang of an italic last letter, moved left when its parent
 // would cut it; a label of a fixed size that is too small for its text takes the room the text needs to its right,
@@ -90,13 +96,18 @@ public:
     ControlSet(const ControlSet&) = delete;
     ControlSet& operator=(const ControlSet&) = delete;
 
+    // The DPI the controls are made for; 96 until set.
+    void SetDpi(UINT dpi) noexcept { dpi_ = dpi; }
+    UINT Dpi() const noexcept { return dpi_; }
+    // A measure of the 96-DPI layout at the set's DPI.
+    int Scaled(int designed) const;
     void Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance);
-    // The control of the layout's row of that name; throws std::logic_error for a row the layout does not hold or
-    // whose control could not be made (before Create, for every row).
     template <ControlRowName Name>
     HWND operator[](Name name) const {
         return ControlOfRow(static_cast<std::size_t>(name));
     }
+    // Fonts and places made anew for another DPI; every control keeps its text.
+    void Rescale(UINT dpi);
     // Re-aligns every control after the form or a container changed size.
     void Layout();
     // Sets a label's text and, when it sizes itself, its size.
@@ -119,6 +130,11 @@ private:
     // The control of an earlier row with that designer name, a row's parent.
     HWND Named(std::wstring_view name) const;
     HFONT Font(const FontStyle& style);
+    // A label's font for its text: the row's, narrowed where the face standing in for a bitmap face is wider
+    // than the designed text scaled.
+    HFONT LabelFont(const ControlRow& row, std::wstring_view text);
+    // The row's own place, at the set's DPI (for an aligned row, its size).
+    RECT DesignedPlace(const ControlRow& row) const;
     HBRUSH Brush(COLORREF color);
     // Places a label so that its text is whole (see above); nothing for another control.
     void FitToText(HWND control, const ControlRow& row);
@@ -135,6 +151,8 @@ private:
     std::map<HWND, std::size_t> index_;
     std::vector<HWND> byRow_; // in the order of the rows given to Create; null where a control could not be made
     std::map<FontStyle, UniqueFont> fonts_;
+    std::map<FontStyle, UniqueFont> designedFonts_;                // at the designed height, to measure against
+    std::map<std::pair<FontStyle, LONG>, UniqueFont> narrowFonts_; // by their average character width
     std::map<COLORREF, UniqueBrush> brushes_;
     std::map<HBITMAP, UniqueBrush> patterns_;
     std::vector<UniqueGlobalAtom> atoms_;
@@ -142,6 +160,7 @@ private:
     std::map<HWND, SIZE> anchorMargins_;
     std::map<HWND, COLORREF> backgrounds_;
     HINSTANCE instance_ = nullptr;
+    UINT dpi_ = 96;
     HWND wholeTextTips_ = nullptr; // made when a label first needs it; owned by the form, destroyed with it
     std::set<HWND> cutLabels_;     // labels that show an ellipsis and have their whole text as a tool
 };

@@ -41,7 +41,7 @@ LONG ControlSet::RoomEnd(const ControlRow& row, HWND parent) const {
                 RECT next;
                 GetWindowRect(windows_[i], &next);
                 MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&next), 2);
-                return next.left - kLabelGap;
+                return next.left - Scaled(kLabelGap);
             }
     return InnerRect(parent).right;
 }
@@ -52,20 +52,25 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
     const HWND parent = GetParent(control);
     const RECT inner = InnerRect(parent);
     const LONG end = RoomEnd(row, parent);
+    const HFONT font = LabelFont(row, text);
+    if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font)
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     HDC dc = GetDC(control);
-    const HGDIOBJ old = SelectObject(dc, Font(row.font));
+    const HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    RECT place{row.x, row.y, row.x + row.width, row.y + row.height};
+    // The row's measures at the set's DPI.
+    RECT place = DesignedPlace(row);
+    const LONG x = place.left, y = place.top, rowWidth = place.right - place.left, rowHeight = place.bottom - place.top;
+    const LONG rightEdge = row.rightEdge ? Scaled(row.rightEdge) : 0;
     bool whole = true;
     if (row.autoSize) {
         // A height of the row's own stays; only the width follows the text.
         const LONG width = LineWidth(dc, text);
-        place.left = row.rightEdge ? row.rightEdge - width : row.x;
-        place.bottom = row.y + (row.height > 0 ? row.height : metrics.tmHeight);
+        place.left = rightEdge ? rightEdge - width : x;
+        place.bottom = y + (row.height > 0 ? rowHeight : metrics.tmHeight);
         // Bounded by its parent alone, a label moves left into the room its text needs.
-        if (!row.rightEdge && !row.roomUntil && place.left + width > end)
-            place.left = std::max(inner.left, end - width);
+        if (!rightEdge && !row.roomUntil && place.left + width > end) place.left = std::max(inner.left, end - width);
         place.right = place.left + width;
         if (place.right > end) {
             place.right = std::max(place.left, end);
@@ -77,16 +82,16 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
         while (!shown.empty() && shown.back() == L' ')
             shown.remove_suffix(1);
         const LONG width = LineWidth(dc, shown);
-        if (width > row.width && row.x + width <= end) {
-            place.right = row.x + width;
-        } else if (width > row.width) {
+        if (width > rowWidth && x + width <= end) {
+            place.right = x + width;
+        } else if (width > rowWidth) {
             place.right = std::max<LONG>(place.right, end);
             RECT lines{0, 0, place.right - place.left, 0};
             DrawTextW(
                 dc, shown.data(), static_cast<int>(shown.size()), &lines, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             // As many lines as the text needs about the designed middle, inside the parent.
-            const LONG height = std::max<LONG>(lines.bottom, row.height);
-            LONG top = std::min<LONG>(row.y + (row.height - height) / 2, inner.bottom - height);
+            const LONG height = std::max<LONG>(lines.bottom, rowHeight);
+            LONG top = std::min<LONG>(y + (rowHeight - height) / 2, inner.bottom - height);
             top = std::max(top, inner.top);
             if (lines.right <= place.right - place.left && top + height <= inner.bottom) {
                 place.top = top;
