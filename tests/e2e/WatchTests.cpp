@@ -2,12 +2,12 @@
 // its real companion programs in one folder, the notification area and its balloons read in Wine's explorer. A
 // companion killed from outside gives one balloon naming it, and its lamp's tooltip says when and that nobody asked;
 // the same program closed by "Kapat" gives none; one killed and started again within the grace gives none but is
-// counted; a restart loop played by the test (down 5 s, up 2 s) is told at its third stop and a minute later, every
-// stop counted; the service killed gives a balloon after the grace and one a minute later when a new service is taken
-// up; the service's port let go and held every 16 s gives one balloon a minute, a going told with its return; the
-// icon's tooltip in each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden) console;
-// the icon comes back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving no icon;
-// Notify=0 gives no balloon; an invalid value of [Window] is said in a box and its default holds.
+// counted; a storm of reports is told once, as a restart loop (the rule's every case is ProgramWatchTests', with a
+// clock of their own); the service killed gives a balloon after the grace and one a minute later when a new service
+// is taken up; the service's port let go and held every 16 s gives one balloon a minute, a going told with its return;
+// the icon's tooltip in each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden)
+// console; the icon comes back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving
+// no icon; Notify=0 gives no balloon; an invalid value of [Window] is said in a box and its default holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -452,85 +452,6 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARest
     ASSERT_TRUE(std::regex_search(tip, counted, std::wregex(L"Konsol açıldığından beri istenmeden duruş: (\\d+)")))
         << Utf8(tip);
     EXPECT_GE(std::stoi(counted[1].str()), 3) << Utf8(tip);
-}
-
-// Plays the service's reports of Halvar for a test: running, then down for down and up for up, times over, each
-// state sent again every 250 ms as the service pushes its reports. For each stop it keeps what the clock read as it
-// was sent and once the lamp had shown it.
-class RestartLoop {
-public:
-    RestartLoop(const FakeService& service, HWND lamp) : service_(service), lamp_(lamp) {}
-
-    void Play(std::chrono::milliseconds down, std::chrono::milliseconds up, int times) {
-        auto next = Clock::now() + 1s;
-        for (int i = 0; i < times; ++i) {
-            ASSERT_NO_FATAL_FAILURE(Hold(false, next, down));
-            stops_.push_back({sent_, taken_});
-            next += down;
-            ASSERT_NO_FATAL_FAILURE(Hold(true, next, up));
-            next += up;
-        }
-    }
-
-    const std::vector<Between>& Stops() const { return stops_; }
-
-private:
-    // Sends the state from the moment at for span, first once the lamp shows it.
-    void Hold(bool running, Clock::time_point at, std::chrono::milliseconds span) {
-        std::this_thread::sleep_until(at);
-        const std::u16string_view report = running ? kAllRunning : u"PRGSTAT:KIRMIZI:YESIL:YESIL:YESIL:";
-        sent_ = ClockNow();
-        service_.Send(report);
-        ASSERT_TRUE(WaitUntil([&] { return TextOf(lamp_) == (running ? L"Çalışıyor" : L"Çalışmıyor"); }, 2s, 10ms))
-            << "the lamp did not show the report";
-        // The watch takes a report before the lamps show it.
-        taken_ = ClockNow();
-        for (auto again = at + 250ms; again < at + span; again += 250ms) {
-            std::this_thread::sleep_until(again);
-            service_.Send(report);
-        }
-    }
-
-    const FakeService& service_;
-    HWND lamp_;
-    std::wstring sent_, taken_;
-    std::vector<Between> stops_;
-};
-
-TEST_F(ConsoleWatch, TellsAProgramInARestartLoopOnceAMinuteAndCountsEveryStop) {
-    // The service restarts Halvar within the grace each time: down 5 s, up 2 s, eleven times.
-    FakeService service(kSecret);
-    ASSERT_NO_FATAL_FAILURE(StartConsoleWith(service));
-    const BalloonRecorder balloons;
-    RestartLoop loop(service, FindControl(main_, kLamps[0]));
-    ASSERT_NO_FATAL_FAILURE(loop.Play(5s, 2s, 11));
-    const std::vector<Between>& stops = loop.Stops();
-
-    // The third stop's return told the first three; the next eight, which came back before the minute was over,
-    // are told together at its end; nothing more.
-    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
-    std::this_thread::sleep_for(3s);
-    const std::vector<BalloonSeen> seen = balloons.Seen();
-    ASSERT_EQ(seen.size(), 2u) << Described(seen);
-    const std::wregex gathered(L"Halvar (\\d+) kez istenmeden durdu; ilki (.{8}), sonuncusu (.{8})\\.");
-    const struct {
-        int count;
-        std::size_t first, last; // of the stops
-    } told[] = {{3, 0, 2}, {8, 3, 10}};
-    for (std::size_t i = 0; i < 2; ++i) {
-        std::wsmatch parts;
-        ASSERT_TRUE(std::regex_match(seen[i].text, parts, gathered)) << Utf8(seen[i].text);
-        EXPECT_EQ(std::stoi(parts[1].str()), told[i].count) << Utf8(seen[i].text);
-        EXPECT_TRUE(Within(parts[2].str(), stops[told[i].first])) << Utf8(seen[i].text);
-        EXPECT_TRUE(Within(parts[3].str(), stops[told[i].last])) << Utf8(seen[i].text);
-    }
-
-    // The lamp's tooltip tells the last stop and counts all eleven.
-    const std::wstring tip = LampTip(0);
-    std::wsmatch last;
-    ASSERT_TRUE(std::regex_search(tip, last, std::wregex(L"Son duruş: (.{8}), istenmeden"))) << Utf8(tip);
-    EXPECT_TRUE(Within(last[1].str(), stops.back()));
-    EXPECT_NE(tip.find(L"Konsol açıldığından beri istenmeden duruş: 11"), std::wstring::npos) << Utf8(tip);
 }
 
 TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoingWithItsReturn) {
