@@ -27,6 +27,7 @@
 #include "WindowProbe.h"
 #include "WinePath.h"
 #include "base/WideText.h"
+#include "formMainConsole/MainConsoleIds.h"
 
 #include <commctrl.h>
 
@@ -43,7 +44,7 @@ constexpr std::uint16_t kCommandPort = 44481;
 constexpr std::uint16_t kNewCommandPort = 44482;
 constexpr std::chrono::milliseconds kPushInterval = 500ms;
 // The console asks again every 10 seconds while no service has named its database.
-constexpr std::chrono::milliseconds kPollInterval = 10s;
+constexpr std::chrono::milliseconds kPollInterval{kTimer1Interval};
 
 const std::wstring kVersionLabel = L"Uyarlama: 7.3 Derleme: 5150";
 
@@ -65,7 +66,7 @@ constexpr char kSilentStart[] = "AnnounceAtStart=0\r\n";
 // The lamps' tooltip while no service holds the console port.
 constexpr std::wstring_view kServiceGone = L" saatinden beri çalışmıyor";
 // The console looks at who holds the service's port every couple of seconds.
-constexpr std::chrono::milliseconds kLookInterval = 2s;
+constexpr std::chrono::milliseconds kLookInterval{kServiceWatchInterval};
 // Where the test reads what reaches the service's console port, when a program of its own holds that port.
 constexpr std::uint16_t kRelayedPort = 44491;
 

@@ -34,6 +34,7 @@
 #include "WineVersion.h"
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleIds.h"
+#include "watch/ProgramWatch.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -47,17 +48,19 @@ constexpr char kLink[] = "[Link]\r\nLinkKey=61842\r\nLinkSeed=0x5EA1AB1E\r\n";
 const LinkSecret kSecret{u"61842", 0x5EA1AB1Eu};
 constexpr std::uint16_t kCommandPort = 44483;
 // The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call.
-constexpr std::chrono::milliseconds kGrace = 10s;
+constexpr std::chrono::milliseconds kGrace = ProgramWatch::kGrace;
 constexpr std::chrono::milliseconds kBalloonPatience = kGrace + 8s;
 // Long enough after a stop for any balloon it could give to have shown.
 constexpr std::chrono::milliseconds kQuietSpan = kGrace + 5s;
 // At most one balloon a minute for each program and for the service.
-constexpr std::chrono::milliseconds kBalloonGap = 60s;
+constexpr std::chrono::milliseconds kBalloonGap = ProgramWatch::kBalloonGap;
 
 const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
 const std::array<const wchar_t*, 4> kNames = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
 const std::array<const wchar_t*, 4> kLamps = {
     L"PanelHalvarStatus", L"PanelPennickStatus", L"PanelSorventStatus", L"PanelTamriskStatus"};
+static_assert(kCompanionExes.size() == kCompanionCount && kNames.size() == kCompanionCount &&
+              kLamps.size() == kCompanionCount);
 
 constexpr std::wstring_view kAllWell = L"Pelorin Console: servis ve programlar çalışıyor";
 constexpr std::u16string_view kAllRunning = u"PRGSTAT:YESIL:YESIL:YESIL:YESIL:";
