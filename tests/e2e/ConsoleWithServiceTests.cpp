@@ -395,7 +395,8 @@ TEST_F(ConsoleWithService, SendsNothingToARunningServiceAndAsksOneThatComesBackU
     service->Send(server);
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
 
-    // Several of the console's looks at the port go by.
+    // Several of the console's looks at the port go by. A look reads the system's table and sends nothing, so no
+    // event tells that one was made: three of the console's intervals between them.
     std::this_thread::sleep_for(3 * kLookInterval);
     ASSERT_TRUE(service->Flush());
     const auto sent = service->TakeAll();
@@ -425,8 +426,9 @@ TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled) {
     const auto before = Screen();
 
     peer_.Kill();
-    // Longer than the service's push interval: a console that missed its pushes would have shown it by now.
-    std::this_thread::sleep_for(2 * kPushInterval);
+    // The console learns of the service's end from the port (it pushes nothing more): once the lamps' tooltip
+    // tells it, whatever the going changes has been changed.
+    EXPECT_TRUE(TooltipTellsServiceGone(true));
     EXPECT_EQ(Screen(), before);
     EXPECT_TRUE(WaitUntilResponsive(console_.Main(), 2s));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());

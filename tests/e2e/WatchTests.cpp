@@ -47,11 +47,10 @@ using namespace harness;
 constexpr char kLink[] = "[Link]\r\nLinkKey=61842\r\nLinkSeed=0x5EA1AB1E\r\n";
 const LinkSecret kSecret{u"61842", 0x5EA1AB1Eu};
 constexpr std::uint16_t kCommandPort = 44483;
-// The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call.
+// The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call:
+// a balloon due at a stop's grace is shown within kBalloonPatience of the console taking in the stop.
 constexpr std::chrono::milliseconds kGrace = ProgramWatch::kGrace;
 constexpr std::chrono::milliseconds kBalloonPatience = kGrace + 8s;
-// Long enough after a stop for any balloon it could give to have shown.
-constexpr std::chrono::milliseconds kQuietSpan = kGrace + 5s;
 // At most one balloon a minute for each program and for the service.
 constexpr std::chrono::milliseconds kBalloonGap = ProgramWatch::kBalloonGap;
 
@@ -244,9 +243,7 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
     ASSERT_NO_FATAL_FAILURE(KillCompanion(0));
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
     ASSERT_TRUE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience)) << "no balloon";
-    std::this_thread::sleep_for(3s);
     std::vector<BalloonSeen> seen = balloons.Seen();
-    ASSERT_EQ(seen.size(), 1u) << Described(seen);
     EXPECT_TRUE(seen[0].text.starts_with(L"Halvar ") && seen[0].text.ends_with(L" saatinde istenmeden durdu."))
         << Utf8(seen[0].text);
     const std::wstring stopTime = seen[0].text.substr(7, 8);
@@ -268,9 +265,15 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar, Pennick çalışmıyor"));
     AppProcess pennick = AppProcess::Launch(programs_.companions[1]);
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
-    std::this_thread::sleep_for(kQuietSpan);
+    // Sorvent killed after Pennick's stop: its grace ends after Pennick's, and the watch tells the stops in the
+    // order of their graces' ends, so whatever Pennick's stop could give is shown before Sorvent's balloon.
+    ASSERT_NO_FATAL_FAILURE(KillCompanion(2));
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar, Sorvent çalışmıyor"));
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
     seen = balloons.Seen();
-    EXPECT_EQ(seen.size(), 1u) << Described(seen);
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    EXPECT_TRUE(seen[1].text.starts_with(L"Sorvent ") && seen[1].text.ends_with(L" saatinde istenmeden durdu."))
+        << Utf8(seen[1].text);
     EXPECT_TRUE(LampTipHolds(1, L", istenmeden"));
     EXPECT_TRUE(LampTipHolds(1, L"Konsol açıldığından beri istenmeden duruş: 1"));
 }
@@ -278,14 +281,16 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
 TEST_F(ConsoleWatch, TellsTheServiceGoingAfterTheGraceAndANewServiceTakenUp) {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
     const BalloonRecorder balloons;
+    // The console finds the service gone no sooner than it is killed, and its grace runs from then: a balloon
+    // seen less than a grace after the kill came too soon. The console's clock and the test's are the system's one.
+    const Clock::time_point killed = Clock::now();
     peer_.Kill();
     ASSERT_TRUE(WaitUntil([&] { return TrayIconTip(Icon()).ends_with(L" saatinden beri çalışmıyor"); }))
         << Utf8(TrayIconTip(Icon()));
     const std::wstring tip = TrayIconTip(Icon());
     EXPECT_TRUE(tip.starts_with(L"Pelorin Console: servis ")) << Utf8(tip);
-    std::this_thread::sleep_for(kGrace - 3s);
-    EXPECT_TRUE(balloons.Seen().empty()) << "before the grace is over: " << Described(balloons.Seen());
     ASSERT_TRUE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience)) << "no balloon";
+    EXPECT_GE(Clock::now() - killed, kGrace) << "a balloon before the grace was over";
     std::vector<BalloonSeen> seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 1u) << Described(seen);
     EXPECT_EQ(seen[0].text, L"Servis " + tip.substr(24, 8) + L" saatinden beri çalışmıyor.");
@@ -378,8 +383,9 @@ TEST_F(ConsoleWatch, WithNotifyOffAStopGivesNoBalloonWhileTheIconAndTooltipsTell
     ASSERT_NO_FATAL_FAILURE(KillCompanion(2));
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Sorvent çalışmıyor"));
     EXPECT_TRUE(LampTipHolds(2, L"Konsol açıldığından beri istenmeden duruş: 1"));
-    std::this_thread::sleep_for(5s);
-    EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
+    // With no balloon there is nothing that marks the grace's end: the whole patience that a balloon is given.
+    EXPECT_FALSE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience, 100ms))
+        << Described(balloons.Seen());
 }
 
 TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
@@ -401,7 +407,9 @@ TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
     // The default: the minimised window stays on the taskbar.
     PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsIconic(main_) != FALSE; }));
-    std::this_thread::sleep_for(500ms);
+    // The console hides a window for the tray as it handles the minimise; a message sent once the window is iconic
+    // is answered only when that handling is over.
+    ASSERT_TRUE(WaitUntilResponsive(main_));
     EXPECT_TRUE(IsWindowVisible(main_));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty()) << "said more than once";
 }
@@ -443,10 +451,22 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARest
         200ms));
     ASSERT_TRUE(IconTipBecomes(kAllWell));
     // Each stop came back at once, so it is told only as a restart loop: the third stop, with the two before it,
-    // and the rest no sooner than a minute later. Every stop that reached the console is counted.
-    std::this_thread::sleep_for(kQuietSpan);
+    // and the rest no sooner than a minute later. Every stop that reached the console is counted. Pennick stopped
+    // after all of Halvar's stops: its grace ends after theirs, and the watch tells the stops in the order of their
+    // graces' ends, so whatever Halvar's stops could give is shown before Pennick's balloon.
+    const HWND pennick = FindControl(main_, kLamps[1]);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            service.Send(u"PRGSTAT:YESIL:KIRMIZI:YESIL:YESIL:");
+            return TextOf(pennick) == L"Çalışmıyor";
+        },
+        5s,
+        200ms));
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
     const std::vector<BalloonSeen> seen = balloons.Seen();
-    ASSERT_EQ(seen.size(), 1u) << Described(seen);
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    EXPECT_TRUE(seen[1].text.starts_with(L"Pennick ") && seen[1].text.ends_with(L" saatinde istenmeden durdu."))
+        << Utf8(seen[1].text);
     EXPECT_TRUE(
         std::regex_match(seen[0].text, std::wregex(L"Halvar 3 kez istenmeden durdu; ilki .{8}, sonuncusu .{8}\\.")))
         << Utf8(seen[0].text);
@@ -476,6 +496,7 @@ TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoi
     // Let go and held again every 16 s: each going since the time the icon's tooltip tells, each return between
     // the holder's start and the tooltip saying so.
     std::vector<std::wstring> goings;
+    std::vector<Clock::time_point> goingsSeen;
     std::vector<Between> returns;
     auto next = Clock::now() + 16s;
     for (int i = 0; i < 5; ++i, next += 16s) {
@@ -485,6 +506,7 @@ TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoi
             ASSERT_TRUE(WaitUntil([&] { return TrayIconTip(Icon()).ends_with(L" saatinden beri çalışmıyor"); }))
                 << Utf8(TrayIconTip(Icon()));
             goings.push_back(TrayIconTip(Icon()).substr(kGone.size(), 8));
+            goingsSeen.push_back(Clock::now());
         } else {
             const std::wstring from = ClockNow();
             holder = holdPort();
@@ -496,7 +518,13 @@ TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoi
     // The first going told after the grace; the return after it, the second going and its return a minute later in
     // one balloon; the third going, still within its grace then, not yet.
     ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonGap)) << Described(balloons.Seen());
-    std::this_thread::sleep_for(3s);
+    // The third going's grace ends a few seconds after that balloon, and its news waits for the next minute: no
+    // balloon within the patience that a balloon due at that grace's end would be given.
+    EXPECT_FALSE(
+        WaitUntil([&] { return balloons.Seen().size() > 2; },
+                  std::chrono::ceil<std::chrono::milliseconds>(goingsSeen[2] + kBalloonPatience - Clock::now()),
+                  100ms))
+        << Described(balloons.Seen());
     const std::vector<BalloonSeen> seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 2u) << Described(seen);
     EXPECT_EQ(seen[0].text, L"Servis " + goings[0] + L" saatinden beri çalışmıyor.");
