@@ -453,15 +453,19 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARest
     // Each stop came back at once, so it is told only as a restart loop: the third stop, with the two before it,
     // and the rest no sooner than a minute later. Every stop that reached the console is counted. Pennick stopped
     // after all of Halvar's stops: its grace ends after theirs, and the watch tells the stops in the order of their
-    // graces' ends, so whatever Halvar's stops could give is shown before Pennick's balloon.
+    // graces' ends, so whatever Halvar's stops could give is shown before Pennick's balloon. The console may still
+    // be taking in the storm (three looks at Halvar's lamp can each find it running while it flips): Pennick's
+    // report, sent again until its lamp shows it, comes after all that the console still holds.
     const HWND pennick = FindControl(main_, kLamps[1]);
     ASSERT_TRUE(WaitUntil(
         [&] {
             service.Send(u"PRGSTAT:YESIL:KIRMIZI:YESIL:YESIL:");
             return TextOf(pennick) == L"Çalışmıyor";
         },
-        5s,
-        200ms));
+        kPatience,
+        200ms))
+        << "Pennick's lamp reads \"" << Utf8(TextOf(pennick)) << "\", the icon's tooltip \""
+        << Utf8(TrayIconTip(Icon())) << "\"";
     ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
     const std::vector<BalloonSeen> seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 2u) << Described(seen);
