@@ -4,8 +4,7 @@
 
 namespace {
 
-constexpr ULONGLONG kPatience = 2000; // milliseconds
-constexpr unsigned kStep = 10;        // milliseconds
+constexpr unsigned kStep = 10; // milliseconds
 
 bool HeldByAnother(const std::wstring& path, DWORD error) {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
@@ -20,7 +19,7 @@ bool HeldByAnother(const std::wstring& path, DWORD error) {
 } // namespace
 
 bool RetryWhileHeld(const std::wstring& path, const std::function<bool()>& attempt, const PauseBetweenAttempts& pause) {
-    const ULONGLONG until = GetTickCount64() + kPatience;
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(kHeldFilePatience.count());
     for (;;) {
         if (attempt()) return true;
         const DWORD error = GetLastError();

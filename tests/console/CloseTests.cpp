@@ -47,7 +47,8 @@ void CloseDuringFlood(ConsoleSession& session) {
             }
         }
     });
-    std::this_thread::sleep_for(300ms);
+    // The close comes once the flood reaches the window: its log pane shows it.
+    EXPECT_TRUE(WaitUntil([&] { return session.Text(L"MemoLog").find(L"flood ") != std::wstring::npos; }));
     PostMessageW(session.Main(), WM_CLOSE, 0, 0);
     session.Process().WaitForExit(kPatience);
     flooding = false;

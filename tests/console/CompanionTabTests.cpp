@@ -17,6 +17,7 @@
 #include "SettingsFileText.h"
 #include "WinePath.h"
 #include "base/Handles.h"
+#include "base/HeldFile.h"
 #include "base/WideText.h"
 
 #include <commctrl.h>
@@ -1252,12 +1253,17 @@ TEST(CompanionSaving, IntoAFolderThatTakesNoNewFileWritesTheFileItselfAndReadsEv
 // ---------------------------------------------------------------------------------------------------------------
 // A program that holds the file a moment after a write (an antivirus, an indexer): here the test itself, holding
 // TulPaths.ini open for reading without letting it be written, renamed over or removed, from before the click.
-// The save is past its first step once its copy is there; the hold goes on after that for half a second, or until
-// the save has given up.
+// The save is past its first step once its copy is there; the hold goes on after that for a moment, or until the
+// save has given up.
+
+// The short hold: a quarter of the time a save waits for a held file, so that the save waits it out with time to
+// spare, and its first attempts after the step the test saw meet the file held. Nothing outside the console tells
+// that an attempt was refused, so the hold is a time.
+constexpr std::chrono::milliseconds kShortHold = kHeldFilePatience / 4;
 
 struct HoldCase {
     const char* name;
-    bool untilTheBox; // else half a second after the copy is there
+    bool untilTheBox; // else kShortHold after the copy is there
 };
 
 class CompanionSavingPastAHeldFile : public ::testing::TestWithParam<HoldCase> {};
@@ -1280,7 +1286,7 @@ TEST_P(CompanionSavingPastAHeldFile, WaitsOutAMomentAndRefusesLonger) {
         box = AnswerBox(session);
         held.Reset();
     } else {
-        Sleep(500);
+        Sleep(static_cast<DWORD>(kShortHold.count()));
         EXPECT_TRUE(DialogsOf(session.Process().Id()).empty()) << "the save ended while the file was held";
         held.Reset();
         box = AnswerBox(session);

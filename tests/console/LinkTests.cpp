@@ -11,6 +11,7 @@
 #include "ProcessSockets.h"
 #include "WinePath.h"
 #include "base/WideText.h"
+#include "formMainConsole/MainConsoleIds.h"
 #include "link/PortOwner.h"
 
 namespace console_test {
@@ -43,6 +44,10 @@ std::u16string ServerMessage(std::u16string_view database, std::u16string_view v
 // ---------------------------------------------------------------------------------------------------------------
 // The poll: its own console, since it depends on the console's start and on time.
 
+// The console's poll, and a fifth of it for the timer's message to reach the test on a loaded machine.
+constexpr std::chrono::milliseconds kPollInterval{kTimer1Interval};
+constexpr std::chrono::milliseconds kPollSlack = kPollInterval / 5;
+
 TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed) {
     ConsoleSession session;
     ASSERT_TRUE(session.Start());
@@ -53,17 +58,18 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
     ASSERT_TRUE(first) << "no datagram within 5 s of the window appearing";
     EXPECT_EQ(first->text, u"SET:") << Printable(first->text);
 
-    const auto second = service.WaitForNext(20s);
+    const auto second = service.WaitForNext(2 * kPollInterval);
     ASSERT_TRUE(second) << "no second SET: from the timer";
     EXPECT_EQ(second->text, u"SET:") << Printable(second->text);
-    EXPECT_GE(second->receivedAt - first->receivedAt, 8s) << "the second SET: is not the timer's";
+    EXPECT_GE(second->receivedAt - first->receivedAt, kPollInterval - kPollSlack)
+        << "the second SET: is not the timer's";
 
     // An answer without a database name updates the labels and leaves the poll running.
     service.Send(ServerMessage(u"", u"1.0", u"7", u"6000"));
     EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 1.0 Derleme: 7"))
         << Printable(session.Text(L"txtVersion"));
     EXPECT_TRUE(session.WaitForText(L"LabelPort", L"[PL Port: 6000]"));
-    const auto third = service.WaitForNext(20s);
+    const auto third = service.WaitForNext(2 * kPollInterval);
     ASSERT_TRUE(third) << "the poll stopped on a SERVER message without a database name";
     EXPECT_EQ(third->text, u"SET:");
 
@@ -75,7 +81,7 @@ TEST(LinkPoll, AsksForSettingsAtCreationThenEveryTenSecondsUntilADatabaseIsNamed
     EXPECT_EQ(session.Text(L"txtVersion"), L"Uyarlama: 2.1 Derleme: 9");
     ASSERT_TRUE(service.Flush());
     service.TakeAll();
-    const auto late = service.WaitForNext(12s);
+    const auto late = service.WaitForNext(kPollInterval + kPollSlack);
     EXPECT_FALSE(late) << "sent after the database was named: " << Printable(late ? late->text : u"");
 
     EXPECT_EQ(session.Close(), 0u);

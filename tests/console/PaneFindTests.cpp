@@ -13,6 +13,7 @@
 #include "ConsoleSession.h"
 #include "ModalBox.h"
 #include "PaneDriving.h"
+#include "support/PaneToolsIds.h"
 
 #include <commctrl.h>
 #include <dlgs.h>
@@ -70,13 +71,16 @@ bool IsInView(HWND pane, DWORD position) {
     return y >= 0 && y < ClientSizeOf(pane).cy;
 }
 
+// How long the "not found" balloon stays: it goes by itself when the console's timer goes off.
+constexpr std::chrono::milliseconds kNotFoundSpan{kNotFoundShown};
+
 class PaneFind : public SharedConsoleTest<PaneFind> {
 protected:
     void TearDown() override {
         if (const HWND dialog = WaitForFindDialog(Session().Process().Id(), 0ms); dialog != nullptr) {
             EXPECT_TRUE(CloseFindDialog(dialog));
         }
-        EXPECT_TRUE(WaitUntil([] { return !AnyBalloonVisible(Session().Process().Id()); }, 10s));
+        EXPECT_TRUE(WaitUntil([] { return !AnyBalloonVisible(Session().Process().Id()); }, 2 * kNotFoundSpan));
         EXPECT_TRUE(SelectTabByKeys(Control(L"PageControl1"), 0));
     }
 
@@ -377,10 +381,10 @@ TEST_F(PaneFind, AWordThatIsNotThereIsSaidInABalloonWithNoBoxAndTheSelectionStay
     EXPECT_EQ(DialogsOf(Pid()), std::vector<HWND>{dialog});
     EXPECT_EQ(SelectionOf(pane), matches[0]);
 
-    // The balloon goes by itself after some seconds.
+    // The balloon goes by itself kNotFoundSpan after it was shown, a moment before the test saw it.
     const auto seen = Clock::now();
-    EXPECT_TRUE(WaitUntil([&] { return !AnyBalloonVisible(Pid()); }, 20s)) << "the balloon stays";
-    EXPECT_GE(Clock::now() - seen, 3s) << "the balloon went before it could be read";
+    EXPECT_TRUE(WaitUntil([&] { return !AnyBalloonVisible(Pid()); }, kNotFoundSpan + kPatience)) << "the balloon stays";
+    EXPECT_GE(Clock::now() - seen, kNotFoundSpan - 2s) << "the balloon went before it could be read";
 
     // A word that is there, after one that is not: the balloon goes and the next match is selected.
     ASSERT_TRUE(FillFindDialog(dialog, missing, false, false));

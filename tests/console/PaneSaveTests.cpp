@@ -18,6 +18,7 @@
 #include "ScratchFolder.h"
 #include "WinePath.h"
 #include "base/Handles.h"
+#include "base/HeldFile.h"
 
 #include <dlgs.h>
 
@@ -234,11 +235,17 @@ INSTANTIATE_TEST_SUITE_P(, PaneSaveIntoALockedFolder,
 
 // A file held by another program (an antivirus, an indexer) as the save replaces it: here the test, holding it open
 // for reading without letting it be written, renamed over or removed, from before the save. The save is past its
-// first steps once its fresh file is in the folder; the hold goes on after that for half a second, or until the
-// save has given up.
+// first steps once its fresh file is in the folder; the hold goes on after that for a moment, or until the save
+// has given up.
+//
+// The short hold: a quarter of the time a save waits for a held file, so that the save waits it out with time to
+// spare, and its first attempts after the step the test saw meet the file held. Nothing outside the console tells
+// that an attempt was refused, so the hold is a time.
+constexpr std::chrono::milliseconds kShortHold = kHeldFilePatience / 4;
+
 struct HeldCase {
     const char* name;
-    bool untilTheBox; // else half a second after the fresh file is there
+    bool untilTheBox; // else kShortHold after the fresh file is there
 };
 
 class PaneSaveOverAHeldFile : public PaneSave, public ::testing::WithParamInterface<HeldCase> {};
@@ -272,7 +279,7 @@ TEST_P(PaneSaveOverAHeldFile, WaitsOutAMomentAndRefusesLonger) {
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
         EXPECT_EQ(ReadWholeFile(path), old);
     } else {
-        Sleep(500);
+        Sleep(static_cast<DWORD>(kShortHold.count()));
         EXPECT_TRUE(DialogsOf(Pid()).empty()) << "the save ended while the file was held";
         held.Reset();
         EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(path) == save.bytes; })) << Hex(ReadWholeFile(path));

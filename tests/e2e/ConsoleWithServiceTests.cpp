@@ -27,6 +27,8 @@
 #include "WindowProbe.h"
 #include "WinePath.h"
 #include "base/WideText.h"
+#include "formMainConsole/MainConsoleIds.h"
+#include "watch/WatchIds.h"
 
 #include <commctrl.h>
 
@@ -43,7 +45,7 @@ constexpr std::uint16_t kCommandPort = 44481;
 constexpr std::uint16_t kNewCommandPort = 44482;
 constexpr std::chrono::milliseconds kPushInterval = 500ms;
 // The console asks again every 10 seconds while no service has named its database.
-constexpr std::chrono::milliseconds kPollInterval = 10s;
+constexpr std::chrono::milliseconds kPollInterval{kTimer1Interval};
 
 const std::wstring kVersionLabel = L"Uyarlama: 7.3 Derleme: 5150";
 
@@ -65,7 +67,7 @@ constexpr char kSilentStart[] = "AnnounceAtStart=0\r\n";
 // The lamps' tooltip while no service holds the console port.
 constexpr std::wstring_view kServiceGone = L" saatinden beri çalışmıyor";
 // The console looks at who holds the service's port every couple of seconds.
-constexpr std::chrono::milliseconds kLookInterval = 2s;
+constexpr std::chrono::milliseconds kLookInterval{kServiceWatchInterval};
 // Where the test reads what reaches the service's console port, when a program of its own holds that port.
 constexpr std::uint16_t kRelayedPort = 44491;
 
@@ -394,7 +396,8 @@ TEST_F(ConsoleWithService, SendsNothingToARunningServiceAndAsksOneThatComesBackU
     service->Send(server);
     ASSERT_TRUE(Shows(L"LabelPort", Is(PortLabel(kCommandPort))));
 
-    // Several of the console's looks at the port go by.
+    // Several of the console's looks at the port go by. A look reads the system's table and sends nothing, so no
+    // event tells that one was made: three of the console's intervals between them.
     std::this_thread::sleep_for(3 * kLookInterval);
     ASSERT_TRUE(service->Flush());
     const auto sent = service->TakeAll();
@@ -424,8 +427,9 @@ TEST_F(ConsoleWithService, KeepsItsLastTextsAndRunsOnWhenTheServiceIsKilled) {
     const auto before = Screen();
 
     peer_.Kill();
-    // Longer than the service's push interval: a console that missed its pushes would have shown it by now.
-    std::this_thread::sleep_for(2 * kPushInterval);
+    // The console learns of the service's end from the port (it pushes nothing more): once the lamps' tooltip
+    // tells it, whatever the going changes has been changed.
+    EXPECT_TRUE(TooltipTellsServiceGone(true));
     EXPECT_EQ(Screen(), before);
     EXPECT_TRUE(WaitUntilResponsive(console_.Main(), 2s));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty());

@@ -2,12 +2,12 @@
 // its real companion programs in one folder, the notification area and its balloons read in Wine's explorer. A
 // companion killed from outside gives one balloon naming it, and its lamp's tooltip says when and that nobody asked;
 // the same program closed by "Kapat" gives none; one killed and started again within the grace gives none but is
-// counted; a restart loop played by the test (down 5 s, up 2 s) is told at its third stop and a minute later, every
-// stop counted; the service killed gives a balloon after the grace and one a minute later when a new service is taken
-// up; the service's port let go and held every 16 s gives one balloon a minute, a going told with its return; the
-// icon's tooltip in each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden) console;
-// the icon comes back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving no icon;
-// Notify=0 gives no balloon; an invalid value of [Window] is said in a box and its default holds.
+// counted; a storm of reports is told once, as a restart loop (the rule's every case is ProgramWatchTests', with a
+// clock of their own); the service killed gives a balloon after the grace and one a minute later when a new service
+// is taken up; the service's port let go and held every 16 s gives one balloon a minute, a going told with its return;
+// the icon's tooltip in each state; a click on the icon brings up a minimised (or, with MinimizeToTray, hidden)
+// console; the icon comes back after "TaskbarCreated"; the menu's "&Kapat" says goodbye and ends the console, leaving
+// no icon; Notify=0 gives no balloon; an invalid value of [Window] is said in a box and its default holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +33,7 @@
 #include "WinePath.h"
 #include "WineVersion.h"
 #include "base/WideText.h"
+#include "watch/ProgramWatch.h"
 #include "watch/WatchIds.h"
 
 #include <commctrl.h>
@@ -46,18 +47,19 @@ using namespace harness;
 constexpr char kLink[] = "[Link]\r\nLinkKey=61842\r\nLinkSeed=0x5EA1AB1E\r\n";
 const LinkSecret kSecret{u"61842", 0x5EA1AB1Eu};
 constexpr std::uint16_t kCommandPort = 44483;
-// The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call.
-constexpr std::chrono::milliseconds kGrace = 10s;
+// The console's grace before a stop is told, and a margin for a balloon that Wine shows a moment after the call:
+// a balloon due at a stop's grace is shown within kBalloonPatience of the console taking in the stop.
+constexpr std::chrono::milliseconds kGrace = ProgramWatch::kGrace;
 constexpr std::chrono::milliseconds kBalloonPatience = kGrace + 8s;
-// Long enough after a stop for any balloon it could give to have shown.
-constexpr std::chrono::milliseconds kQuietSpan = kGrace + 5s;
 // At most one balloon a minute for each program and for the service.
-constexpr std::chrono::milliseconds kBalloonGap = 60s;
+constexpr std::chrono::milliseconds kBalloonGap = ProgramWatch::kBalloonGap;
 
 const std::array<const char*, 4> kCompanionExes = {HALVAR_EXE, PENNICK_EXE, SORVENT_EXE, TAMRISK_EXE};
 const std::array<const wchar_t*, 4> kNames = {L"Halvar", L"Pennick", L"Sorvent", L"Tamrisk"};
 const std::array<const wchar_t*, 4> kLamps = {
     L"PanelHalvarStatus", L"PanelPennickStatus", L"PanelSorventStatus", L"PanelTamriskStatus"};
+static_assert(kCompanionExes.size() == kCompanionCount && kNames.size() == kCompanionCount &&
+              kLamps.size() == kCompanionCount);
 
 constexpr std::wstring_view kAllWell = L"Pelorin Console: servis ve programlar çalışıyor";
 constexpr std::u16string_view kAllRunning = u"PRGSTAT:YESIL:YESIL:YESIL:YESIL:";
@@ -241,9 +243,7 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
     ASSERT_NO_FATAL_FAILURE(KillCompanion(0));
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
     ASSERT_TRUE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience)) << "no balloon";
-    std::this_thread::sleep_for(3s);
     std::vector<BalloonSeen> seen = balloons.Seen();
-    ASSERT_EQ(seen.size(), 1u) << Described(seen);
     EXPECT_TRUE(seen[0].text.starts_with(L"Halvar ") && seen[0].text.ends_with(L" saatinde istenmeden durdu."))
         << Utf8(seen[0].text);
     const std::wstring stopTime = seen[0].text.substr(7, 8);
@@ -265,9 +265,15 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar, Pennick çalışmıyor"));
     AppProcess pennick = AppProcess::Launch(programs_.companions[1]);
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar çalışmıyor"));
-    std::this_thread::sleep_for(kQuietSpan);
+    // Sorvent killed after Pennick's stop: its grace ends after Pennick's, and the watch tells the stops in the
+    // order of their graces' ends, so whatever Pennick's stop could give is shown before Sorvent's balloon.
+    ASSERT_NO_FATAL_FAILURE(KillCompanion(2));
+    ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Halvar, Sorvent çalışmıyor"));
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
     seen = balloons.Seen();
-    EXPECT_EQ(seen.size(), 1u) << Described(seen);
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    EXPECT_TRUE(seen[1].text.starts_with(L"Sorvent ") && seen[1].text.ends_with(L" saatinde istenmeden durdu."))
+        << Utf8(seen[1].text);
     EXPECT_TRUE(LampTipHolds(1, L", istenmeden"));
     EXPECT_TRUE(LampTipHolds(1, L"Konsol açıldığından beri istenmeden duruş: 1"));
 }
@@ -275,14 +281,16 @@ TEST_F(ConsoleWatch, TellsAProgramKilledFromOutsideOnceAndNoStopThatWasAskedForO
 TEST_F(ConsoleWatch, TellsTheServiceGoingAfterTheGraceAndANewServiceTakenUp) {
     ASSERT_NO_FATAL_FAILURE(StartBoth());
     const BalloonRecorder balloons;
+    // The console finds the service gone no sooner than it is killed, and its grace runs from then: a balloon
+    // seen less than a grace after the kill came too soon. The console's clock and the test's are the system's one.
+    const Clock::time_point killed = Clock::now();
     peer_.Kill();
     ASSERT_TRUE(WaitUntil([&] { return TrayIconTip(Icon()).ends_with(L" saatinden beri çalışmıyor"); }))
         << Utf8(TrayIconTip(Icon()));
     const std::wstring tip = TrayIconTip(Icon());
     EXPECT_TRUE(tip.starts_with(L"Pelorin Console: servis ")) << Utf8(tip);
-    std::this_thread::sleep_for(kGrace - 3s);
-    EXPECT_TRUE(balloons.Seen().empty()) << "before the grace is over: " << Described(balloons.Seen());
     ASSERT_TRUE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience)) << "no balloon";
+    EXPECT_GE(Clock::now() - killed, kGrace) << "a balloon before the grace was over";
     std::vector<BalloonSeen> seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 1u) << Described(seen);
     EXPECT_EQ(seen[0].text, L"Servis " + tip.substr(24, 8) + L" saatinden beri çalışmıyor.");
@@ -375,8 +383,9 @@ TEST_F(ConsoleWatch, WithNotifyOffAStopGivesNoBalloonWhileTheIconAndTooltipsTell
     ASSERT_NO_FATAL_FAILURE(KillCompanion(2));
     ASSERT_TRUE(IconTipBecomes(L"Pelorin Console: Sorvent çalışmıyor"));
     EXPECT_TRUE(LampTipHolds(2, L"Konsol açıldığından beri istenmeden duruş: 1"));
-    std::this_thread::sleep_for(5s);
-    EXPECT_TRUE(balloons.Seen().empty()) << Described(balloons.Seen());
+    // With no balloon there is nothing that marks the grace's end: the whole patience that a balloon is given.
+    EXPECT_FALSE(WaitUntil([&] { return !balloons.Seen().empty(); }, kBalloonPatience, 100ms))
+        << Described(balloons.Seen());
 }
 
 TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
@@ -398,7 +407,9 @@ TEST_F(ConsoleWatch, AnInvalidWindowSettingIsSaidInABoxAndItsDefaultHolds) {
     // The default: the minimised window stays on the taskbar.
     PostMessageW(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsIconic(main_) != FALSE; }));
-    std::this_thread::sleep_for(500ms);
+    // The console hides a window for the tray as it handles the minimise; a message sent once the window is iconic
+    // is answered only when that handling is over.
+    ASSERT_TRUE(WaitUntilResponsive(main_));
     EXPECT_TRUE(IsWindowVisible(main_));
     EXPECT_TRUE(DialogsOf(console_.Id()).empty()) << "said more than once";
 }
@@ -440,10 +451,26 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARest
         200ms));
     ASSERT_TRUE(IconTipBecomes(kAllWell));
     // Each stop came back at once, so it is told only as a restart loop: the third stop, with the two before it,
-    // and the rest no sooner than a minute later. Every stop that reached the console is counted.
-    std::this_thread::sleep_for(kQuietSpan);
+    // and the rest no sooner than a minute later. Every stop that reached the console is counted. Pennick stopped
+    // after all of Halvar's stops: its grace ends after theirs, and the watch tells the stops in the order of their
+    // graces' ends, so whatever Halvar's stops could give is shown before Pennick's balloon. The console may still
+    // be taking in the storm (three looks at Halvar's lamp can each find it running while it flips): Pennick's
+    // report, sent again until its lamp shows it, comes after all that the console still holds.
+    const HWND pennick = FindControl(main_, kLamps[1]);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            service.Send(u"PRGSTAT:YESIL:KIRMIZI:YESIL:YESIL:");
+            return TextOf(pennick) == L"Çalışmıyor";
+        },
+        kPatience,
+        200ms))
+        << "Pennick's lamp reads \"" << Utf8(TextOf(pennick)) << "\", the icon's tooltip \""
+        << Utf8(TrayIconTip(Icon())) << "\"";
+    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
     const std::vector<BalloonSeen> seen = balloons.Seen();
-    ASSERT_EQ(seen.size(), 1u) << Described(seen);
+    ASSERT_EQ(seen.size(), 2u) << Described(seen);
+    EXPECT_TRUE(seen[1].text.starts_with(L"Pennick ") && seen[1].text.ends_with(L" saatinde istenmeden durdu."))
+        << Utf8(seen[1].text);
     EXPECT_TRUE(
         std::regex_match(seen[0].text, std::wregex(L"Halvar 3 kez istenmeden durdu; ilki .{8}, sonuncusu .{8}\\.")))
         << Utf8(seen[0].text);
@@ -452,85 +479,6 @@ TEST_F(ConsoleWatch, AStormOfReportsLeavesTheWindowAnsweringAndIsToldOnceAsARest
     ASSERT_TRUE(std::regex_search(tip, counted, std::wregex(L"Konsol açıldığından beri istenmeden duruş: (\\d+)")))
         << Utf8(tip);
     EXPECT_GE(std::stoi(counted[1].str()), 3) << Utf8(tip);
-}
-
-// Plays the service's reports of Halvar for a test: running, then down for down and up for up, times over, each
-// state sent again every 250 ms as the service pushes its reports. For each stop it keeps what the clock read as it
-// was sent and once the lamp had shown it.
-class RestartLoop {
-public:
-    RestartLoop(const FakeService& service, HWND lamp) : service_(service), lamp_(lamp) {}
-
-    void Play(std::chrono::milliseconds down, std::chrono::milliseconds up, int times) {
-        auto next = Clock::now() + 1s;
-        for (int i = 0; i < times; ++i) {
-            ASSERT_NO_FATAL_FAILURE(Hold(false, next, down));
-            stops_.push_back({sent_, taken_});
-            next += down;
-            ASSERT_NO_FATAL_FAILURE(Hold(true, next, up));
-            next += up;
-        }
-    }
-
-    const std::vector<Between>& Stops() const { return stops_; }
-
-private:
-    // Sends the state from the moment at for span, first once the lamp shows it.
-    void Hold(bool running, Clock::time_point at, std::chrono::milliseconds span) {
-        std::this_thread::sleep_until(at);
-        const std::u16string_view report = running ? kAllRunning : u"PRGSTAT:KIRMIZI:YESIL:YESIL:YESIL:";
-        sent_ = ClockNow();
-        service_.Send(report);
-        ASSERT_TRUE(WaitUntil([&] { return TextOf(lamp_) == (running ? L"Çalışıyor" : L"Çalışmıyor"); }, 2s, 10ms))
-            << "the lamp did not show the report";
-        // The watch takes a report before the lamps show it.
-        taken_ = ClockNow();
-        for (auto again = at + 250ms; again < at + span; again += 250ms) {
-            std::this_thread::sleep_until(again);
-            service_.Send(report);
-        }
-    }
-
-    const FakeService& service_;
-    HWND lamp_;
-    std::wstring sent_, taken_;
-    std::vector<Between> stops_;
-};
-
-TEST_F(ConsoleWatch, TellsAProgramInARestartLoopOnceAMinuteAndCountsEveryStop) {
-    // The service restarts Halvar within the grace each time: down 5 s, up 2 s, eleven times.
-    FakeService service(kSecret);
-    ASSERT_NO_FATAL_FAILURE(StartConsoleWith(service));
-    const BalloonRecorder balloons;
-    RestartLoop loop(service, FindControl(main_, kLamps[0]));
-    ASSERT_NO_FATAL_FAILURE(loop.Play(5s, 2s, 11));
-    const std::vector<Between>& stops = loop.Stops();
-
-    // The third stop's return told the first three; the next eight, which came back before the minute was over,
-    // are told together at its end; nothing more.
-    ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonPatience)) << Described(balloons.Seen());
-    std::this_thread::sleep_for(3s);
-    const std::vector<BalloonSeen> seen = balloons.Seen();
-    ASSERT_EQ(seen.size(), 2u) << Described(seen);
-    const std::wregex gathered(L"Halvar (\\d+) kez istenmeden durdu; ilki (.{8}), sonuncusu (.{8})\\.");
-    const struct {
-        int count;
-        std::size_t first, last; // of the stops
-    } told[] = {{3, 0, 2}, {8, 3, 10}};
-    for (std::size_t i = 0; i < 2; ++i) {
-        std::wsmatch parts;
-        ASSERT_TRUE(std::regex_match(seen[i].text, parts, gathered)) << Utf8(seen[i].text);
-        EXPECT_EQ(std::stoi(parts[1].str()), told[i].count) << Utf8(seen[i].text);
-        EXPECT_TRUE(Within(parts[2].str(), stops[told[i].first])) << Utf8(seen[i].text);
-        EXPECT_TRUE(Within(parts[3].str(), stops[told[i].last])) << Utf8(seen[i].text);
-    }
-
-    // The lamp's tooltip tells the last stop and counts all eleven.
-    const std::wstring tip = LampTip(0);
-    std::wsmatch last;
-    ASSERT_TRUE(std::regex_search(tip, last, std::wregex(L"Son duruş: (.{8}), istenmeden"))) << Utf8(tip);
-    EXPECT_TRUE(Within(last[1].str(), stops.back()));
-    EXPECT_NE(tip.find(L"Konsol açıldığından beri istenmeden duruş: 11"), std::wstring::npos) << Utf8(tip);
 }
 
 TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoingWithItsReturn) {
@@ -552,6 +500,7 @@ TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoi
     // Let go and held again every 16 s: each going since the time the icon's tooltip tells, each return between
     // the holder's start and the tooltip saying so.
     std::vector<std::wstring> goings;
+    std::vector<Clock::time_point> goingsSeen;
     std::vector<Between> returns;
     auto next = Clock::now() + 16s;
     for (int i = 0; i < 5; ++i, next += 16s) {
@@ -561,6 +510,7 @@ TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoi
             ASSERT_TRUE(WaitUntil([&] { return TrayIconTip(Icon()).ends_with(L" saatinden beri çalışmıyor"); }))
                 << Utf8(TrayIconTip(Icon()));
             goings.push_back(TrayIconTip(Icon()).substr(kGone.size(), 8));
+            goingsSeen.push_back(Clock::now());
         } else {
             const std::wstring from = ClockNow();
             holder = holdPort();
@@ -572,7 +522,13 @@ TEST_F(ConsoleWatch, TellsAServiceComingAndGoingEvery16SecondsOnceAMinuteEachGoi
     // The first going told after the grace; the return after it, the second going and its return a minute later in
     // one balloon; the third going, still within its grace then, not yet.
     ASSERT_TRUE(WaitUntil([&] { return balloons.Seen().size() >= 2; }, kBalloonGap)) << Described(balloons.Seen());
-    std::this_thread::sleep_for(3s);
+    // The third going's grace ends a few seconds after that balloon, and its news waits for the next minute: no
+    // balloon within the patience that a balloon due at that grace's end would be given.
+    EXPECT_FALSE(
+        WaitUntil([&] { return balloons.Seen().size() > 2; },
+                  std::chrono::ceil<std::chrono::milliseconds>(goingsSeen[2] + kBalloonPatience - Clock::now()),
+                  100ms))
+        << Described(balloons.Seen());
     const std::vector<BalloonSeen> seen = balloons.Seen();
     ASSERT_EQ(seen.size(), 2u) << Described(seen);
     EXPECT_EQ(seen[0].text, L"Servis " + goings[0] + L" saatinden beri çalışmıyor.");

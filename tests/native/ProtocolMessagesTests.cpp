@@ -28,7 +28,7 @@ TEST(CommandMessage, IsTheTagTheRowsWordAndAClosingColon) {
 }
 
 TEST(CommandMessage, EveryCommandReadsBackAsItselfForEveryRow) {
-    ASSERT_GT(kCompanionCommandCount, 0u);
+    static_assert(kCompanionCommandCount > 0);
     for (std::size_t i = 0; i < kCompanionCommandCount; ++i) {
         const auto command = static_cast<CompanionCommand>(i);
         for (std::size_t row = 0; row < kCompanionCount; ++row) {
@@ -298,7 +298,7 @@ TEST(PeerMessages, ColonsInServerFieldsAreFound) {
 }
 
 TEST(PeerMessages, EveryPanesMessageIsClassifiedAsThatPane) {
-    ASSERT_GT(kPaneCount, 0u);
+    static_assert(kPaneCount > 0);
     for (const PaneTag& pane : kPaneTags) {
         const std::u16string message = BuildTextMessage(pane.tag, u"a:b\r\nc");
         const InboundMessage read = ClassifyMessage(message);
