@@ -17,12 +17,14 @@
 
 #include "Kripto/Kripto.h"
 #include "base/Handles.h"
+#include "protocol/Messages.h"
 #include "Wait.h"
 
 namespace harness {
 
-inline constexpr std::uint16_t kConsolePort = 44445;
-inline constexpr std::uint16_t kServiceConsolePort = 44446;
+// The link's ports are the product's own.
+using ::kConsolePort;
+using ::kServiceConsolePort;
 
 struct LinkDatagram {
     std::string bytes;   // as it came off the wire
