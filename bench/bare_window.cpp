@@ -66,8 +66,29 @@ LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The screen's DPI, which the pictures are chosen by as the console chooses them: the nearest scale they are drawn
+// for at or above it, the largest above them all.
+UINT ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+UINT ArtDpi() {
+    const UINT dpi = ScreenDpi();
+    for (const UINT drawn : {96u, 120u, 144u})
+        if (drawn >= dpi) return drawn;
+    return 192;
+}
+
+std::wstring ArtName(const wchar_t* name) { return std::wstring(name) + L"_" + std::to_wstring(ArtDpi()); }
+
+// size: on a 96-DPI screen.
 HIMAGELIST ImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
-    const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    size = MulDiv(size, static_cast<int>(ArtDpi()), 96);
+    const auto bitmap =
+        static_cast<HBITMAP>(LoadImageW(instance, ArtName(name).c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
     ImageList_Add(list, bitmap, nullptr);
     DeleteObject(bitmap);
@@ -156,8 +177,8 @@ void BuildControls(HWND window, HINSTANCE instance) {
                                  tahoma);
 
     const HWND image = make.Make(L"TImage", left, 6, 6, 161 - 12, middleHeight - 12, container, L"", tahoma);
-    const auto picture =
-        static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    const auto picture = static_cast<HBITMAP>(
+        LoadImageW(instance, ArtName(L"SIDEPICTURE").c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     SetPropW(image, kPictureProperty, picture);
     make.Label(image, 5, 258, L"Pelorin", sideTitle);
     make.Label(image, 68, 288, L"Console", sideTitle);
@@ -325,7 +346,10 @@ void BuildControls(HWND window, HINSTANCE instance) {
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
     SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
-    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+    int imageWidth = 0;
+    int imageHeight = 0;
+    ImageList_GetIconSize(images, &imageWidth, &imageHeight);
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageWidth, imageHeight));
     TBBUTTON update{};
     update.idCommand = 1007;
     update.fsState = TBSTATE_ENABLED;

@@ -85,7 +85,7 @@ PictureProbe ProbeOf(const std::wstring& exePath) {
     if (module == nullptr) {
         return probe;
     }
-    const auto picture = static_cast<HBITMAP>(LoadImageW(module, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, 0));
+    const auto picture = static_cast<HBITMAP>(LoadImageW(module, L"SIDEPICTURE_96", IMAGE_BITMAP, 0, 0, 0));
     if (picture != nullptr) {
         const HDC memory = CreateCompatibleDC(nullptr);
         const HGDIOBJ old = SelectObject(memory, picture);

@@ -8,6 +8,7 @@
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleLayout.h"
 #include "watch/ServiceWatch.h"
+#include "winui/Art.h"
 #include "winui/FileDialog.h"
 
 namespace {
@@ -22,10 +23,7 @@ CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const Observe
     : form_(form), controls_(controls), observed_(observed), watch_(watch), send_(std::move(send)) {}
 
 void CompanionTab::Build(HINSTANCE instance) {
-    saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
-    SetButtonGlyph(controls_[L"BitBtn2"], saveGlyph_.Get());
-    for (const CompanionCommandButton& button : CompanionRows()[0].commands)
-        commandGlyphs_.emplace_back(LoadImageStrip(instance, button.glyph, 16));
+    ShowGlyphs(instance, WindowDpi(form_.Handle()));
 
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
     lampTips_ = CreateTooltips(form_.Handle(), instance);
@@ -45,7 +43,6 @@ void CompanionTab::Build(HINSTANCE instance) {
         for (std::size_t column = 0; column < names.commands.size(); ++column) {
             const CompanionCommandButton& button = names.commands[column];
             const HWND control = controls_[button.name];
-            SetButtonGlyph(control, commandGlyphs_[column].Get());
             // The buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
             SetAccessibleName(control, AsWide(AccessibleNameOf(row, button.caption)));
         }
@@ -64,6 +61,20 @@ void CompanionTab::Build(HINSTANCE instance) {
             SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
+}
+
+void CompanionTab::ShowGlyphs(HINSTANCE instance, UINT dpi) {
+    // Each new picture is given to its buttons before the one it replaces is destroyed.
+    UniqueImageList save(LoadArtImageList(instance, L"SAVEGLYPH", dpi));
+    SetButtonGlyph(controls_[L"BitBtn2"], save.Get());
+    saveGlyph_ = std::move(save);
+    std::vector<UniqueImageList> commands;
+    for (const CompanionCommandButton& button : CompanionRows()[0].commands)
+        commands.emplace_back(LoadArtImageList(instance, button.glyph, dpi));
+    for (const CompanionRowControls& names : CompanionRows())
+        for (std::size_t column = 0; column < names.commands.size(); ++column)
+            SetButtonGlyph(controls_[names.commands[column].name], commands[column].Get());
+    commandGlyphs_ = std::move(commands);
 }
 
 void CompanionTab::Show(const CompanionSettings& settings, bool behindUnreadMark) {

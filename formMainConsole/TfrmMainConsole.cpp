@@ -15,6 +15,7 @@
 #include "formMainConsole/MainConsoleLayout.h"
 #include "link/LinkMessages.h"
 #include "watch/LocalClock.h"
+#include "winui/Art.h"
 #include "winui/Dialogs.h"
 #include "winui/WaitCursor.h"
 
@@ -77,10 +78,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
 
     const HWND toolbar = controls_[L"ToolBar1"];
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    ImageList2.Reset(LoadImageStrip(instance, L"TOOLBARIMAGES", 32));
-    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
-    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
-    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+    ShowPictures(WindowDpi(Handle()));
     TBBUTTON update{};
     update.iBitmap = 0;
     update.idCommand = kIdToolButton7;
@@ -107,17 +105,36 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     band.cx = static_cast<UINT>(kClientWidth);
     SendMessageW(coolBar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
 
-    sidePicture_.Reset(
-        static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    SetImageBitmap(controls_[L"Image1"], sidePicture_.Get());
-
-    closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
-    SetButtonGlyph(controls_[L"BitBtn1"], closeGlyph_.Get());
-
     panes_.Build();
     paneTools_.Build(instance);
 
     controls_.Layout();
+}
+
+void TfrmMainConsole::ShowPictures(UINT dpi) {
+    // Each new picture is given to its control before the one it replaces is destroyed.
+    UniqueImageList toolbarImages(LoadArtImageList(instance_, L"TOOLBARIMAGES", dpi));
+    const HWND toolbar = controls_[L"ToolBar1"];
+    int width = 0;
+    int height = 0;
+    ImageList_GetIconSize(toolbarImages.Get(), &width, &height);
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages.Get()));
+    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages.Get()));
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
+    ImageList2 = std::move(toolbarImages);
+
+    UniqueBitmap side(LoadArtBitmap(instance_, L"SIDEPICTURE", dpi));
+    SetImageBitmap(controls_[L"Image1"], side.Get());
+    sidePicture_ = std::move(side);
+
+    UniqueImageList close(LoadArtImageList(instance_, L"CLOSEGLYPH", dpi));
+    SetButtonGlyph(controls_[L"BitBtn1"], close.Get());
+    closeGlyph_ = std::move(close);
+}
+
+void TfrmMainConsole::OnDpiChanged(UINT dpi) {
+    ShowPictures(dpi);
+    companionTab_.ShowGlyphs(instance_, dpi);
 }
 
 void TfrmMainConsole::Show(int showCommand) {

@@ -44,6 +44,7 @@ protected:
     void OnObjectSignalled(HANDLE object) override;
     bool OnShortcutKey(const MSG& msg) override;
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDpiChanged(UINT dpi) override;
 
 private:
     // Run-time state; every SERVER message replaces it.
@@ -59,6 +60,8 @@ private:
 
     TfrmMainConsole(HINSTANCE instance, LinkSecret secret);
     void BuildControls(HINSTANCE instance);
+    // The side picture, the toolbar's image and the close glyph drawn for a window of this DPI.
+    void ShowPictures(UINT dpi);
 
     void FormCreate();
     void FormShow();

@@ -120,6 +120,8 @@ protected:
     virtual void OnClose();
     virtual void OnDestroy() {}
     virtual void OnObjectSignalled(HANDLE /*object*/) {}
+    // The window's DPI has changed (WM_DPICHANGED), after the window has taken its new size and layout.
+    virtual void OnDpiChanged(UINT /*dpi*/) {}
     // A key message (WM_KEYDOWN, WM_SYSKEYDOWN and their ups) before the form's keys and the dialog managers see
     // it, for the form's own shortcuts; true when it was taken and is not to be dispatched. A failure is shown as
     // a handler's.

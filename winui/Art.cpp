@@ -1,0 +1,71 @@
+#include "winui/Art.h"
+
+#include <stdexcept>
+
+#include "base/Handles.h"
+#include "base/WideText.h"
+
+namespace {
+
+constexpr std::array<ArtPicture, 6> kPictures{{
+    {L"SIDEPICTURE", 149, 336},
+    {L"TOOLBARIMAGES", 32, 32},
+    {L"CLOSEGLYPH", 16, 16},
+    {L"SAVEGLYPH", 16, 16},
+    {L"RUNGLYPH", 16, 16},
+    {L"STOPGLYPH", 16, 16},
+}};
+
+} // namespace
+
+std::span<const ArtPicture> ArtPictures() noexcept { return kPictures; }
+
+const ArtPicture& ArtPictureNamed(std::wstring_view name) {
+    for (const ArtPicture& picture : kPictures)
+        if (name == picture.name) return picture;
+    throw std::logic_error("no picture named \"" + TextToBytes(FromWide(name), CP_UTF8) + "\" among the console's art");
+}
+
+UINT ArtDpiFor(UINT dpi) noexcept {
+    for (const UINT artDpi : kArtDpis)
+        if (artDpi >= dpi) return artDpi;
+    return kArtDpis.back();
+}
+
+std::wstring ArtResourceName(const ArtPicture& picture, UINT artDpi) {
+    return std::wstring(picture.name) + L"_" + std::to_wstring(artDpi);
+}
+
+SIZE ArtSize(const ArtPicture& picture, UINT artDpi) noexcept {
+    const int dpi = static_cast<int>(artDpi);
+    return SIZE{MulDiv(picture.width, dpi, USER_DEFAULT_SCREEN_DPI),
+                MulDiv(picture.height, dpi, USER_DEFAULT_SCREEN_DPI)};
+}
+
+UINT WindowDpi(HWND window) noexcept {
+    // Looked up at run time: Windows before 10 (1607) has no such function, and the program starts there too.
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr)
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+HBITMAP LoadArtBitmap(HINSTANCE instance, const wchar_t* name, UINT dpi) {
+    const std::wstring resource = ArtResourceName(ArtPictureNamed(name), ArtDpiFor(dpi));
+    return static_cast<HBITMAP>(LoadImageW(instance, resource.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+HIMAGELIST LoadArtImageList(HINSTANCE instance, const wchar_t* name, UINT dpi) {
+    const ArtPicture& picture = ArtPictureNamed(name);
+    const UniqueBitmap bitmap(LoadArtBitmap(instance, name, dpi));
+    if (!bitmap) return nullptr;
+    const SIZE size = ArtSize(picture, ArtDpiFor(dpi));
+    HIMAGELIST list = ImageList_Create(size.cx, size.cy, ILC_COLOR32, 1, 1);
+    if (list != nullptr) ImageList_Add(list, bitmap.Get(), nullptr);
+    return list;
+}
