@@ -1,0 +1,62 @@
+#pragma once
+// Whether the screen shows the side picture drawn for one scale where the console's window puts it: points of the
+// picture, read from the built program's resources, compared with the screen's pixels at the same points of the
+// image control. A picture of another scale fails: a smaller one leaves the far corner bare, and a larger one
+// shows other colours there, since the picture is drawn anew at each scale rather than stretched.
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "ConsoleSession.h"
+#include "winui/Art.h"
+
+namespace console_test {
+
+struct PicturePoint {
+    POINT at;
+    COLORREF color;
+};
+
+// Empty when the picture cannot be read.
+inline std::vector<PicturePoint> SidePicturePoints(UINT artDpi) {
+    std::vector<PicturePoint> points;
+    const HMODULE module =
+        LoadLibraryExW(BuiltConsoleExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return points;
+    const ArtPicture& side = ArtPictureNamed(L"SIDEPICTURE");
+    const std::wstring name = ArtResourceName(side, artDpi);
+    if (const auto picture = static_cast<HBITMAP>(LoadImageW(module, name.c_str(), IMAGE_BITMAP, 0, 0, 0))) {
+        const HDC memory = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(memory, picture);
+        const SIZE size = ArtSize(side, artDpi);
+        const auto scaled = [&](int x, int y) {
+            return POINT{MulDiv(x, static_cast<int>(artDpi), 96), MulDiv(y, static_cast<int>(artDpi), 96)};
+        };
+        // The moon, the beam, the sea, the sky, and the band's far corner.
+        for (const POINT at :
+             {scaled(28, 38), scaled(40, 100), scaled(30, 210), scaled(120, 20), POINT{size.cx - 2, size.cy - 2}})
+            points.push_back({at, GetPixel(memory, at.x, at.y)});
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(picture);
+    }
+    FreeLibrary(module);
+    return points;
+}
+
+// True when every point shows on the screen at its place in the image control.
+inline bool ShowsSidePicture(HWND image, const std::vector<PicturePoint>& points) {
+    if (points.empty()) return false;
+    const HDC screen = GetDC(nullptr);
+    bool shown = true;
+    for (const PicturePoint& point : points) {
+        POINT at = point.at;
+        ClientToScreen(image, &at);
+        shown = shown && GetPixel(screen, at.x, at.y) == point.color;
+    }
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
+} // namespace console_test
