@@ -387,7 +387,19 @@ struct Scale {
     }
 };
 
+// The bench reads the windows and the screen in real pixels: a thread unaware of DPI is given a per-monitor-aware
+// window's rectangles scaled to 96 DPI, where the system has per-thread awareness (Windows 10, version 1607 on).
+void ReadInRealPixels() {
+    using SetContext = HANDLE(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    if (set != nullptr) {
+        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    }
+}
+
 int Run(const Options& options) {
+    ReadInRealPixels();
     const bool compare = !options.compareExe.empty();
     std::vector<Scale> scales;
     for (const UINT dpi :
