@@ -426,9 +426,9 @@ def draw_tray(size, look):
 # File formats.
 
 
-def info_header(width, height, bits, image_size):
+def info_header(width, height, bits, image_size, compression=0):
     # BITMAPINFOHEADER, 96 dpi.
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, image_size, 3780, 3780, 0, 0)
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, image_size, 3780, 3780, 0, 0)
 
 
 def dib_rows(canvas, bits):
@@ -449,6 +449,58 @@ def bmp_file(canvas, bits):
     header = info_header(canvas.width, canvas.height, bits, len(pixels))
     offset = 14 + len(header)
     return struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset) + header + pixels
+
+
+def median_cut(colours, count):
+    """Splits the distinct colours into at most count boxes, each time the box with the widest channel at that
+    channel's median, so that a gradient's many shades share the palette with a large flat area's few; gives the
+    palette (each box's mean colour) and each colour's index in it."""
+    distinct = sorted(set(colours))
+    boxes = [distinct]
+    while len(boxes) < count:
+        best, best_range, best_channel = None, 0, 0
+        for i, box in enumerate(boxes):
+            for channel in range(3):
+                spread = max(c[channel] for c in box) - min(c[channel] for c in box)
+                if spread > best_range:
+                    best, best_range, best_channel = i, spread, channel
+        if best is None:
+            break
+        box = sorted(boxes[best], key=lambda c, k=best_channel: (c[k], c))
+        half = len(box) // 2
+        boxes[best:best + 1] = [box[:half], box[half:]]
+    index = {}
+    palette = []
+    for number, box in enumerate(boxes):
+        for c in box:
+            index[c] = number
+        palette.append(tuple(int(sum(c[k] for c in box) / len(box) + 0.5) for k in range(3)))
+    return palette, index
+
+
+def rle8_file(canvas):
+    """An opaque picture in 256 colours of its own, run-length encoded (BI_RLE8, bottom-up): its rows are mostly
+    one shade of a vertical gradient, so a few kilobytes hold what 24 bits a pixel would take hundreds for, and the
+    side picture at four scales keeps the program small. Each run is a count and a colour; each row ends with
+    0 0, the picture with 0 1."""
+    colours = [canvas.rgba(x, y)[:3] for y in range(canvas.height) for x in range(canvas.width)]
+    palette, index = median_cut(colours, 256)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * (4 * (256 - len(palette)))
+    data = bytearray()
+    for y in range(canvas.height - 1, -1, -1):
+        row = [index[colours[y * canvas.width + x]] for x in range(canvas.width)]
+        x = 0
+        while x < len(row):
+            run = 1
+            while x + run < len(row) and run < 255 and row[x + run] == row[x]:
+                run += 1
+            data += bytes((run, row[x]))
+            x += run
+        data += b"\0\0"
+    data[-2:] = b"\0\1"
+    header = info_header(canvas.width, canvas.height, 8, len(data), compression=1)
+    offset = 14 + len(header) + len(table)
+    return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + header + table + bytes(data)
 
 
 def icon_image(canvas):
@@ -515,6 +567,10 @@ def main():
     for stem, draw, bits in pictures:
         for dpi in DPIS:
             files[f"{stem}-{dpi}.bmp"] = lambda draw=draw, bits=bits, dpi=dpi: bmp_file(draw(dpi / 96.0), bits)
+    # The side picture above 100 % in 256 colours of its own and run lengths: at 24 bits the four would more than
+    # double the program's size. At 100 % it stays as it always was.
+    for dpi in DPIS[1:]:
+        files[f"side-{dpi}.bmp"] = lambda dpi=dpi: rle8_file(draw_side(dpi / 96.0))
     for look in TRAY_LOOKS:
         files[f"tray-{look}.ico"] = lambda look=look: ico_file([draw_tray(n, look) for n in ICON_SIZES])
     for name, make in files.items():

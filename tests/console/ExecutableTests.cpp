@@ -161,9 +161,14 @@ TEST_F(ConsoleResources, CarryEveryPictureAtEveryScaleInItsSize) {
             const SIZE size = ArtSize(picture, dpi);
             EXPECT_EQ(header.biWidth, size.cx) << Printable(name);
             EXPECT_EQ(header.biHeight, size.cy) << Printable(name) << " (bottom-up)";
-            // The glyphs carry their alpha; the side picture is opaque.
-            EXPECT_EQ(header.biBitCount, std::wstring_view(picture.name) == L"SIDEPICTURE" ? 24 : 32)
+            // The glyphs carry their alpha; the side picture is opaque, above 100 % in 256 colours and run lengths.
+            const bool packed = std::wstring_view(picture.name) == L"SIDEPICTURE" && dpi != 96;
+            EXPECT_EQ(header.biBitCount,
+                      std::wstring_view(picture.name) != L"SIDEPICTURE" ? 32
+                      : packed                                          ? 8
+                                                                        : 24)
                 << Printable(name);
+            EXPECT_EQ(header.biCompression, packed ? DWORD{BI_RLE8} : DWORD{BI_RGB}) << Printable(name);
         }
     }
 }
