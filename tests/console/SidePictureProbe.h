@@ -45,18 +45,22 @@ inline std::vector<PicturePoint> SidePicturePoints(UINT artDpi) {
     return points;
 }
 
-// True when every point shows on the screen at its place in the image control.
+// True when every point that lies on the screen shows there at its place in the image control, three at least (a
+// window grown past the screen's edge by a change of scale keeps its top-left corner).
 inline bool ShowsSidePicture(HWND image, const std::vector<PicturePoint>& points) {
-    if (points.empty()) return false;
     const HDC screen = GetDC(nullptr);
+    int seen = 0;
     bool shown = true;
     for (const PicturePoint& point : points) {
         POINT at = point.at;
         ClientToScreen(image, &at);
-        shown = shown && GetPixel(screen, at.x, at.y) == point.color;
+        const COLORREF there = GetPixel(screen, at.x, at.y);
+        if (there == CLR_INVALID) continue;
+        ++seen;
+        shown = shown && there == point.color;
     }
     ReleaseDC(nullptr, screen);
-    return shown;
+    return shown && seen >= 3;
 }
 
 } // namespace console_test
