@@ -39,6 +39,7 @@
 
 #include "AppProcess.h"
 #include "BenchSupport.h"
+#include "ScreenScale.h"
 
 namespace {
 
@@ -316,55 +317,6 @@ void Report(const Target& target) {
         "%-8s peak working set MiB: median %6.1f  largest %6.1f\n", target.label.c_str(), peak.median, peak.max);
 }
 
-struct DpiKey {
-    HKEY root;
-    const wchar_t* path;
-};
-const DpiKey kDpiKeys[] = {
-    {HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
-    {HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"},
-};
-
-// The screen's DPI for the programs started from now on: LogPixels where Windows and Wine keep it, the user's and
-// the machine's that older programs read. What was there before is put back at the end.
-class ScreenScale {
-public:
-    ScreenScale() {
-        for (const DpiKey& key : kDpiKeys) {
-            DWORD value = 0;
-            DWORD size = sizeof value;
-            const bool had = RegGetValueW(key.root, key.path, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-                             ERROR_SUCCESS;
-            saved_.push_back(had ? std::optional<DWORD>(value) : std::nullopt);
-        }
-    }
-    ~ScreenScale() {
-        if (!changed_) return;
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) {
-                Write(kDpiKeys[i], *saved_[i]);
-            } else {
-                RegDeleteKeyValueW(kDpiKeys[i].root, kDpiKeys[i].path, L"LogPixels");
-            }
-        }
-    }
-    ScreenScale(const ScreenScale&) = delete;
-    ScreenScale& operator=(const ScreenScale&) = delete;
-
-    void Set(DWORD dpi) {
-        changed_ = true;
-        for (const DpiKey& key : kDpiKeys)
-            Write(key, dpi);
-    }
-
-private:
-    static void Write(const DpiKey& key, DWORD dpi) {
-        RegSetKeyValueW(key.root, key.path, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
-    }
-    std::vector<std::optional<DWORD>> saved_;
-    bool changed_ = false;
-};
-
 UINT ThisScreenDpi() {
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -387,19 +339,8 @@ struct Scale {
     }
 };
 
-// The bench reads the windows and the screen in real pixels: a thread unaware of DPI is given a per-monitor-aware
-// window's rectangles scaled to 96 DPI, where the system has per-thread awareness (Windows 10, version 1607 on).
-void ReadInRealPixels() {
-    using SetContext = HANDLE(WINAPI*)(HANDLE);
-    const auto set = reinterpret_cast<SetContext>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
-    if (set != nullptr) {
-        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-    }
-}
-
 int Run(const Options& options) {
-    ReadInRealPixels();
+    harness::ReadInRealPixels();
     const bool compare = !options.compareExe.empty();
     std::vector<Scale> scales;
     for (const UINT dpi :
@@ -411,7 +352,9 @@ int Run(const Options& options) {
                                {"other" + at, options.compareExe, L"TfrmMainConsole", {}, {}},
                                {}});
     }
-    ScreenScale screen;
+    // Set only for a run at two scales: the prefix's scale is otherwise left alone.
+    std::optional<harness::ScreenScale> screen;
+    if (options.dpi > 0) screen.emplace(96);
 
     // Without this a Sleep(1) on Windows lasts a whole scheduler tick, 15.6 ms.
     const bench::FineTimer fineTimer;
@@ -440,7 +383,7 @@ int Run(const Options& options) {
     for (int round = 0; round < total; ++round) {
         const bool counted = round >= options.warmup;
         for (Scale& scale : scales) {
-            if (scale.dpi != 0) screen.Set(scale.dpi);
+            if (screen) screen->Set(scale.dpi);
             const std::vector<Target*> targets = scale.Targets(compare);
             // Which goes first moves on each round, so that none always follows the same one's shutdown.
             for (std::size_t turn = 0; turn < targets.size(); ++turn) {

@@ -28,7 +28,7 @@ void CompanionTab::Build(HINSTANCE instance) {
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
     lampTips_ = CreateTooltips(form_.Handle(), instance);
     // A width makes the tooltip break its text at the line ends of the history.
-    if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, 480);
+    if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, controls_.Scaled(480));
     const std::wstring noReport = AsWide(ReportTooltip());
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         const CompanionRowControls& names = CompanionRows()[row];

@@ -74,6 +74,7 @@ FormPtr<TfrmMainConsole> TfrmMainConsole::Create(HINSTANCE instance, LinkSecret 
 void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     RegisterContainerClasses(instance);
     AttachControlSet(Handle(), &controls_);
+    controls_.SetDpi(Dpi());
     controls_.Create(Handle(), MainConsoleControls(), instance);
 
     const HWND toolbar = controls_[L"ToolBar1"];
@@ -86,24 +87,8 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     update.fsStyle = BTNS_BUTTON;
     update.iString = reinterpret_cast<INT_PTR>(L"GÜNCELLE");
     SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&update));
-    SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(82, 52));
-    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
-
-    RECT button{};
-    SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
-    SetWindowPos(toolbar, nullptr, 0, 0, button.right, button.bottom, SWP_NOMOVE | SWP_NOZORDER);
-
-    const HWND coolBar = controls_[L"CoolBar1"];
-    SetWindowSubclass(coolBar, &PaintCoolBarBackground, 0, 0);
-    REBARBANDINFOW band{};
-    band.cbSize = sizeof band;
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE;
-    band.fStyle = RBBS_NOGRIPPER;
-    band.hwndChild = toolbar;
-    band.cxMinChild = static_cast<UINT>(button.right);
-    band.cyMinChild = 52;
-    band.cx = static_cast<UINT>(kClientWidth);
-    SendMessageW(coolBar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    SetWindowSubclass(controls_[L"CoolBar1"], &PaintCoolBarBackground, 0, 0);
+    SizeToolbar();
 
     panes_.Build();
     paneTools_.Build(instance);
@@ -134,7 +119,41 @@ void TfrmMainConsole::ShowPictures(UINT dpi) {
 
 void TfrmMainConsole::OnDpiChanged(UINT dpi) {
     ShowPictures(dpi);
+    // The toolbar's button again around its new image.
+    SizeToolbar();
     companionTab_.ShowGlyphs(instance_, dpi);
+}
+
+void TfrmMainConsole::SizeToolbar() {
+    const HWND toolbar = controls_[L"ToolBar1"];
+    SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(controls_.Scaled(82), controls_.Scaled(52)));
+    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+
+    RECT button{};
+    SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
+    SetWindowPos(toolbar, nullptr, 0, 0, button.right, button.bottom, SWP_NOMOVE | SWP_NOZORDER);
+
+    // The cool bar's one band holds the toolbar: inserted the first time, sized again on a change of DPI.
+    const HWND coolBar = controls_[L"CoolBar1"];
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE;
+    band.fStyle = RBBS_NOGRIPPER;
+    band.hwndChild = toolbar;
+    band.cxMinChild = static_cast<UINT>(button.right);
+    band.cyMinChild = static_cast<UINT>(controls_.Scaled(52));
+    band.cx = static_cast<UINT>(controls_.Scaled(kClientWidth));
+    if (SendMessageW(coolBar, RB_GETBANDCOUNT, 0, 0) == 0)
+        SendMessageW(coolBar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    else
+        SendMessageW(coolBar, RB_SETBANDINFOW, 0, reinterpret_cast<LPARAM>(&band));
+}
+
+void TfrmMainConsole::ScaleControls(UINT dpi) {
+    controls_.Rescale(dpi);
+    SizeToolbar();
+    controls_.Layout();
+    watch_.OnSize();
 }
 
 void TfrmMainConsole::Show(int showCommand) {

@@ -39,6 +39,7 @@ protected:
     bool OnTimer(UINT_PTR id) override;
     std::optional<LRESULT> OnNotify(const NMHDR& header) override;
     void OnSize(int width, int height) override;
+    void ScaleControls(UINT dpi) override;
     void OnClose() override;
     void OnDestroy() override;
     void OnObjectSignalled(HANDLE object) override;
@@ -62,6 +63,8 @@ private:
     void BuildControls(HINSTANCE instance);
     // The side picture, the toolbar's image and the close glyph drawn for a window of this DPI.
     void ShowPictures(UINT dpi);
+    // The toolbar's button and the cool bar's band at the window's DPI.
+    void SizeToolbar();
 
     void FormCreate();
     void FormShow();

@@ -10,7 +10,7 @@ STARTED_PIDS=()
 
 # The ctest tests that the test command runs under Wine 10 as well (scripts/wine10.sh); soak-tests.sh runs every
 # one under Wine 10.
-WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests,msi_tests"
+WINE10_TEST_SUITES="console_tests,winui_tests,pane_tests,msi_tests,scale_tests"
 
 install_packages() {
   local missing=()
@@ -47,6 +47,11 @@ prepare_prefix() {
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f >/dev/null 2>&1 </dev/null
     wineserver -w
     touch "$WINEPREFIX/.pelorin-ready"
+  fi
+  # A screen scale for the whole session (PELORIN_SCREEN_DPI): Wine 10 reads LogPixels when the session starts.
+  if [ -n "${PELORIN_SCREEN_DPI:-}" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$PELORIN_SCREEN_DPI" /f >/dev/null 2>&1 </dev/null
+    wineserver -w
   fi
   # Start the prefix's helper processes now, with their output thrown away, so that no later Wine program
   # hands them its own standard handles.

@@ -36,5 +36,12 @@ wine10="${PELORIN_WINE10:-$WINE10_TEST_SUITES}"
 if [ "$wine10" != 0 ]; then
   echo "== the Windows tests under Wine 10: $wine10"
   bash scripts/wine10.sh suites "$wine10" || status=$?
+  # Wine 10 takes the screen's scale once, when a prefix's session starts: the scale suite once more, in a prefix
+  # of its own whose session starts at 144 DPI.
+  if [ "$wine10" = all ] || [[ ",$wine10," == *,scale_tests,* ]]; then
+    echo "== the scale tests under Wine 10 in a session at 144 DPI"
+    PELORIN_WINE=wine10-dpi144 PELORIN_SCREEN_DPI=144 GTEST_FILTER='ScreenScales.EveryMeasure*' \
+      bash scripts/wine10.sh suites scale_tests || status=$?
+  fi
 fi
 exit "$status"

@@ -68,19 +68,6 @@ SIZE ArtSize(const ArtPicture& picture, UINT artDpi) noexcept {
                 MulDiv(picture.height, dpi, USER_DEFAULT_SCREEN_DPI)};
 }
 
-UINT WindowDpi(HWND window) noexcept {
-    // Looked up at run time: Windows before 10 (1607) has no such function, and the program starts there too.
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow != nullptr)
-        if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
-}
-
 HBITMAP LoadArtBitmap(HINSTANCE instance, const wchar_t* name, UINT dpi) {
     const std::wstring resource = ArtResourceName(ArtPictureNamed(name), ArtDpiFor(dpi));
     if (const HBITMAP unpacked = UnpackedBitmap(instance, resource.c_str())) return unpacked;

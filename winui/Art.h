@@ -13,6 +13,8 @@
 
 #include <commctrl.h>
 
+#include "winui/Dpi.h" // WindowDpi, which the window's pictures are chosen by
+
 struct ArtPicture {
     const wchar_t* name; // the resource's name without its scale
     int width;           // on a 96-DPI screen
@@ -33,10 +35,6 @@ UINT ArtDpiFor(UINT dpi) noexcept;
 // A picture's resource name and size at one of kArtDpis.
 std::wstring ArtResourceName(const ArtPicture& picture, UINT artDpi);
 SIZE ArtSize(const ArtPicture& picture, UINT artDpi) noexcept;
-
-// The DPI the window is drawn at: GetDpiForWindow where the system has it (Windows 10, version 1607 and later),
-// else the screen's LOGPIXELSY.
-UINT WindowDpi(HWND window) noexcept;
 
 // The named picture for a window of this DPI as a DIB section, or as an image list of that one picture (a
 // button's or a toolbar's glyph, 32-bit with its alpha); null when the resources lack it.

@@ -1,21 +1,27 @@
+// The layout engine: creates the rows' controls, aligns and anchors them, and keeps their fonts and brushes.
 #include "winui/Controls.h"
 
 #include "base/WideText.h"
+#include "winui/ControlParts.h"
+#include "winui/Dpi.h"
+#include "winui/ReadOnlyMemo.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
+
+using control_parts::BevelWidth;
+using control_parts::IsClass;
+using control_parts::kImageBitmapProperty;
+using control_parts::MoveIfElsewhere;
 
 namespace {
 
-constexpr wchar_t kControlSetProperty[] = L"PelorinControlSet";
-constexpr wchar_t kImageBitmapProperty[] = L"PelorinImageBitmap";
-constexpr wchar_t kFontProperty[] = L"PelorinFont";
-
-const wchar_t* FaceName(FontFace face) {
+const wchar_t* FaceName(FontFace face, UINT dpi) {
     switch (face) {
-    case FontFace::MsSansSerif: return L"MS Sans Serif";
+    case FontFace::MsSansSerif: return dpi == kDesignDpi ? L"MS Sans Serif" : L"Microsoft Sans Serif";
     case FontFace::Fixedsys: return L"Fixedsys";
     case FontFace::TimesNewRoman: return L"Times New Roman";
     case FontFace::Window:
@@ -23,6 +29,13 @@ const wchar_t* FaceName(FontFace face) {
     }
     return L"Tahoma";
 }
+COLORREF RowColor(const ControlRow* row) {
+    return row && row->look.background != CLR_INVALID ? row->look.background : GetSysColor(COLOR_BTNFACE);
+}
+
+} // namespace
+
+namespace control_parts {
 
 bool IsClass(HWND window, std::wstring_view name) {
     wchar_t className[64] = {};
@@ -30,193 +43,22 @@ bool IsClass(HWND window, std::wstring_view name) {
     return name == className;
 }
 
-ControlSet* ControlSetOf(HWND window) {
-    return static_cast<ControlSet*>(GetPropW(GetAncestor(window, GA_ROOT), kControlSetProperty));
-}
-
 int BevelWidth(Bevel bevel) { return bevel == Bevel::None ? 0 : 1; }
 
-void DrawBevel(HDC dc, RECT& rect, Bevel bevel) {
-    if (bevel == Bevel::None) return;
-    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    const COLORREF dark = GetSysColor(COLOR_BTNSHADOW);
-    const COLORREF topLeft = bevel == Bevel::Raised ? light : dark;
-    const COLORREF bottomRight = bevel == Bevel::Raised ? dark : light;
-    auto line = [dc](int x, int y, int w, int h, COLORREF color) {
-        const RECT r{x, y, x + w, y + h};
-        SetBkColor(dc, color);
-        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-    };
-    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    line(rect.left, rect.top, w, 1, topLeft);
-    line(rect.left, rect.top, 1, h, topLeft);
-    line(rect.left, rect.bottom - 1, w, 1, bottomRight);
-    line(rect.right - 1, rect.top, 1, h, bottomRight);
-    InflateRect(&rect, -1, -1);
+void MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
+    RECT own;
+    GetWindowRect(window, &own);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
+    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return;
+    MoveWindow(window, x, y, width, height, TRUE);
 }
 
-COLORREF RowColor(const ControlRow* row) {
-    return row && row->look.background != CLR_INVALID ? row->look.background : GetSysColor(COLOR_BTNFACE);
-}
-
-COLORREF ContainerColor(HWND container) {
-    const ControlSet* controls = ControlSetOf(container);
-    return controls ? controls->BackgroundOf(container) : GetSysColor(COLOR_BTNFACE);
-}
-
-void PaintContainer(HWND window) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    ControlSet* controls = ControlSetOf(window);
-    const ControlRow* row = controls ? controls->RowOf(window) : nullptr;
-    RECT rect;
-    GetClientRect(window, &rect);
-    if (row) {
-        DrawBevel(dc, rect, row->bevelOuter);
-        InflateRect(&rect, -row->borderWidth, -row->borderWidth);
-        DrawBevel(dc, rect, row->bevelInner);
-    }
-    if (HBITMAP bitmap = static_cast<HBITMAP>(GetPropW(window, kImageBitmapProperty))) {
-        HDC memory = CreateCompatibleDC(dc);
-        const HGDIOBJ old = SelectObject(memory, bitmap);
-        BITMAP info{};
-        GetObjectW(bitmap, sizeof info, &info);
-        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-    }
-    if (const std::wstring caption = WindowText(window); !caption.empty()) {
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, row && row->look.text != CLR_INVALID ? row->look.text : GetSysColor(COLOR_BTNTEXT));
-        const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
-        DrawTextW(dc, caption.c_str(), -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, oldFont);
-    }
-    EndPaint(window, &paint);
-}
-
-// The edit class's own window procedure, which a read-only memo's hands every message on to: the same for every
-// memo, as they are all of that class.
-WNDPROC editProcedure = nullptr;
-
-// A read-only memo of the framework wants neither Tab nor the keys a dialog gives to the control that takes them
-// all: Tab moves on through the window's tab order, Enter and Esc reach its default and cancel buttons. The
-// arrows and the page keys still scroll it, and its text can still be selected and copied. Its context menu is
-// the form's: the edit control's own offers commands a read-only text has no use for.
-// It replaces the memo's window procedure rather than taking comctl32's SetWindowSubclass: under Wine that one
-// looks a window property up, a call into the server, for every message the memo gets, and the panes get one for
-// every read of their text and every step of a replacement.
-LRESULT CALLBACK ReadOnlyMemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CONTEXTMENU)
-        return SendMessageW(GetAncestor(window, GA_ROOT), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), lParam);
-    const LRESULT result = CallWindowProcW(editProcedure, window, message, wParam, lParam);
-    return message == WM_GETDLGCODE ? result & ~LRESULT{DLGC_WANTTAB | DLGC_WANTALLKEYS} : result;
-}
-
-void MakeReadOnlyMemo(HWND memo) {
-    editProcedure =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReadOnlyMemoProc)));
-}
-
-bool IsReadOnlyMemo(const ControlRow& row) {
-    constexpr DWORD kMemo = ES_MULTILINE | ES_READONLY;
-    return std::wstring_view(row.className) == L"EDIT" && (row.style & kMemo) == kMemo;
-}
-
-LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    // A panel is never closed on its own: a multi-line edit that took Esc posts WM_CLOSE to its parent, as if
-    // that were a dialog box, and DefWindowProcW would destroy the panel.
-    case WM_CLOSE: return 0;
-    case WM_ERASEBKGND: {
-        // Also serves a transparent child (a flat toolbar) that asks its parent to paint under it.
-        RECT rect;
-        GetClientRect(window, &rect);
-        const UniqueBrush fill(CreateSolidBrush(ContainerColor(window)));
-        FillRect(reinterpret_cast<HDC>(wParam), &rect, fill.Get());
-        return 1;
-    }
-    case WM_PAINT: PaintContainer(window); return 0;
-    // A panel's caption is drawn in the font it was given, as a control's text is.
-    case WM_SETFONT:
-        SetPropW(window, kFontProperty, reinterpret_cast<HANDLE>(wParam));
-        if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(window, kFontProperty));
-    case WM_SETTEXT: {
-        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-        InvalidateRect(window, nullptr, TRUE);
-        return result;
-    }
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_DRAWITEM:
-        // The form's handlers live on the form, whatever container holds the control.
-        return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-        if (ControlSet* controls = ControlSetOf(window))
-            if (auto brush = controls->ColorFor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
-                return *brush;
-        break;
-    case WM_NCDESTROY:
-        RemovePropW(window, kImageBitmapProperty);
-        RemovePropW(window, kFontProperty);
-        break;
-    default: break;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-} // namespace
-
-void RegisterContainerClasses(HINSTANCE instance) {
-    for (const wchar_t* name : {kPanelClass, kTabSheetClass, kImageClass}) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = ContainerProc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = name;
-        WNDCLASSEXW existing{};
-        existing.cbSize = sizeof existing;
-        if (!GetClassInfoExW(instance, name, &existing)) RegisterClassExW(&wc);
-    }
-}
-
-HIMAGELIST LoadImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
-    const UniqueBitmap bitmap(
-        static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    if (!bitmap) return nullptr;
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
-    ImageList_Add(list, bitmap.Get(), nullptr);
-    return list;
-}
-
-void SetButtonGlyph(HWND button, HIMAGELIST glyph) {
-    if (!button || !glyph) return;
-    BUTTON_IMAGELIST images{glyph, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-    SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-}
-
-void AttachControlSet(HWND form, ControlSet* controls) { SetPropW(form, kControlSetProperty, controls); }
-
-HWND CreateTooltips(HWND owner, HINSTANCE instance) {
-    constexpr DWORD style = WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX;
-    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, L"", style, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
-}
+} // namespace control_parts
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
-}
-
-void SetImageBitmap(HWND image, HBITMAP bitmap) {
-    SetPropW(image, kImageBitmapProperty, bitmap);
-    InvalidateRect(image, nullptr, TRUE);
 }
 
 void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance) {
@@ -235,8 +77,7 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
             tab.pszText = const_cast<wchar_t*>(row.text);
             TabCtrl_InsertItem(parent, TabCtrl_GetItemCount(parent), &tab);
         }
-        const RECT place = row.align == Align::None ? RECT{row.x, row.y, row.x + row.width, row.y + row.height}
-                                                    : AlignedPlace(row, parent, remaining);
+        const RECT place = row.align == Align::None ? DesignedPlace(row) : AlignedPlace(row, parent, remaining);
         DWORD style = WS_CHILD | (row.hidden ? 0 : WS_VISIBLE) | row.style;
         DWORD exStyle = row.exStyle;
         if (cls == kPanelClass || cls == kTabSheetClass || cls == kImageClass || cls == WC_TABCONTROLW) {
@@ -269,6 +110,31 @@ void ControlSet::Create(HWND form, std::span<const ControlRow> rows, HINSTANCE i
     }
 }
 
+int ControlSet::Scaled(int designed) const { return ScaleToDpi(designed, dpi_); }
+
+RECT ControlSet::DesignedPlace(const ControlRow& row) const {
+    return RECT{Scaled(row.x), Scaled(row.y), Scaled(row.x + row.width), Scaled(row.y + row.height)};
+}
+
+void ControlSet::Rescale(UINT dpi) {
+    if (dpi == dpi_ || dpi == 0) return;
+    const UINT old = std::exchange(dpi_, dpi);
+    // The old fonts stay until no control holds them.
+    const std::map<FontStyle, UniqueFont> oldFonts = std::exchange(fonts_, {});
+    for (auto& [window, margin] : anchorMargins_)
+        margin = SIZE{MulDiv(margin.cx, static_cast<int>(dpi), static_cast<int>(old)),
+                      MulDiv(margin.cy, static_cast<int>(dpi), static_cast<int>(old))};
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const ControlRow& row = *rows_[i];
+        SendMessageW(windows_[i], WM_SETFONT, reinterpret_cast<WPARAM>(Font(row.font)), TRUE);
+        // An aligned row is placed by the layout, a row of no size (the toolbar) by its owner.
+        if (row.align != Align::None || (row.width == 0 && row.height == 0)) continue;
+        const RECT place = DesignedPlace(row);
+        MoveWindow(windows_[i], place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    }
+    Layout();
+}
+
 HWND ControlSet::operator[](std::wstring_view name) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (name == rows_[i]->name) return windows_[i];
@@ -289,25 +155,12 @@ RECT ControlSet::InnerRect(HWND container) const {
         return rect;
     }
     if (const ControlRow* row = RowOf(container)) {
-        const int inset = BevelWidth(row->bevelOuter) + row->borderWidth + BevelWidth(row->bevelInner);
+        const int inset =
+            Scaled(BevelWidth(row->bevelOuter)) + Scaled(row->borderWidth) + Scaled(BevelWidth(row->bevelInner));
         InflateRect(&rect, -inset, -inset);
     }
     return rect;
 }
-
-namespace {
-
-// A move costs the control a repaint and, under Wine, the server a round trip: a control already in place
-// stays as it is (most of them, each time the form is laid out).
-void MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
-    RECT own;
-    GetWindowRect(window, &own);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
-    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return;
-    MoveWindow(window, x, y, width, height, TRUE);
-}
-
-} // namespace
 
 RECT ControlSet::AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND, RECT>& remaining) const {
     auto [slot, fresh] = remaining.try_emplace(parent, RECT{});
@@ -317,15 +170,15 @@ RECT ControlSet::AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND,
     RECT place = free;
     switch (row.align) {
     case Align::Top:
-        place.bottom = free.top + row.height;
+        place.bottom = free.top + Scaled(row.height);
         free.top = place.bottom;
         break;
     case Align::Bottom:
-        place.top = free.bottom - row.height;
+        place.top = free.bottom - Scaled(row.height);
         free.bottom = place.top;
         break;
     case Align::Left:
-        place.right = free.left + row.width;
+        place.right = free.left + Scaled(row.width);
         free.left = place.right;
         break;
     case Align::Client:
@@ -371,124 +224,6 @@ void ControlSet::SetText(std::wstring_view name, std::wstring_view text) {
     if (const ControlRow* row = RowOf(window)) FitToText(window, *row);
 }
 
-namespace {
-
-// Between a label's room and the control that ends it.
-constexpr LONG kLabelGap = 6;
-
-bool IsLabel(const ControlRow& row) {
-    return std::wstring_view(row.className) == L"STATIC" && (row.autoSize || row.width > 0);
-}
-
-// The width of the text on one line in the DC's font, with the overhang of an italic last letter, which the
-// advance widths leave out.
-LONG LineWidth(HDC dc, std::wstring_view text) {
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
-    ABC abc{};
-    if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &abc) && abc.abcC < 0) extent.cx -= abc.abcC;
-    return extent.cx;
-}
-
-} // namespace
-
-LONG ControlSet::RoomEnd(const ControlRow& row, HWND parent) const {
-    if (row.roomUntil)
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (std::wstring_view(rows_[i]->name) == row.roomUntil) {
-                RECT next;
-                GetWindowRect(windows_[i], &next);
-                MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&next), 2);
-                return next.left - kLabelGap;
-            }
-    return InnerRect(parent).right;
-}
-
-void ControlSet::FitToText(HWND control, const ControlRow& row) {
-    if (!IsLabel(row)) return;
-    const std::wstring text = WindowText(control);
-    const HWND parent = GetParent(control);
-    const RECT inner = InnerRect(parent);
-    const LONG end = RoomEnd(row, parent);
-    HDC dc = GetDC(control);
-    const HGDIOBJ old = SelectObject(dc, Font(row.font));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    RECT place{row.x, row.y, row.x + row.width, row.y + row.height};
-    bool whole = true;
-    if (row.autoSize) {
-        // A height of the row's own stays; only the width follows the text.
-        const LONG width = LineWidth(dc, text);
-        place.left = row.rightEdge ? row.rightEdge - width : row.x;
-        place.bottom = row.y + (row.height > 0 ? row.height : metrics.tmHeight);
-        // Bounded by its parent alone, a label moves left into the room its text needs.
-        if (!row.rightEdge && !row.roomUntil && place.left + width > end)
-            place.left = std::max(inner.left, end - width);
-        place.right = place.left + width;
-        if (place.right > end) {
-            place.right = std::max(place.left, end);
-            whole = false;
-        }
-    } else {
-        // Blanks at the end of a caption (a column header's) are no text to be read.
-        std::wstring_view shown = text;
-        while (!shown.empty() && shown.back() == L' ')
-            shown.remove_suffix(1);
-        const LONG width = LineWidth(dc, shown);
-        if (width > row.width && row.x + width <= end) {
-            place.right = row.x + width;
-        } else if (width > row.width) {
-            place.right = std::max<LONG>(place.right, end);
-            RECT lines{0, 0, place.right - place.left, 0};
-            DrawTextW(
-                dc, shown.data(), static_cast<int>(shown.size()), &lines, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-            // As many lines as the text needs about the designed middle, inside the parent.
-            const LONG height = std::max<LONG>(lines.bottom, row.height);
-            LONG top = std::min<LONG>(row.y + (row.height - height) / 2, inner.bottom - height);
-            top = std::max(top, inner.top);
-            if (lines.right <= place.right - place.left && top + height <= inner.bottom) {
-                place.top = top;
-                place.bottom = top + height;
-            } else {
-                whole = false;
-            }
-        }
-    }
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    // A label in place and as it was is not drawn again: the form is laid out on every change of its size.
-    MoveIfElsewhere(control, parent, place.left, place.top, place.right - place.left, place.bottom - place.top);
-    ShowWholeTextTip(control, row, whole ? nullptr : &text);
-}
-
-void ControlSet::ShowWholeTextTip(HWND control, const ControlRow& row, const std::wstring* text) {
-    // SS_NOTIFY: a label takes the mouse only with it, and the tooltip learns of the mouse from the label.
-    constexpr LONG_PTR kCutStyle = SS_ENDELLIPSIS | SS_NOTIFY;
-    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-    const bool wasCut = cutLabels_.contains(control);
-    if (!text && !wasCut) return;
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = form_;
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
-    if (!text) {
-        cutLabels_.erase(control);
-        SetWindowLongPtrW(control, GWL_STYLE, (style & ~kCutStyle) | (static_cast<LONG_PTR>(row.style) & kCutStyle));
-        SendMessageW(wholeTextTips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        InvalidateRect(control, nullptr, TRUE);
-        return;
-    }
-    if (!wasCut) {
-        SetWindowLongPtrW(control, GWL_STYLE, style | kCutStyle);
-        InvalidateRect(control, nullptr, TRUE);
-    }
-    if (!wholeTextTips_) wholeTextTips_ = CreateTooltips(form_, instance_);
-    tool.lpszText = const_cast<wchar_t*>(text->c_str());
-    SendMessageW(wholeTextTips_, wasCut ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    cutLabels_.insert(control);
-}
-
 void ControlSet::SetBackground(HWND container, COLORREF color) {
     auto [slot, fresh] = backgrounds_.try_emplace(container, color);
     if (!fresh && slot->second == color) return;
@@ -501,25 +236,71 @@ COLORREF ControlSet::BackgroundOf(HWND container) const {
     return RowColor(RowOf(container));
 }
 
+namespace {
+
+HFONT MakeFont(const FontStyle& style, int height, int width, const wchar_t* face) {
+    return CreateFontW(-height,
+                       width,
+                       0,
+                       0,
+                       style.bold ? FW_BOLD : FW_NORMAL,
+                       style.italic,
+                       FALSE,
+                       FALSE,
+                       style.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE,
+                       face);
+}
+
+} // namespace
+
 HFONT ControlSet::Font(const FontStyle& style) {
     auto& font = fonts_[style];
-    if (!font) {
-        font.Reset(CreateFontW(-style.pixels,
-                               0,
-                               0,
-                               0,
-                               style.bold ? FW_BOLD : FW_NORMAL,
-                               style.italic,
-                               FALSE,
-                               FALSE,
-                               style.turkish ? TURKISH_CHARSET : DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE,
-                               FaceName(style.face)));
-    }
+    if (!font) font.Reset(MakeFont(style, Scaled(style.pixels), 0, FaceName(style.face, dpi_)));
     return font.Get();
+}
+
+namespace {
+
+LONG TextWidth(HDC dc, HFONT font, std::wstring_view text, LONG* average = nullptr) {
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    if (average && GetTextMetricsW(dc, &metrics)) *average = metrics.tmAveCharWidth;
+    SelectObject(dc, old);
+    return extent.cx;
+}
+
+} // namespace
+
+HFONT ControlSet::LabelFont(const ControlRow& row, std::wstring_view text) {
+    const HFONT font = Font(row.font);
+    if (row.font.face != FontFace::MsSansSerif || dpi_ == kDesignDpi || text.empty()) return font;
+    // The face that stands in for "MS Sans Serif", made to its metrics at the designed height, grows faster than
+    // the scale in some texts (its hinting at the larger height): such a label's font is narrowed (a smaller
+    // average character width) until its text takes no more than in that face at the designed height, scaled, so
+    // that the label keeps the layout's room. The bitmap face itself is no measure: a system at another scale
+    // has other sizes of it.
+    auto& designed = designedFonts_[row.font];
+    if (!designed) designed.Reset(MakeFont(row.font, row.font.pixels, 0, FaceName(row.font.face, dpi_)));
+    HDC dc = GetDC(nullptr);
+    const LONG room = Scaled(TextWidth(dc, designed.Get(), text));
+    LONG average = 0;
+    const LONG width = TextWidth(dc, font, text, &average);
+    HFONT fitted = font;
+    // The widest that fits: from the face's own average character width down.
+    for (LONG narrow = average - 1; width > room && narrow > 0; --narrow) {
+        auto& made = narrowFonts_[{row.font, narrow}];
+        if (!made) made.Reset(MakeFont(row.font, Scaled(row.font.pixels), narrow, FaceName(row.font.face, dpi_)));
+        fitted = made.Get();
+        if (TextWidth(dc, fitted, text) <= room) break;
+    }
+    ReleaseDC(nullptr, dc);
+    return fitted;
 }
 
 HBRUSH ControlSet::Brush(COLORREF color) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -70,6 +71,11 @@ struct ControlRow {
 
 // The created controls of one form, found by designer name; owns fonts, brushes and name atoms.
 //
+// The rows' places, sizes, font heights, bevels and borders are pixels of a 96-DPI screen: every one is scaled by
+// the DPI the set is given, so that at 96 DPI the controls are exactly the rows'. "MS Sans Serif", a bitmap face
+// with no size for a scaled height, is drawn at another DPI in "Microsoft Sans Serif", the face that Windows puts
+// in its place for scaled text.
+//
 // A label's text is shown whole in the label's own font, whatever that font measures on the platform: a label
 // sized to its text is as wide as the text with the overhang of an italic last letter, moved left when its parent
 // would cut it; a label of a fixed size that is too small for its text takes the room the text needs to its right,
@@ -81,7 +87,14 @@ public:
     ControlSet(const ControlSet&) = delete;
     ControlSet& operator=(const ControlSet&) = delete;
 
+    // The DPI the controls are made for; 96 until set.
+    void SetDpi(UINT dpi) noexcept { dpi_ = dpi; }
+    UINT Dpi() const noexcept { return dpi_; }
+    // A measure of the 96-DPI layout at the set's DPI.
+    int Scaled(int designed) const;
     void Create(HWND form, std::span<const ControlRow> rows, HINSTANCE instance);
+    // Fonts and places made anew for another DPI; every control keeps its text.
+    void Rescale(UINT dpi);
     // The control of the layout's row with that designer name; throws std::logic_error for a name the layout does
     // not hold (before Create, for every name).
     HWND operator[](std::wstring_view name) const;
@@ -100,6 +113,11 @@ public:
 
 private:
     HFONT Font(const FontStyle& style);
+    // A label's font for its text: the row's, narrowed where the face standing in for a bitmap face is wider
+    // than the designed text scaled.
+    HFONT LabelFont(const ControlRow& row, std::wstring_view text);
+    // The row's own place, at the set's DPI (for an aligned row, its size).
+    RECT DesignedPlace(const ControlRow& row) const;
     HBRUSH Brush(COLORREF color);
     // Places a label so that its text is whole (see above); nothing for another control.
     void FitToText(HWND control, const ControlRow& row);
@@ -115,6 +133,8 @@ private:
     std::vector<HWND> windows_;
     std::map<HWND, std::size_t> index_;
     std::map<FontStyle, UniqueFont> fonts_;
+    std::map<FontStyle, UniqueFont> designedFonts_;                // at the designed height, to measure against
+    std::map<std::pair<FontStyle, LONG>, UniqueFont> narrowFonts_; // by their average character width
     std::map<COLORREF, UniqueBrush> brushes_;
     std::map<HBITMAP, UniqueBrush> patterns_;
     std::vector<UniqueGlobalAtom> atoms_;
@@ -122,6 +142,7 @@ private:
     std::map<HWND, SIZE> anchorMargins_;
     std::map<HWND, COLORREF> backgrounds_;
     HINSTANCE instance_ = nullptr;
+    UINT dpi_ = 96;
     HWND wholeTextTips_ = nullptr; // made when a label first needs it; owned by the form, destroyed with it
     std::set<HWND> cutLabels_;     // labels that show an ellipsis and have their whole text as a tool
 };

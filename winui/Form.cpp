@@ -8,8 +8,13 @@
 
 #include "base/WinError.h"
 #include "winui/Dialogs.h"
+#include "winui/Dpi.h"
 
 namespace {
+
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
 
 // Posted when a modal box over the window has closed and a failure waits to be shown.
 constexpr UINT WM_FORM_PENDING_FAILURE = WM_USER + 0x100;
@@ -52,13 +57,17 @@ void Form::CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
-    RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    // The window's DPI is known once it exists: it is made, then sized for its DPI and centred.
+    if (!CreateWindowExW(
+            exStyle, className, caption, style, 0, 0, clientWidth, clientHeight, nullptr, nullptr, instance, this))
+        ThrowLastError(L"CreateWindow");
+    dpi_ = WindowDpi(window_);
+    RECT frame{0, 0, ScaleToDpi(clientWidth, dpi_), ScaleToDpi(clientHeight, dpi_)};
+    AdjustFrameForDpi(frame, style, exStyle, dpi_);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!CreateWindowExW(exStyle, className, caption, style, x, y, width, height, nullptr, nullptr, instance, this))
-        ThrowLastError(L"CreateWindow");
+    SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::ShowPainted(int showCommand) {
@@ -191,6 +200,45 @@ void Form::SetActiveControl(HWND control) {
 }
 
 namespace {
+
+// What a multi-line edit shows, kept over a change of its font and size: the selection, and the character at the
+// start of its top line (a wrapped text has its lines elsewhere after the change).
+struct EditView {
+    HWND edit = nullptr;
+    DWORD start = 0, end = 0;
+    LRESULT topCharacter = 0;
+};
+
+std::vector<EditView> MultiLineEditViews(HWND window) {
+    std::vector<EditView> views;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) {
+            wchar_t className[16] = {};
+            GetClassNameW(child, className, 16);
+            if (CompareStringOrdinal(className, -1, L"Edit", -1, TRUE) == CSTR_EQUAL &&
+                (GetWindowLongPtrW(child, GWL_STYLE) & ES_MULTILINE)) {
+                EditView view{child};
+                SendMessageW(
+                    child, EM_GETSEL, reinterpret_cast<WPARAM>(&view.start), reinterpret_cast<LPARAM>(&view.end));
+                view.topCharacter =
+                    SendMessageW(child, EM_LINEINDEX, SendMessageW(child, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+                reinterpret_cast<std::vector<EditView>*>(list)->push_back(view);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&views));
+    return views;
+}
+
+void ShowViews(const std::vector<EditView>& views) {
+    for (const EditView& view : views) {
+        SendMessageW(view.edit, EM_SETSEL, view.start, static_cast<LPARAM>(view.end));
+        const LRESULT line = SendMessageW(view.edit, EM_LINEFROMCHAR, static_cast<WPARAM>(view.topCharacter), 0);
+        const LRESULT top = SendMessageW(view.edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+        if (line != top) SendMessageW(view.edit, EM_LINESCROLL, 0, line - top);
+    }
+}
 
 bool IsKeyDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 
@@ -418,14 +466,45 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_GETMINMAXINFO: {
-        RECT frame{0, 0, minimumClient_.cx, minimumClient_.cy};
-        AdjustWindowRectEx(&frame,
-                           static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
-                           FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+        // The frame as the window has it now, else as it is at the window's DPI (a window minimised has no client).
+        RECT frame{0, 0, ScaleToDpi(minimumClient_.cx, dpi_), ScaleToDpi(minimumClient_.cy, dpi_)};
+        RECT window{}, client{};
+        if (!IsIconic(window_) && GetWindowRect(window_, &window) && GetClientRect(window_, &client) &&
+            client.right > 0) {
+            frame.right += (window.right - window.left) - client.right;
+            frame.bottom += (window.bottom - window.top) - client.bottom;
+        } else {
+            AdjustFrameForDpi(frame,
+                              static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
+                              static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)),
+                              dpi_);
+        }
         auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
         limits.ptMinTrackSize.x = std::max(limits.ptMinTrackSize.x, frame.right - frame.left);
         limits.ptMinTrackSize.y = std::max(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        // The rectangle Windows suggests keeps the window where the operator had it on the new screen; the
+        // controls keep their texts, selections and scroll positions, the tab stays, and the focus is given back.
+        const HWND focus = GetFocus();
+        const std::vector<EditView> views = MultiLineEditViews(window_);
+        dpi_ = HIWORD(wParam);
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_,
+                     nullptr,
+                     suggested.left,
+                     suggested.top,
+                     suggested.right - suggested.left,
+                     suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        const UINT dpi = dpi_;
+        RunHandler([&] {
+            ScaleControls(dpi);
+            OnDpiChanged(dpi);
+        });
+        ShowViews(views);
+        if (focus && IsChild(window_, focus) && GetFocus() != focus) SetFocus(focus);
         return 0;
     }
     case WM_CLOSE:

@@ -47,7 +47,8 @@ public:
 
     HWND Handle() const noexcept { return window_; }
 
-    // Registers the class (once) and creates the window centred on the screen with the given client size.
+    // Registers the class (once) and creates the window centred on the screen with the given client size, in
+    // pixels of a 96-DPI screen scaled by the window's DPI.
     void CreateForm(HINSTANCE instance, const wchar_t* className, const wchar_t* caption, int clientWidth,
                     int clientHeight, HICON icon);
 
@@ -66,7 +67,11 @@ public:
     // waiting thread cannot be had.
     bool WaitForObject(HANDLE object) noexcept;
 
-    // The smallest client area the operator can size the window to (by its frame or otherwise); none by default.
+    // The DPI the window is drawn at (96 before it is made); its measures scale from 96-DPI ones by it.
+    UINT Dpi() const noexcept { return dpi_; }
+
+    // The smallest client area the operator can size the window to (by its frame or otherwise), in pixels of a
+    // 96-DPI screen scaled by the window's DPI; none by default.
     void SetMinimumClientSize(int width, int height) noexcept { minimumClient_ = SIZE{width, height}; }
 
     // The control that takes the focus when the form is activated with no control of its own to give it back
@@ -116,12 +121,16 @@ protected:
     virtual bool OnTimer(UINT_PTR /*id*/) { return false; }
     virtual std::optional<LRESULT> OnNotify(const NMHDR& /*header*/) { return std::nullopt; }
     virtual void OnSize(int /*width*/, int /*height*/) {}
+    // The window's DPI changed (WM_DPICHANGED: moved to a screen of another scale, or the scale changed): the
+    // form makes its controls' fonts and places anew for it. Called with the window already in the rectangle
+    // Windows suggests; the focus is given back after it.
+    virtual void ScaleControls(UINT /*dpi*/) {}
+    // After the controls are laid out anew for a new DPI.
+    virtual void OnDpiChanged(UINT /*dpi*/) {}
     // The default closes the window; a form may refuse by returning without destroying it.
     virtual void OnClose();
     virtual void OnDestroy() {}
     virtual void OnObjectSignalled(HANDLE /*object*/) {}
-    // The window's DPI has changed (WM_DPICHANGED), after the window has taken its new size and layout.
-    virtual void OnDpiChanged(UINT /*dpi*/) {}
     // A key message (WM_KEYDOWN, WM_SYSKEYDOWN and their ups) before the form's keys and the dialog managers see
     // it, for the form's own shortcuts; true when it was taken and is not to be dispatched. A failure is shown as
     // a handler's.
@@ -177,6 +186,7 @@ private:
     std::wstring pendingFailure_; // the latest failure that came under a modal box
     BusyWork* busy_ = nullptr;    // the innermost work under way
     SIZE minimumClient_{};
+    UINT dpi_ = 96;
     // The object of WaitForObject and its wait; a signal is taken only from the wait of its number.
     HANDLE waitedObject_ = nullptr;
     std::unique_ptr<ObjectWait> objectWait_;

@@ -84,7 +84,7 @@ TEST(ConsoleExecutable, CarriesItsVersionRecord) {
     EXPECT_EQ(VersionString(block, L"ProductVersion").substr(0, 7), L"1.0.0.0");
 }
 
-TEST_F(ConsoleResources, ManifestAsksForCommonControlsSixAndTheUsersRights) {
+TEST_F(ConsoleResources, ManifestAsksForCommonControlsSixTheUsersRightsAndPerMonitorAwareness) {
     const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_FALSE(manifest.empty()) << "no application manifest";
     const char* required[] = {
@@ -97,12 +97,14 @@ TEST_F(ConsoleResources, ManifestAsksForCommonControlsSixAndTheUsersRights) {
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // 8
         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // 8.1
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // 10
+        // Per-monitor v2 where Windows knows it, else per-monitor; true/pm for the systems that read only dpiAware.
+        "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, "
+        "PerMonitor</dpiAwareness>",
+        "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
     };
     for (const char* text : required) {
         EXPECT_NE(manifest.find(text), std::string::npos) << "the manifest lacks " << text;
     }
-    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << "the manifest makes a statement about DPI";
-    EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos);
 }
 
 #pragma pack(push, 2)

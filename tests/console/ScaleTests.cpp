@@ -1,0 +1,407 @@
+// The console at the screen scales Windows sites run (LogPixels of the prefix set before it starts, put back
+// after): its client area and each control's place the 96-DPI run's scaled by the DPI, controls apart at 96 DPI
+// apart at every scale, each inside its parent, each label's text whole in its scaled font; and under a Wine that
+// honours awareness, the window per-monitor aware at the screen's DPI. One console start per scale.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConsoleSession.h"
+#include "ScreenScale.h"
+#include "SidePictureProbe.h"
+#include "WindowProbe.h"
+#include "WinePath.h"
+#include "WineVersion.h"
+#include "base/Handles.h"
+
+#include <commctrl.h>
+
+namespace console_test {
+namespace {
+
+using namespace harness;
+
+struct ControlShot {
+    HWND window = nullptr;
+    std::wstring parent; // its parent's designer name; empty: the window itself
+    RECT place{};        // in its parent's client coordinates
+    SIZE parentClient{};
+    bool visible = false;
+    bool parentIsTabs = false;
+    bool parentIsRebar = false;
+    bool label = false;
+    bool cut = false; // ends its text with an ellipsis
+};
+
+struct WindowShot {
+    SIZE client{};
+    std::map<std::wstring, ControlShot> controls;
+};
+
+WindowShot Shoot(const ConsoleSession& session) {
+    WindowShot shot;
+    shot.client = ClientSizeOf(session.Main());
+    for (HWND control : Descendants(session.Main())) {
+        const std::wstring name = DesignerNameOf(control);
+        if (name.empty()) {
+            continue;
+        }
+        ControlShot& c = shot.controls[name];
+        const HWND parent = GetParent(control);
+        c.window = control;
+        c.parent = parent == session.Main() ? L"" : DesignerNameOf(parent);
+        c.place = RectIn(control, parent);
+        c.parentClient = ClientSizeOf(parent);
+        c.visible = IsWindowVisible(control) != FALSE;
+        c.parentIsTabs = IsClass(parent, WC_TABCONTROLW);
+        c.parentIsRebar = IsClass(parent, REBARCLASSNAMEW);
+        c.label = IsClass(control, L"STATIC");
+        c.cut = c.label && HasStyle(control, SS_ENDELLIPSIS);
+    }
+    return shot;
+}
+
+LONG Scale(LONG designed, UINT dpi) { return MulDiv(designed, static_cast<int>(dpi), 96); }
+
+// A pixel or two of rounding: a sum of scaled measures is not the scaled sum.
+constexpr LONG kRounding = 2;
+
+bool Near(LONG actual, LONG designed, UINT dpi) { return std::abs(actual - Scale(designed, dpi)) <= kRounding; }
+
+std::string Rect(const RECT& r) {
+    std::string text = "(";
+    for (const LONG value : {r.left, r.top, r.right, r.bottom}) {
+        text.append(text.size() > 1 ? ", " : "").append(std::to_string(value));
+    }
+    return text.append(")");
+}
+
+// Within this of its parent's far edge at 96 DPI, a control may keep to that edge (aligned, anchored, or inside a
+// bevel and border): then its distance from it scales, and its size follows the parent.
+constexpr LONG kEdge = 8;
+
+// Why a control at dpi is not its 96-DPI self scaled; empty when it is. A label's place follows its text in its
+// font (checked by fit instead), and the cool bar's and the tabs' children follow the system's own measures of
+// the band and of the tabs.
+std::string PlaceFault(const ControlShot& base, const ControlShot& now, UINT dpi) {
+    if (base.label || base.parentIsTabs || base.parentIsRebar) {
+        return "";
+    }
+    const RECT& b = base.place;
+    const RECT& n = now.place;
+    bool same = Near(n.left, b.left, dpi) && Near(n.top, b.top, dpi);
+    const LONG rightGap = base.parentClient.cx - b.right, bottomGap = base.parentClient.cy - b.bottom;
+    same = same &&
+           (Near(Width(n), Width(b), dpi) || (rightGap <= kEdge && Near(now.parentClient.cx - n.right, rightGap, dpi)));
+    same = same && (Near(Height(n), Height(b), dpi) ||
+                    (bottomGap <= kEdge && Near(now.parentClient.cy - n.bottom, bottomGap, dpi)));
+    return same ? "" : Rect(n) + " for " + Rect(b) + " at 96 DPI";
+}
+
+bool Touch(const RECT& a, const RECT& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+bool Apart(const RECT& a, const RECT& b) {
+    RECT both{};
+    return IntersectRect(&both, &a, &b) == FALSE;
+}
+
+// A font of the layout's, at a DPI: "MS Sans Serif" has no scaled sizes, and Microsoft Sans Serif takes its place.
+struct LabelFont {
+    const wchar_t* name;
+    const wchar_t* face;
+    int pixels;
+    bool bold;
+    bool italic;
+};
+const LabelFont kLabelFonts[] = {
+    {L"Label1", L"MS Sans Serif", 11, false, false},
+    {L"Label13", L"MS Sans Serif", 11, true, false},
+    {L"Label14", L"MS Sans Serif", 11, true, false},
+    {L"Label12", L"Times New Roman", 21, true, true},
+    {L"Label17", L"Times New Roman", 21, true, true},
+    {L"Label18", L"Tahoma", 11, false, false},
+};
+
+// The width of the text on one line in the label's font in that face at dpi, with an italic last letter's
+// overhang.
+LONG LineWidth(const LabelFont& font, const wchar_t* face, std::wstring_view text, UINT dpi, int width = 0,
+               LONG* average = nullptr) {
+    const UniqueFont made(CreateFontW(-Scale(font.pixels, dpi),
+                                      width,
+                                      0,
+                                      0,
+                                      font.bold ? FW_BOLD : FW_NORMAL,
+                                      font.italic,
+                                      FALSE,
+                                      FALSE,
+                                      DEFAULT_CHARSET,
+                                      OUT_DEFAULT_PRECIS,
+                                      CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY,
+                                      DEFAULT_PITCH | FF_DONTCARE,
+                                      face));
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, made.Get());
+    std::wstring_view shown = text;
+    while (!shown.empty() && shown.back() == L' ') {
+        shown.remove_suffix(1);
+    }
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, shown.data(), static_cast<int>(shown.size()), &extent);
+    ABC abc{};
+    if (!shown.empty() && GetCharABCWidthsW(dc, shown.back(), shown.back(), &abc) != FALSE && abc.abcC < 0) {
+        extent.cx -= abc.abcC;
+    }
+    TEXTMETRICW metrics{};
+    if (average != nullptr && GetTextMetricsW(dc, &metrics) != FALSE) {
+        *average = metrics.tmAveCharWidth;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return extent.cx;
+}
+
+// The width the text of a label needs at dpi. Microsoft Sans Serif stands in for "MS Sans Serif" at a scaled
+// height, narrowed (a smaller average character width) until the text takes no more than in that face at the
+// designed height, scaled.
+LONG NeededWidth(const LabelFont& font, std::wstring_view text, UINT dpi) {
+    if (dpi == 96 || std::wstring_view(font.face) != L"MS Sans Serif") {
+        return LineWidth(font, font.face, text, dpi);
+    }
+    const LONG room = Scale(LineWidth(font, L"Microsoft Sans Serif", text, 96), dpi);
+    LONG average = 0;
+    LONG width = LineWidth(font, L"Microsoft Sans Serif", text, dpi, 0, &average);
+    for (LONG narrow = average - 1; width > room && narrow > 0; --narrow) {
+        width = LineWidth(font, L"Microsoft Sans Serif", text, dpi, narrow);
+    }
+    return width;
+}
+
+template <typename Function>
+Function User32(const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The DPI the window is drawn at, as another program reads it.
+UINT DpiOf(HWND window) {
+    const auto getDpi = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    return getDpi != nullptr ? getDpi(window) : 0;
+}
+
+// The screen's DPI for the session this test runs in.
+UINT ScreenDpi() {
+    const auto getDpi = User32<UINT(WINAPI*)()>("GetDpiForSystem");
+    return getDpi != nullptr ? getDpi() : 0;
+}
+
+// The window's awareness, read as another program reads it: per-monitor where awareness is honoured. Windows 10
+// (1703 and later) gives the manifest's first choice, per-monitor v2; Wine 10 gives per-monitor (docs/windows.md).
+void ExpectPerMonitorAware(HWND window) {
+    const auto getContext = User32<HANDLE(WINAPI*)(HWND)>("GetWindowDpiAwarenessContext");
+    const auto equal = User32<BOOL(WINAPI*)(HANDLE, HANDLE)>("AreDpiAwarenessContextsEqual");
+    ASSERT_TRUE(getContext != nullptr && equal != nullptr);
+    const HANDLE context = getContext(window);
+    const auto perMonitorV1 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
+    const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    EXPECT_TRUE(equal(context, perMonitorV2) != FALSE || equal(context, perMonitorV1) != FALSE)
+        << "the window is not per-monitor aware";
+}
+
+// One console at a scale: what it shows, and the DPI it was drawn at.
+struct ScaleRun {
+    WindowShot shot;
+    UINT dpi = 0;
+};
+
+class ScreenScales : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ReadInRealPixels(); }
+
+    static ScaleRun Run(UINT dpi) {
+        const ScreenScale scale(dpi);
+        ConsoleSession session;
+        if (!session.Start()) {
+            ADD_FAILURE() << "no console at " << dpi << " DPI";
+            return {};
+        }
+        // Wine 8 answers GetDpiForWindow for another program's window with the caller's DPI; every program it
+        // starts takes LogPixels at its start.
+        ScaleRun run{Shoot(session), UnderWineMajor(8) ? dpi : DpiOf(session.Main())};
+        if (UnderWineMajor(10)) {
+            // Awareness honoured as on Windows: the window per-monitor aware at the screen's DPI.
+            ExpectPerMonitorAware(session.Main());
+            EXPECT_EQ(run.dpi, ScreenDpi());
+        }
+        EXPECT_EQ(SidePictureFault(session, run.dpi), "") << run.dpi << " DPI";
+        for (const LabelFont& font : kLabelFonts) {
+            const HWND label = session.Control(font.name);
+            EXPECT_LE(NeededWidth(font, TextOf(label), run.dpi), ClientSizeOf(label).cx)
+                << Printable(font.name) << " at " << run.dpi << " DPI";
+        }
+        session.Close();
+        return run;
+    }
+};
+
+TEST_F(ScreenScales, EveryMeasureIsTheDesignedOneScaledAndNothingTouchesOrIsCut) {
+    const ScaleRun designed = Run(96);
+    const WindowShot& base = designed.shot;
+    ASSERT_FALSE(base.controls.empty());
+    // Wine 8 reads LogPixels at each program's start; Wine 10 once, when the prefix's session starts, so that a
+    // run under it stays at the session's scale (docs/windows.md).
+    const bool sessionScale = UnderWineMajor(10);
+    if (sessionScale && designed.dpi != 96) {
+        // A session at another scale: its console was checked above (awareness, DPI, texts); there is no 96-DPI
+        // console in it to compare with.
+        return;
+    }
+    for (const UINT dpi : {120U, 144U, 192U}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        const ScaleRun run = Run(dpi);
+        if (sessionScale && run.dpi == 96) {
+            continue;
+        }
+        ASSERT_EQ(run.dpi, dpi);
+        const WindowShot& now = run.shot;
+        EXPECT_TRUE(Near(now.client.cx, base.client.cx, dpi) && Near(now.client.cy, base.client.cy, dpi))
+            << now.client.cx << " x " << now.client.cy;
+        for (const auto& [name, b] : base.controls) {
+            const auto found = now.controls.find(name);
+            ASSERT_NE(found, now.controls.end()) << Printable(name);
+            const ControlShot& n = found->second;
+            EXPECT_EQ(PlaceFault(b, n, dpi), "") << Printable(name);
+            if (n.visible) {
+                EXPECT_TRUE(n.place.left >= 0 && n.place.top >= 0 && n.place.right <= n.parentClient.cx &&
+                            n.place.bottom <= n.parentClient.cy)
+                    << Printable(name) << " " << Rect(n.place) << " outside its parent";
+            }
+            EXPECT_FALSE(n.cut && !b.cut) << Printable(name) << " ends its text with an ellipsis";
+            for (const auto& [other, ob] : base.controls) {
+                if (other <= name || ob.parent != b.parent || !b.visible || !ob.visible) {
+                    continue;
+                }
+                const ControlShot& on = now.controls.at(other);
+                if (!Apart(b.place, ob.place) || !n.visible || !on.visible) {
+                    continue;
+                }
+                // Apart at 96 DPI: apart at every scale, by a pixel at least where they stood apart by one.
+                const bool gap = !Touch(b.place, ob.place);
+                EXPECT_TRUE(gap ? !Touch(n.place, on.place) : Apart(n.place, on.place))
+                    << Printable(name) << " " << Rect(n.place) << " and " << Printable(other) << " " << Rect(on.place);
+            }
+        }
+    }
+}
+
+// The tests' hook in the console's thread (DpiChangeHook.cpp), set while it lives.
+class DpiChangeHook {
+public:
+    explicit DpiChangeHook(HWND window)
+        : window_(window), module_(LoadLibraryW(WinePathFromHost(DPI_CHANGE_HOOK_DLL).c_str())) {
+        const auto procedure =
+            module_ != nullptr
+                ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module_, "DpiChangeHook")))
+                : nullptr;
+        if (procedure != nullptr) {
+            hook_ = SetWindowsHookExW(WH_CALLWNDPROC, procedure, module_, ThreadIdOf(window));
+        }
+    }
+    ~DpiChangeHook() {
+        if (hook_ != nullptr) {
+            UnhookWindowsHookEx(hook_);
+        }
+        if (module_ != nullptr) {
+            FreeLibrary(module_);
+        }
+    }
+    DpiChangeHook(const DpiChangeHook&) = delete;
+    DpiChangeHook& operator=(const DpiChangeHook&) = delete;
+
+    bool Set() const { return hook_ != nullptr; }
+    // The window told that its DPI went from now to dpi; true once it has handled that.
+    bool Change(UINT dpi, UINT now) const {
+        static const UINT change = RegisterWindowMessageW(L"PelorinTestDpiChange");
+        return SendWithTimeout(window_, change, dpi, static_cast<LPARAM>(now)).has_value();
+    }
+
+private:
+    HWND window_;
+    HMODULE module_;
+    HHOOK hook_ = nullptr;
+};
+
+// What the operator has in the window, which a change of DPI keeps.
+struct OperatorView {
+    std::wstring edit1, memoLog;
+    std::optional<Selection> selection;
+    LRESULT topCharacter = 0;
+    LRESULT tab = 0;
+    HWND focus = nullptr;
+};
+
+OperatorView ViewOf(const ConsoleSession& session) {
+    const HWND memo = session.Control(L"MemoLog");
+    OperatorView view;
+    view.edit1 = TextOf(session.Control(L"Edit1"));
+    view.memoLog = TextOf(memo);
+    view.selection = SelectionOf(memo);
+    view.topCharacter = SendWithTimeout(memo, EM_LINEINDEX, static_cast<WPARAM>(FirstVisibleLineOf(memo))).value_or(-1);
+    view.tab = SendWithTimeout(session.Control(L"PageControl1"), TCM_GETCURSEL).value_or(-1);
+    view.focus = FocusOf(session.Main());
+    return view;
+}
+
+// The line at the top of the log pane holds the character that was at the top before.
+bool TopLineHolds(HWND memo, LRESULT character) {
+    const auto line = SendWithTimeout(memo, EM_LINEFROMCHAR, static_cast<WPARAM>(character));
+    return line && *line == FirstVisibleLineOf(memo);
+}
+
+TEST_F(ScreenScales, AChangeOfDpiTo192AndBackKeepsTextsSelectionScrollTabAndFocus) {
+    ConsoleSession session;
+    ASSERT_TRUE(session.Start());
+    const WindowShot base = Shoot(session);
+    const HWND memo = session.Control(L"MemoLog");
+    const HWND tabs = session.Control(L"PageControl1");
+    ASSERT_TRUE(SelectTabByKeys(tabs, 2));
+    std::wstring log;
+    for (int line = 1; line <= 200; ++line) {
+        log +=
+            L"Satır " + std::to_wstring(line) + L": servis günlüğünün bir satırı, sarılacak kadar uzun bir metin\r\n";
+    }
+    ASSERT_TRUE(SendWithTimeout(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(log.c_str())).has_value());
+    ASSERT_TRUE(ClickWithMouse(memo));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(session.Main()) == memo; }));
+    SendWithTimeout(memo, EM_SETSEL, 1000, 1040);
+    ScrollLines(memo, 60 - FirstVisibleLineOf(memo));
+    const OperatorView before = ViewOf(session);
+    ASSERT_GT(before.topCharacter, 0);
+
+    const DpiChangeHook hook(session.Main());
+    ASSERT_TRUE(hook.Set()) << "no hook in the console's thread";
+    for (const UINT dpi : {192U, 96U}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        ASSERT_TRUE(hook.Change(dpi, dpi == 192 ? 96 : 192));
+        const WindowShot now = Shoot(session);
+        EXPECT_TRUE(Near(now.client.cx, base.client.cx, dpi) && Near(now.client.cy, base.client.cy, dpi))
+            << now.client.cx << " x " << now.client.cy;
+        for (const auto& [name, b] : base.controls) {
+            EXPECT_EQ(PlaceFault(b, now.controls.at(name), dpi), "") << Printable(name);
+        }
+        EXPECT_EQ(SidePictureFault(session, dpi), "");
+        const OperatorView after = ViewOf(session);
+        EXPECT_TRUE(after.edit1 == before.edit1 && after.memoLog == before.memoLog) << "a text changed";
+        EXPECT_EQ(after.selection, before.selection);
+        EXPECT_TRUE(TopLineHolds(memo, before.topCharacter)) << "scrolled elsewhere";
+        EXPECT_EQ(after.tab, before.tab);
+        EXPECT_EQ(after.focus, before.focus);
+    }
+}
+
+} // namespace
+} // namespace console_test
