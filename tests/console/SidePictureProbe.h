@@ -46,13 +46,17 @@ inline std::vector<PicturePoint> SidePicturePoints(UINT artDpi) {
     return points;
 }
 
-// True when every point that lies on the screen shows there at its place in the image control, three at least (a
-// window grown past the screen's edge by a change of scale keeps its top-left corner).
+// True when every point that lies inside the image control and on the screen shows there at its place, three at
+// least (a window grown past the screen's edge by a change of scale keeps its top-left corner).
 inline bool ShowsSidePicture(HWND image, const std::vector<PicturePoint>& points) {
+    RECT inside{};
+    GetClientRect(image, &inside);
     const HDC screen = GetDC(nullptr);
     int seen = 0;
     bool shown = true;
     for (const PicturePoint& point : points) {
+        // A point the control itself cuts off cannot show.
+        if (!PtInRect(&inside, point.at)) continue;
         POINT at = point.at;
         ClientToScreen(image, &at);
         const COLORREF there = GetPixel(screen, at.x, at.y);
