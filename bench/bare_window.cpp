@@ -1,8 +1,8 @@
 // The baseline of the start-up bench: the console's window built the plainest way. The same resources (the
-// manifest, the icon, the pictures), the same controls of the same classes, sizes, texts and fonts, made by
-// direct CreateWindowExW calls at positions worked out here once; none of our window layer, no listener, no
-// settings (the rows' names come from the companion table). It shows the window centred and runs the message
-// loop until the window is closed. What the console spends beyond this is its own.
+// manifest, the icon, the pictures for the screen's scale), the same controls of the same classes, sizes, texts
+// and fonts, scaled by the screen's DPI, made by direct CreateWindowExW calls at positions worked out here once; none
+// of our window layer, no listener, no settings (the rows' names come from the companion table). It shows the window
+// centred and runs the message loop until the window is closed. What the console spends beyond this is its own.
 //
 // The three container classes have the console's class names and the least window procedure that draws them:
 // the picture for TImage, the background for the others.
@@ -66,19 +66,50 @@ LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The screen's DPI, which the pictures are chosen by as the console chooses them: the nearest scale they are drawn
+// for at or above it, the largest above them all.
+UINT ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+UINT ArtDpi() {
+    const UINT dpi = ScreenDpi();
+    for (const UINT drawn : {96u, 120u, 144u})
+        if (drawn >= dpi) return drawn;
+    return 192;
+}
+
+std::wstring ArtName(const wchar_t* name) { return std::wstring(name) + L"_" + std::to_wstring(ArtDpi()); }
+
+// size: on a 96-DPI screen.
 HIMAGELIST ImageStrip(HINSTANCE instance, const wchar_t* name, int size) {
-    const auto bitmap = static_cast<HBITMAP>(LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    size = MulDiv(size, static_cast<int>(ArtDpi()), 96);
+    const auto bitmap =
+        static_cast<HBITMAP>(LoadImageW(instance, ArtName(name).c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 1, 1);
     ImageList_Add(list, bitmap, nullptr);
     DeleteObject(bitmap);
     return list;
 }
 
+// Every measure is given on a 96-DPI screen and scaled by the screen's DPI, as the console scales its layout.
 struct Builder {
     HINSTANCE instance;
+    int dpi;
+
+    int S(int measure) const { return MulDiv(measure, dpi, 96); }
 
     HWND Make(const wchar_t* className, HWND parent, int x, int y, int width, int height, DWORD style,
               const wchar_t* text = L"", HFONT font = nullptr, DWORD exStyle = 0, int id = 0) const {
+        return MakeInPixels(className, parent, S(x), S(y), S(width), S(height), style, text, font, exStyle, id);
+    }
+
+    // The same with measures that are the screen's pixels already.
+    HWND MakeInPixels(const wchar_t* className, HWND parent, int x, int y, int width, int height, DWORD style,
+                      const wchar_t* text = L"", HFONT font = nullptr, DWORD exStyle = 0, int id = 0) const {
         const HWND control = CreateWindowExW(exStyle,
                                              className,
                                              text,
@@ -107,18 +138,18 @@ struct Builder {
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
         ReleaseDC(parent, dc);
-        return Make(L"STATIC", parent, x, y, extent.cx, metrics.tmHeight, style, text, font);
+        return MakeInPixels(L"STATIC", parent, S(x), S(y), extent.cx, metrics.tmHeight, style, text, font);
     }
 };
 
 void BuildControls(HWND window, HINSTANCE instance) {
-    const Builder make{instance};
-    const HFONT tahoma = MakeFont(11, false, false, false, L"Tahoma");
-    const HFONT toolbarFont = MakeFont(11, false, false, true, L"Tahoma");
-    const HFONT sansSerif = MakeFont(11, false, false, false, L"MS Sans Serif");
-    const HFONT sansSerifBold = MakeFont(11, true, false, false, L"MS Sans Serif");
-    const HFONT fixedsys = MakeFont(11, false, false, true, L"Fixedsys");
-    const HFONT sideTitle = MakeFont(21, true, true, true, L"Times New Roman");
+    const Builder make{instance, static_cast<int>(ScreenDpi())};
+    const HFONT tahoma = MakeFont(make.S(11), false, false, false, L"Tahoma");
+    const HFONT toolbarFont = MakeFont(make.S(11), false, false, true, L"Tahoma");
+    const HFONT sansSerif = MakeFont(make.S(11), false, false, false, L"MS Sans Serif");
+    const HFONT sansSerifBold = MakeFont(make.S(11), true, false, false, L"MS Sans Serif");
+    const HFONT fixedsys = MakeFont(make.S(11), false, false, true, L"Fixedsys");
+    const HFONT sideTitle = MakeFont(make.S(21), true, true, true, L"Times New Roman");
     constexpr DWORD container = WS_CLIPCHILDREN;
     constexpr DWORD pane = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
     const int pagesWidth = kClientWidth - 161;
@@ -156,8 +187,8 @@ void BuildControls(HWND window, HINSTANCE instance) {
                                  tahoma);
 
     const HWND image = make.Make(L"TImage", left, 6, 6, 161 - 12, middleHeight - 12, container, L"", tahoma);
-    const auto picture =
-        static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    const auto picture = static_cast<HBITMAP>(
+        LoadImageW(instance, ArtName(L"SIDEPICTURE").c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     SetPropW(image, kPictureProperty, picture);
     make.Label(image, 5, 258, L"Pelorin", sideTitle);
     make.Label(image, 68, 288, L"Console", sideTitle);
@@ -169,21 +200,21 @@ void BuildControls(HWND window, HINSTANCE instance) {
         item.pszText = const_cast<wchar_t*>(captions[i]);
         SendMessageW(pages, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
-    RECT sheet{0, 0, pagesWidth, middleHeight};
+    RECT sheet{0, 0, make.S(pagesWidth), make.S(middleHeight)};
     SendMessageW(pages, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&sheet));
     const int sheetWidth = sheet.right - sheet.left;
     const int sheetHeight = sheet.bottom - sheet.top;
     HWND sheets[4];
     for (int i = 0; i < 4; ++i) {
-        sheets[i] =
-            make.Make(L"TTabSheet", pages, sheet.left, sheet.top, sheetWidth, sheetHeight, container, L"", tahoma);
+        sheets[i] = make.MakeInPixels(
+            L"TTabSheet", pages, sheet.left, sheet.top, sheetWidth, sheetHeight, container, L"", tahoma);
         if (i > 0) {
             ShowWindow(sheets[i], SW_HIDE);
         }
     }
 
     // "Bağlantılar"
-    const HWND panel6 = make.Make(L"TPanel", sheets[0], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+    const HWND panel6 = make.MakeInPixels(L"TPanel", sheets[0], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
     const HWND panel3 = make.Make(L"TPanel", panel6, 8, 4, 417, 33, container, L"", tahoma);
     make.Label(panel3, 8, 10, L"Aktif Bağlantı Sayısı:", sansSerif);
     make.Make(L"EDIT", panel3, 109, 6, 36, 20, ES_READONLY | ES_AUTOHSCROLL, L"", sansSerifBold);
@@ -194,13 +225,25 @@ void BuildControls(HWND window, HINSTANCE instance) {
 
     // "Dinleme Portları" and "Log": a panel with a strip along its top and the pane below.
     for (int i = 1; i <= 2; ++i) {
-        const HWND panel = make.Make(L"TPanel", sheets[i], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
-        make.Make(L"TPanel", panel, 1, 1, sheetWidth - 2, 17, container, L"", tahoma);
-        make.Make(L"EDIT", panel, 1, 18, sheetWidth - 2, sheetHeight - 19, pane, L"", fixedsys, WS_EX_CLIENTEDGE);
+        const HWND panel =
+            make.MakeInPixels(L"TPanel", sheets[i], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+        const int one = make.S(1);
+        const int strip = make.S(17);
+        make.MakeInPixels(L"TPanel", panel, one, one, sheetWidth - 2 * one, strip, container, L"", tahoma);
+        make.MakeInPixels(L"EDIT",
+                          panel,
+                          one,
+                          one + strip,
+                          sheetWidth - 2 * one,
+                          sheetHeight - 2 * one - strip,
+                          pane,
+                          L"",
+                          fixedsys,
+                          WS_EX_CLIENTEDGE);
     }
 
     // "Otomatik Başlatma": four rows of one shape, then the two switches, the save button and its note.
-    const HWND panel7 = make.Make(L"TPanel", sheets[3], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
+    const HWND panel7 = make.MakeInPixels(L"TPanel", sheets[3], 0, 0, sheetWidth, sheetHeight, container, L"", tahoma);
     const HIMAGELIST runGlyph = ImageStrip(instance, L"RUNGLYPH", 16);
     const HIMAGELIST stopGlyph = ImageStrip(instance, L"STOPGLYPH", 16);
     const HWND tips = CreateWindowExW(WS_EX_TOPMOST,
@@ -230,8 +273,8 @@ void BuildControls(HWND window, HINSTANCE instance) {
         GetWindowRect(label, &labelRect);
         SetWindowPos(label,
                      nullptr,
-                     75 - (labelRect.right - labelRect.left),
-                     top.label,
+                     make.S(75) - (labelRect.right - labelRect.left),
+                     make.S(top.label),
                      0,
                      0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -268,7 +311,7 @@ void BuildControls(HWND window, HINSTANCE instance) {
             make.Make(L"BUTTON", panel7, 268 + dx, top.buttons, 63, 25, BS_PUSHBUTTON | WS_TABSTOP, L"Kapat", tahoma);
         const HWND lamp = make.Make(L"TPanel", panel7, 335 + dx, top.buttons, 82, 25, container, L"Çalışmıyor", tahoma);
         for (const auto& [button, glyph] : {std::pair{run, runGlyph}, std::pair{close, stopGlyph}}) {
-            BUTTON_IMAGELIST images{glyph, {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+            BUTTON_IMAGELIST images{glyph, {make.S(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
             SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
         }
         TTTOOLINFOW tool{};
@@ -299,7 +342,8 @@ void BuildControls(HWND window, HINSTANCE instance) {
               tahoma);
     const HWND save =
         make.Make(L"BUTTON", panel7, 16, 286, 113, 25, BS_DEFPUSHBUTTON | WS_TABSTOP, L"&Ayarları Kaydet", tahoma);
-    BUTTON_IMAGELIST saveImages{ImageStrip(instance, L"SAVEGLYPH", 16), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    BUTTON_IMAGELIST saveImages{
+        ImageStrip(instance, L"SAVEGLYPH", 16), {make.S(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
     SendMessageW(save, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&saveImages));
     make.Make(L"STATIC",
               panel7,
@@ -317,7 +361,7 @@ void BuildControls(HWND window, HINSTANCE instance) {
     make.Label(bottom, 244, 8, L"[]", sansSerifBold, SS_NOPREFIX);
     const HWND close =
         make.Make(L"BUTTON", bottom, 493, 6, 97, 24, BS_PUSHBUTTON | WS_TABSTOP, L"&Kapat", tahoma, 0, IDCANCEL);
-    BUTTON_IMAGELIST glyph{ImageStrip(instance, L"CLOSEGLYPH", 16), {4, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+    BUTTON_IMAGELIST glyph{ImageStrip(instance, L"CLOSEGLYPH", 16), {make.S(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
     SendMessageW(close, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph));
 
     // The toolbar's button and the band that holds the toolbar.
@@ -325,14 +369,17 @@ void BuildControls(HWND window, HINSTANCE instance) {
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
     SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
-    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+    int imageWidth = 0;
+    int imageHeight = 0;
+    ImageList_GetIconSize(images, &imageWidth, &imageHeight);
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageWidth, imageHeight));
     TBBUTTON update{};
     update.idCommand = 1007;
     update.fsState = TBSTATE_ENABLED;
     update.fsStyle = BTNS_BUTTON;
     update.iString = reinterpret_cast<INT_PTR>(L"GÜNCELLE");
     SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&update));
-    SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(82, 52));
+    SendMessageW(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(make.S(82), make.S(52)));
     SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
     RECT button{};
     SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&button));
@@ -343,8 +390,8 @@ void BuildControls(HWND window, HINSTANCE instance) {
     band.fStyle = RBBS_NOGRIPPER;
     band.hwndChild = toolbar;
     band.cxMinChild = static_cast<UINT>(button.right);
-    band.cyMinChild = 52;
-    band.cx = static_cast<UINT>(kClientWidth);
+    band.cyMinChild = static_cast<UINT>(make.S(52));
+    band.cx = static_cast<UINT>(make.S(kClientWidth));
     SendMessageW(coolBar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
 }
 
@@ -380,7 +427,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    const int dpi = static_cast<int>(ScreenDpi());
+    RECT frame{0, 0, MulDiv(kClientWidth, dpi, 96), MulDiv(kClientHeight, dpi, 96)};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;

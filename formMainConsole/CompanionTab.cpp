@@ -7,6 +7,7 @@
 
 #include "base/WideText.h"
 #include "formMainConsole/MainConsoleLayout.h"
+#include "winui/Art.h"
 #include "winui/FileDialog.h"
 
 CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const ObservedState& observed,
@@ -14,10 +15,7 @@ CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const Observe
     : form_(form), controls_(controls), observed_(observed), watch_(watch), send_(std::move(send)) {}
 
 void CompanionTab::Build(HINSTANCE instance) {
-    saveGlyph_.Reset(LoadImageStrip(instance, L"SAVEGLYPH", 16));
-    SetButtonGlyph(controls_[MainControl::BitBtn2], saveGlyph_.Get());
-    for (const CommandColumn& column : kCommandColumns)
-        commandGlyphs_.emplace_back(LoadImageStrip(instance, column.glyph, 16));
+    ShowGlyphs(instance, WindowDpi(form_.Handle()));
 
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
     lampTips_ = CreateTooltips(form_.Handle(), instance);
@@ -36,7 +34,6 @@ void CompanionTab::Build(HINSTANCE instance) {
         }
         for (std::size_t column = 0; column < kCommandColumns.size(); ++column) {
             const HWND control = controls_[CompanionControl(row, CommandPart(column))];
-            SetButtonGlyph(control, commandGlyphs_[column].Get());
             // The buttons say only "Çalıştır/Yeniden Başlat" or "Kapat": their names say which program.
             SetAccessibleName(control,
                               AsWide(AccessibleNameOf(row, CommandRowOf(kCommandColumns[column].command).caption)));
@@ -57,6 +54,20 @@ void CompanionTab::Build(HINSTANCE instance) {
             SendMessageW(lampTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
     }
+}
+
+void CompanionTab::ShowGlyphs(HINSTANCE instance, UINT dpi) {
+    // Each new picture is given to its buttons before the one it replaces is destroyed.
+    UniqueImageList save(LoadArtImageList(instance, L"SAVEGLYPH", dpi));
+    SetButtonGlyph(controls_[MainControl::BitBtn2], save.Get());
+    saveGlyph_ = std::move(save);
+    std::vector<UniqueImageList> commands;
+    for (const CommandColumn& column : kCommandColumns)
+        commands.emplace_back(LoadArtImageList(instance, column.glyph, dpi));
+    for (std::size_t row = 0; row < kCompanionCount; ++row)
+        for (std::size_t column = 0; column < kCommandColumns.size(); ++column)
+            SetButtonGlyph(controls_[CompanionControl(row, CommandPart(column))], commands[column].Get());
+    commandGlyphs_ = std::move(commands);
 }
 
 void CompanionTab::Show(const CompanionSettings& settings, bool behindUnreadMark) {

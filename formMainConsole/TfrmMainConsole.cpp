@@ -18,6 +18,7 @@
 #include "settings/SettingsFileSave.h"
 #include "link/LinkMessages.h"
 #include "watch/LocalClock.h"
+#include "winui/Art.h"
 #include "winui/Dialogs.h"
 #include "winui/PaneSpan.h"
 #include "winui/WaitCursor.h"
@@ -82,10 +83,7 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
 
     const HWND toolbar = controls_[MainControl::ToolBar1];
     SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    ImageList2.Reset(LoadImageStrip(instance, L"TOOLBARIMAGES", 32));
-    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
-    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(ImageList2.Get()));
-    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+    ShowPictures(WindowDpi(Handle()));
     TBBUTTON update{};
     update.iBitmap = 0;
     update.idCommand = kIdToolButton7;
@@ -95,13 +93,6 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&update));
     SetWindowSubclass(controls_[MainControl::CoolBar1], &PaintCoolBarBackground, 0, 0);
     SizeToolbar();
-
-    sidePicture_.Reset(
-        static_cast<HBITMAP>(LoadImageW(instance, L"SIDEPICTURE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    SetImageBitmap(controls_[MainControl::Image1], sidePicture_.Get());
-
-    closeGlyph_.Reset(LoadImageStrip(instance, L"CLOSEGLYPH", 16));
-    SetButtonGlyph(controls_[MainControl::BitBtn1], closeGlyph_.Get());
 
     panes_.Build();
     // The pane tools are handed the tabs and the panes, each pane named by its tab's caption.
@@ -114,6 +105,34 @@ void TfrmMainConsole::BuildControls(HINSTANCE instance) {
     paneTools_.Build(instance, std::move(paneWindows));
 
     controls_.Layout();
+}
+
+void TfrmMainConsole::ShowPictures(UINT dpi) {
+    // Each new picture is given to its control before the one it replaces is destroyed.
+    UniqueImageList toolbarImages(LoadArtImageList(instance_, L"TOOLBARIMAGES", dpi));
+    const HWND toolbar = controls_[MainControl::ToolBar1];
+    int width = 0;
+    int height = 0;
+    ImageList_GetIconSize(toolbarImages.Get(), &width, &height);
+    SendMessageW(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages.Get()));
+    SendMessageW(toolbar, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarImages.Get()));
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
+    ImageList2 = std::move(toolbarImages);
+
+    UniqueBitmap side(LoadArtBitmap(instance_, L"SIDEPICTURE", dpi));
+    SetImageBitmap(controls_[MainControl::Image1], side.Get());
+    sidePicture_ = std::move(side);
+
+    UniqueImageList close(LoadArtImageList(instance_, L"CLOSEGLYPH", dpi));
+    SetButtonGlyph(controls_[MainControl::BitBtn1], close.Get());
+    closeGlyph_ = std::move(close);
+}
+
+void TfrmMainConsole::OnDpiChanged(UINT dpi) {
+    ShowPictures(dpi);
+    // The toolbar's button again around its new image.
+    SizeToolbar();
+    companionTab_.ShowGlyphs(instance_, dpi);
 }
 
 void TfrmMainConsole::SizeToolbar() {

@@ -45,10 +45,13 @@ protected:
     void OnObjectSignalled(HANDLE object) override;
     bool OnShortcutKey(const MSG& msg) override;
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDpiChanged(UINT dpi) override;
 
 private:
     TfrmMainConsole(HINSTANCE instance, LinkSecret secret);
     void BuildControls(HINSTANCE instance);
+    // The side picture, the toolbar's image and the close glyph drawn for a window of this DPI.
+    void ShowPictures(UINT dpi);
     // The toolbar's button and the cool bar's band at the window's DPI.
     void SizeToolbar();
 

@@ -24,15 +24,21 @@ import zlib
 
 
 class Canvas:
-    def __init__(self, width, height):
-        self.width = width
-        self.height = height
-        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
+    """A picture designed at width x height pixels of a 96-DPI screen, made scale times as large: shapes,
+    colour functions and boxes stay in the design's coordinates and are sampled at the larger size, so a
+    picture for 150 % is drawn anew at 150 %, not stretched. At scale 1 every sample is where it always was."""
+
+    def __init__(self, width, height, scale=1.0):
+        self.scale = float(scale)
+        self.width = scaled(width, scale)
+        self.height = scaled(height, scale)
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.width * self.height)]
 
     def paint(self, shape, colour, alpha=1.0, bbox=None, samples=4):
         """Composites colour over the canvas where shape holds. colour is (r, g, b) in 0..255 or a
         function (x, y) -> (r, g, b); bbox (x0, y0, x1, y1) limits the pixels looked at."""
-        x0, y0, x1, y1 = bbox if bbox else (0, 0, self.width, self.height)
+        k = self.scale
+        x0, y0, x1, y1 = (v * k for v in bbox) if bbox else (0, 0, self.width, self.height)
         x0 = max(0, int(math.floor(x0)))
         y0 = max(0, int(math.floor(y0)))
         x1 = min(self.width, int(math.ceil(x1)))
@@ -44,12 +50,12 @@ class Canvas:
                 hits = 0
                 for oy in offsets:
                     for ox in offsets:
-                        if shape(x + ox, y + oy):
+                        if shape((x + ox) / k, (y + oy) / k):
                             hits += 1
                 if hits == 0:
                     continue
                 a = alpha * hits / whole
-                r, g, b = colour(x + 0.5, y + 0.5) if callable(colour) else colour
+                r, g, b = colour((x + 0.5) / k, (y + 0.5) / k) if callable(colour) else colour
                 p = self.px[y * self.width + x]
                 keep = 1.0 - a
                 p[0] = r / 255.0 * a + p[0] * keep
@@ -59,9 +65,10 @@ class Canvas:
 
     def fill(self, colour):
         """Opaque fill, with colour a function of the pixel centre: backgrounds and gradients."""
+        k = self.scale
         for y in range(self.height):
             for x in range(self.width):
-                r, g, b = colour(x + 0.5, y + 0.5)
+                r, g, b = colour((x + 0.5) / k, (y + 0.5) / k)
                 self.px[y * self.width + x] = [r / 255.0, g / 255.0, b / 255.0, 1.0]
 
     def rgba(self, x, y):
@@ -75,6 +82,11 @@ class Canvas:
             return max(0, min(255, int(v / a * 255.0 + 0.5)))
 
         return channel(r), channel(g), channel(b), alpha
+
+
+def scaled(length, scale):
+    """A 96-DPI length at a scale, rounded half away from zero as MulDiv rounds it on Windows."""
+    return int(math.floor(length * scale + 0.5))
 
 
 def circle(cx, cy, r):
@@ -248,8 +260,8 @@ SLATE_TOP = (112, 120, 134)
 SLATE_BOTTOM = (100, 108, 122)
 
 
-def draw_side():
-    c = Canvas(SIDE_W, SIDE_H)
+def draw_side(scale=1.0):
+    c = Canvas(SIDE_W, SIDE_H, scale)
     sky = vertical([(0.0, (6, 12, 34)), (HORIZON, (38, 62, 108))])
     sea = vertical([(HORIZON, (20, 42, 82)), (SHORE, (14, 30, 60))])
     band = vertical([(SHORE, (40, 48, 64)), (BAND, SLATE_TOP), (SIDE_H, SLATE_BOTTOM)])
@@ -315,8 +327,8 @@ def draw_side():
 # The toolbar's 32 x 32 image for "GÜNCELLE": an arrow down into a tray.
 
 
-def draw_update():
-    c = Canvas(32, 32)
+def draw_update(scale=1.0):
+    c = Canvas(32, 32, scale)
     tray = polygon([(3.0, 19.0), (8.0, 19.0), (8.0, 24.0), (24.0, 24.0), (24.0, 19.0), (29.0, 19.0), (29.0, 29.0),
                     (3.0, 29.0)])
     c.paint(tray, (96, 104, 120), samples=8)
@@ -335,18 +347,18 @@ def draw_update():
 # 16 x 16 button glyphs.
 
 
-def draw_close():
+def draw_close(scale=1.0):
     """"&Kapat" closes the console: a white cross on a red disc."""
-    c = Canvas(16, 16)
+    c = Canvas(16, 16, scale)
     c.paint(circle(8.0, 8.0, 7.3), RED_DARK, samples=8)
     c.paint(circle(8.0, 8.0, 6.3), vertical([(2.0, (236, 80, 70)), (14.0, RED)]), samples=8)
     c.paint(either(stroke(5.2, 5.2, 10.8, 10.8, 2.2), stroke(10.8, 5.2, 5.2, 10.8, 2.2)), WHITE, samples=8)
     return c
 
 
-def draw_save():
+def draw_save(scale=1.0):
     """"&Ayarları Kaydet": a diskette."""
-    c = Canvas(16, 16)
+    c = Canvas(16, 16, scale)
     body = polygon([(1.5, 1.5), (12.5, 1.5), (14.5, 3.5), (14.5, 14.5), (1.5, 14.5)])
     c.paint(body, BLUE_DARK, samples=8)
     c.paint(polygon([(2.5, 2.5), (12.0, 2.5), (13.5, 4.0), (13.5, 13.5), (2.5, 13.5)]), BLUE, samples=8)
@@ -358,18 +370,18 @@ def draw_save():
     return c
 
 
-def draw_run():
+def draw_run(scale=1.0):
     """"Çalıştır/Yeniden Başlat": a green play triangle."""
-    c = Canvas(16, 16)
+    c = Canvas(16, 16, scale)
     c.paint(polygon([(3.0, 1.5), (14.5, 8.0), (3.0, 14.5)]), GREEN_DARK, samples=8)
     c.paint(polygon([(4.2, 3.5), (12.3, 8.0), (4.2, 12.5)]), vertical([(3.0, (120, 220, 110)), (13.0, GREEN)]),
             samples=8)
     return c
 
 
-def draw_stop():
+def draw_stop(scale=1.0):
     """"Kapat" on a companion row: a red stop square, unlike the console's own close cross."""
-    c = Canvas(16, 16)
+    c = Canvas(16, 16, scale)
     c.paint(rounded_rect(2.0, 2.0, 14.0, 14.0, 1.8), RED_DARK, samples=8)
     c.paint(rounded_rect(3.2, 3.2, 12.8, 12.8, 1.2), vertical([(3.0, (236, 90, 80)), (13.0, RED)]), samples=8)
     return c
@@ -414,9 +426,9 @@ def draw_tray(size, look):
 # File formats.
 
 
-def info_header(width, height, bits, image_size):
+def info_header(width, height, bits, image_size, compression=0):
     # BITMAPINFOHEADER, 96 dpi.
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, image_size, 3780, 3780, 0, 0)
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, image_size, 3780, 3780, 0, 0)
 
 
 def dib_rows(canvas, bits):
@@ -437,6 +449,58 @@ def bmp_file(canvas, bits):
     header = info_header(canvas.width, canvas.height, bits, len(pixels))
     offset = 14 + len(header)
     return struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset) + header + pixels
+
+
+def median_cut(colours, count):
+    """Splits the distinct colours into at most count boxes, each time the box with the widest channel at that
+    channel's median, so that a gradient's many shades share the palette with a large flat area's few; gives the
+    palette (each box's mean colour) and each colour's index in it."""
+    distinct = sorted(set(colours))
+    boxes = [distinct]
+    while len(boxes) < count:
+        best, best_range, best_channel = None, 0, 0
+        for i, box in enumerate(boxes):
+            for channel in range(3):
+                spread = max(c[channel] for c in box) - min(c[channel] for c in box)
+                if spread > best_range:
+                    best, best_range, best_channel = i, spread, channel
+        if best is None:
+            break
+        box = sorted(boxes[best], key=lambda c, k=best_channel: (c[k], c))
+        half = len(box) // 2
+        boxes[best:best + 1] = [box[:half], box[half:]]
+    index = {}
+    palette = []
+    for number, box in enumerate(boxes):
+        for c in box:
+            index[c] = number
+        palette.append(tuple(int(sum(c[k] for c in box) / len(box) + 0.5) for k in range(3)))
+    return palette, index
+
+
+def rle8_file(canvas):
+    """An opaque picture in 256 colours of its own, run-length encoded (BI_RLE8, bottom-up): its rows are mostly
+    one shade of a vertical gradient, so a few kilobytes hold what 24 bits a pixel would take hundreds for, and the
+    side picture at four scales keeps the program small. Each run is a count and a colour; each row ends with
+    0 0, the picture with 0 1."""
+    colours = [canvas.rgba(x, y)[:3] for y in range(canvas.height) for x in range(canvas.width)]
+    palette, index = median_cut(colours, 256)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * (4 * (256 - len(palette)))
+    data = bytearray()
+    for y in range(canvas.height - 1, -1, -1):
+        row = [index[colours[y * canvas.width + x]] for x in range(canvas.width)]
+        x = 0
+        while x < len(row):
+            run = 1
+            while x + run < len(row) and run < 255 and row[x + run] == row[x]:
+                run += 1
+            data += bytes((run, row[x]))
+            x += run
+        data += b"\0\0"
+    data[-2:] = b"\0\1"
+    header = info_header(canvas.width, canvas.height, 8, len(data), compression=1)
+    offset = 14 + len(header) + len(table)
+    return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + header + table + bytes(data)
 
 
 def icon_image(canvas):
@@ -484,21 +548,31 @@ def ico_file(canvases):
     return bytes(out)
 
 
+# The scales the pictures are made for, as the DPI of a window: 100, 125, 150 and 200 %. The console takes
+# the nearest at or above its window's DPI (winui/Art.cpp), and its resource script names each one.
+DPIS = (96, 120, 144, 192)
+# Each .ico holds every size it is shown at on those scales: the notification area's 16 to 32, a caption's,
+# the task bar's and Alt+Tab's 32 to 64; the program's own icon the Explorer's large ones too.
+ICON_SIZES = (64, 48, 40, 32, 24, 20, 16)
+MAIN_ICON_SIZES = (256, 128) + ICON_SIZES
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "app", "res")
     os.makedirs(folder, exist_ok=True)
-    files = {
-        "PelorinConsole.ico": lambda: ico_file([draw_emblem(n) for n in (256, 128, 64, 48, 32, 16)]),
-        "side.bmp": lambda: bmp_file(draw_side(), 24),
-        "toolbar.bmp": lambda: bmp_file(draw_update(), 32),
-        "close.bmp": lambda: bmp_file(draw_close(), 32),
-        "save.bmp": lambda: bmp_file(draw_save(), 32),
-        "run.bmp": lambda: bmp_file(draw_run(), 32),
-        "stop.bmp": lambda: bmp_file(draw_stop(), 32),
-    }
+    files = {"PelorinConsole.ico": lambda: ico_file([draw_emblem(n) for n in MAIN_ICON_SIZES])}
+    pictures = (("side", draw_side, 24), ("toolbar", draw_update, 32), ("close", draw_close, 32),
+                ("save", draw_save, 32), ("run", draw_run, 32), ("stop", draw_stop, 32))
+    for stem, draw, bits in pictures:
+        for dpi in DPIS:
+            files[f"{stem}-{dpi}.bmp"] = lambda draw=draw, bits=bits, dpi=dpi: bmp_file(draw(dpi / 96.0), bits)
+    # The side picture above 100 % in 256 colours of its own and run lengths: at 24 bits the four would more than
+    # double the program's size. At 100 % it stays as it always was.
+    for dpi in DPIS[1:]:
+        files[f"side-{dpi}.bmp"] = lambda dpi=dpi: rle8_file(draw_side(dpi / 96.0))
     for look in TRAY_LOOKS:
-        files[f"tray-{look}.ico"] = lambda look=look: ico_file([draw_tray(n, look) for n in (32, 24, 20, 16)])
+        files[f"tray-{look}.ico"] = lambda look=look: ico_file([draw_tray(n, look) for n in ICON_SIZES])
     for name, make in files.items():
         data = make()
         with open(os.path.join(folder, name), "wb") as f:

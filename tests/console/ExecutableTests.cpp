@@ -1,12 +1,14 @@
-// What PelorinConsole.exe carries besides its code: the version record, the manifest and the main icon.
+// What PelorinConsole.exe carries besides its code: the version record, the manifest, the icons and the pictures.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConsoleSession.h"
+#include "winui/Art.h"
 
 namespace console_test {
 namespace {
@@ -118,23 +120,59 @@ struct IconGroupEntry {
 };
 #pragma pack(pop)
 
-TEST_F(ConsoleResources, MainIconHasSixSizesInThirtyTwoBits) {
-    const std::string group = Resource(L"MAINICON", MAKEINTRESOURCEW(14));
-    ASSERT_GE(group.size(), 6u) << "no icon group MAINICON";
-    WORD count = 0;
-    std::memcpy(&count, group.data() + 4, sizeof(count));
-    ASSERT_EQ(group.size(), 6 + count * sizeof(IconGroupEntry));
-    std::multiset<int> sizes;
-    for (WORD i = 0; i < count; ++i) {
-        IconGroupEntry entry{};
-        std::memcpy(&entry, group.data() + 6 + i * sizeof(IconGroupEntry), sizeof(entry));
-        const int width = entry.width == 0 ? 256 : entry.width;
-        const int height = entry.height == 0 ? 256 : entry.height;
-        EXPECT_EQ(width, height);
-        EXPECT_EQ(entry.bitCount, 32) << width << " px image";
-        sizes.insert(width);
+// Each icon holds every size it is shown at on a screen of 100, 125, 150 or 200 % (the notification area's 16 to
+// 32, a caption's, the task bar's and Alt+Tab's up to 64), the program's own the Explorer's large ones too.
+TEST_F(ConsoleResources, IconsHoldEverySizeTheyAreShownAtInThirtyTwoBits) {
+    const std::multiset<int> shown{16, 20, 24, 32, 40, 48, 64};
+    std::multiset<int> program = shown;
+    program.insert({128, 256});
+    const struct {
+        const wchar_t* name;
+        std::multiset<int> sizes;
+    } icons[] = {{L"MAINICON", program}, {L"TRAYWELL", shown}, {L"TRAYSTOPPED", shown}, {L"TRAYNOSERVICE", shown}};
+    for (const auto& icon : icons) {
+        const std::string group = Resource(icon.name, MAKEINTRESOURCEW(14));
+        ASSERT_GE(group.size(), 6u) << "no icon group " << Printable(icon.name);
+        WORD count = 0;
+        std::memcpy(&count, group.data() + 4, sizeof(count));
+        ASSERT_EQ(group.size(), 6 + count * sizeof(IconGroupEntry));
+        std::multiset<int> sizes;
+        for (WORD i = 0; i < count; ++i) {
+            IconGroupEntry entry{};
+            std::memcpy(&entry, group.data() + 6 + i * sizeof(IconGroupEntry), sizeof(entry));
+            const int width = entry.width == 0 ? 256 : entry.width;
+            const int height = entry.height == 0 ? 256 : entry.height;
+            EXPECT_EQ(width, height) << Printable(icon.name);
+            EXPECT_EQ(entry.bitCount, 32) << Printable(icon.name) << ": " << width << " px image";
+            sizes.insert(width);
+        }
+        EXPECT_EQ(sizes, icon.sizes) << Printable(icon.name);
     }
-    EXPECT_EQ(sizes, (std::multiset<int>{16, 32, 48, 64, 128, 256}));
+}
+
+// Every picture the window loads, at every scale it is drawn for, in the size the window takes it at: a picture
+// left out of the resource script, or drawn at a size of its own, fails here, not as a bare button at 150 %.
+TEST_F(ConsoleResources, CarryEveryPictureAtEveryScaleInItsSize) {
+    for (const ArtPicture& picture : ArtPictures()) {
+        for (const UINT dpi : kArtDpis) {
+            const std::wstring name = ArtResourceName(picture, dpi);
+            const std::string bitmap = Resource(name.c_str(), RT_BITMAP);
+            ASSERT_GE(bitmap.size(), sizeof(BITMAPINFOHEADER)) << "no bitmap " << Printable(name);
+            BITMAPINFOHEADER header{};
+            std::memcpy(&header, bitmap.data(), sizeof(header));
+            const SIZE size = ArtSize(picture, dpi);
+            EXPECT_EQ(header.biWidth, size.cx) << Printable(name);
+            EXPECT_EQ(header.biHeight, size.cy) << Printable(name) << " (bottom-up)";
+            // The glyphs carry their alpha; the side picture is opaque, above 100 % in 256 colours and run lengths.
+            const bool packed = std::wstring_view(picture.name) == L"SIDEPICTURE" && dpi != 96;
+            EXPECT_EQ(header.biBitCount,
+                      std::wstring_view(picture.name) != L"SIDEPICTURE" ? 32
+                      : packed                                          ? 8
+                                                                        : 24)
+                << Printable(name);
+            EXPECT_EQ(header.biCompression, packed ? DWORD{BI_RLE8} : DWORD{BI_RGB}) << Printable(name);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ConsoleSession.h"
+#include "ScreenScale.h"
+#include "SidePictureProbe.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
 #include "WineVersion.h"
@@ -21,59 +23,6 @@ namespace console_test {
 namespace {
 
 using namespace harness;
-
-// The two places Windows keeps the screen's DPI for the programs that start after it is set.
-struct DpiKey {
-    HKEY root;
-    const wchar_t* path;
-};
-const DpiKey kDpiKeys[] = {
-    {HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
-    {HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts"},
-};
-
-// LogPixels set for the consoles started while it lives; what was there before is put back after.
-class ScreenScale {
-public:
-    explicit ScreenScale(DWORD dpi) {
-        for (const DpiKey& key : kDpiKeys) {
-            DWORD value = 0, size = sizeof value;
-            const bool had = RegGetValueW(key.root, key.path, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-                             ERROR_SUCCESS;
-            saved_.push_back(had ? std::optional<DWORD>(value) : std::nullopt);
-            Write(key, dpi);
-        }
-    }
-    ~ScreenScale() {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) {
-                Write(kDpiKeys[i], *saved_[i]);
-            } else {
-                RegDeleteKeyValueW(kDpiKeys[i].root, kDpiKeys[i].path, L"LogPixels");
-            }
-        }
-    }
-    ScreenScale(const ScreenScale&) = delete;
-    ScreenScale& operator=(const ScreenScale&) = delete;
-
-private:
-    static void Write(const DpiKey& key, DWORD dpi) {
-        RegSetKeyValueW(key.root, key.path, L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
-    }
-    std::vector<std::optional<DWORD>> saved_;
-};
-
-// This thread reads the console's windows in real pixels: a thread unaware of DPI is given the rectangles of a
-// per-monitor-aware window scaled to 96 DPI (where the system has per-thread awareness).
-void ReadInRealPixels() {
-    using SetContext = HANDLE(WINAPI*)(HANDLE);
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const auto set =
-        reinterpret_cast<SetContext>(reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
-    if (set != nullptr) {
-        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-    }
-}
 
 struct ControlShot {
     HWND window = nullptr;
@@ -288,6 +237,7 @@ protected:
             ExpectPerMonitorAware(session.Main());
             EXPECT_EQ(run.dpi, ScreenDpi());
         }
+        EXPECT_EQ(SidePictureFault(session, run.dpi), "") << run.dpi << " DPI";
         for (const LabelFont& font : kLabelFonts) {
             const HWND label = session.Control(font.name);
             EXPECT_LE(NeededWidth(font, TextOf(label), run.dpi), ClientSizeOf(label).cx)
@@ -443,6 +393,7 @@ TEST_F(ScreenScales, AChangeOfDpiTo192AndBackKeepsTextsSelectionScrollTabAndFocu
         for (const auto& [name, b] : base.controls) {
             EXPECT_EQ(PlaceFault(b, now.controls.at(name), dpi), "") << Printable(name);
         }
+        EXPECT_EQ(SidePictureFault(session, dpi), "");
         const OperatorView after = ViewOf(session);
         EXPECT_TRUE(after.edit1 == before.edit1 && after.memoLog == before.memoLog) << "a text changed";
         EXPECT_EQ(after.selection, before.selection);

@@ -19,6 +19,7 @@
 #include "WineVersion.h"
 #include "base/WinError.h"
 #include "winui/Accessibility.h"
+#include "winui/Art.h"
 #include "winui/Controls.h"
 #include "winui/Dialogs.h"
 #include "winui/Form.h"
@@ -448,6 +449,24 @@ TEST(ControlNames, ANameFindsItsRowsControlAndARowTheLayoutDoesNotHoldFailsLoudl
     }
     const ControlSet before;
     EXPECT_THROW((void)before[NamedRow::BitBtn3], std::logic_error);
+}
+
+// A window takes each picture at the nearest scale it is drawn for at or above its DPI, the largest above them all;
+// a picture the art does not hold is a mistake of the code.
+TEST(Art, APictureIsTakenAtTheNearestScaleAtOrAboveTheWindowsDpi) {
+    const struct {
+        UINT dpi;
+        UINT taken;
+    } cases[] = {{72, 96}, {96, 96}, {97, 120}, {120, 120}, {121, 144}, {144, 144}, {168, 192}, {192, 192}, {288, 192}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ArtDpiFor(c.dpi), c.taken) << c.dpi << " DPI";
+    const ArtPicture& side = ArtPictureNamed(L"SIDEPICTURE");
+    EXPECT_EQ(ArtResourceName(side, 144), L"SIDEPICTURE_144");
+    const SIZE at150 = ArtSize(side, 144);
+    EXPECT_EQ(at150.cx, 224) << "149 × 1.5 rounds half away from zero, as MulDiv does";
+    EXPECT_EQ(at150.cy, 504);
+    EXPECT_THROW((void)ArtPictureNamed(L"SAVEGLYPHS"), std::logic_error);
+    EXPECT_THROW((void)LoadArtImageList(GetModuleHandleW(nullptr), L"RUNGLYPH_144", 144), std::logic_error);
 }
 
 // The client asks from a thread of its own with COM of its own, as a screen reader's calls arrive from outside
