@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,27 @@ void FocusOn(const ConsoleSession& session, std::wstring_view name, bool byClick
     }
 }
 
+// Who has the keyboard, for a failure: the window in front and the console thread's active and focused windows.
+std::string KeyboardHolders(HWND main) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(ThreadIdOf(main), &info);
+    auto name = [&](HWND window) {
+        if (window == nullptr) return std::string("none");
+        return window == main ? std::string("the console") : Printable(ClassNameOf(window) + L" " + TextOf(window));
+    };
+    std::ostringstream text;
+    text << "in front: " << name(GetForegroundWindow()) << "; the console's active window: " << name(info.hwndActive)
+         << ", focus: " << Printable(FocusName(main));
+    return text.str();
+}
+
 // Ctrl+Tab from the first tab to the given one.
 void SwitchToTab(const ConsoleSession& session, int tab) {
     for (int i = 0; i < tab; ++i) {
         Type(VK_TAB, {VK_CONTROL});
-        ASSERT_TRUE(WaitUntil([&, i] { return ShowsTab(session, i + 1); })) << SelectedTab(session);
+        ASSERT_TRUE(WaitUntil([&, i] { return ShowsTab(session, i + 1); }))
+            << "tab " << SelectedTab(session) << " shown; " << KeyboardHolders(session.Main());
     }
 }
 
@@ -386,8 +403,8 @@ TEST_P(FocusAfterABox, IsGivenBackToTheControlThatHadItAndTabGoesOnFromThere) {
 
     c.open(session);
     c.answer(session);
-    EXPECT_TRUE(WaitForFocus(main, c.focus)) << "the focus is on " << Printable(FocusName(main));
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; }));
+    EXPECT_TRUE(WaitForFocus(main, c.focus)) << KeyboardHolders(main);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; })) << KeyboardHolders(main);
     // The next Tab goes on from that control, not from the start of the order.
     Type(VK_TAB);
     EXPECT_TRUE(WaitForFocus(main, c.next)) << Printable(FocusName(main));
