@@ -221,8 +221,8 @@ std::vector<EditView> MultiLineEditViews(HWND window) {
                 EditView view{child};
                 SendMessageW(
                     child, EM_GETSEL, reinterpret_cast<WPARAM>(&view.start), reinterpret_cast<LPARAM>(&view.end));
-                view.topCharacter =
-                    SendMessageW(child, EM_LINEINDEX, SendMessageW(child, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+                view.topCharacter = SendMessageW(
+                    child, EM_LINEINDEX, static_cast<WPARAM>(SendMessageW(child, EM_GETFIRSTVISIBLELINE, 0, 0)), 0);
                 reinterpret_cast<std::vector<EditView>*>(list)->push_back(view);
             }
             return TRUE;

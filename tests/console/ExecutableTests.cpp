@@ -98,8 +98,9 @@ TEST_F(ConsoleResources, ManifestAsksForCommonControlsSixTheUsersRightsAndPerMon
         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // 8.1
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // 10
         // Per-monitor v2 where Windows knows it, else per-monitor; true/pm for the systems that read only dpiAware.
-        "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, "
-        "PerMonitor</dpiAwareness>",
+        // One text, written in two pieces.
+        ("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, "
+         "PerMonitor</dpiAwareness>"),
         "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
     };
     for (const char* text : required) {
