@@ -15,12 +15,9 @@ CompanionTab::CompanionTab(const Form& form, ControlSet& controls, const Observe
     : form_(form), controls_(controls), observed_(observed), watch_(watch), send_(std::move(send)) {}
 
 void CompanionTab::Build(HINSTANCE instance) {
-    ShowGlyphs(instance, WindowDpi(form_.Handle()));
-
     // Each lamp tells the time of the last report, so that a stale lamp can be told from a fresh one.
     lampTips_ = CreateTooltips(form_.Handle(), instance);
-    // A width makes the tooltip break its text at the line ends of the history.
-    if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, controls_.Scaled(480));
+    ShowForDpi(instance, WindowDpi(form_.Handle()));
     for (std::size_t row = 0; row < kCompanionCount; ++row) {
         // Every control of the row that an operator reaches names its program; the browse button says what it is
         // for, which its ". . ." does not.
@@ -56,7 +53,9 @@ void CompanionTab::Build(HINSTANCE instance) {
     }
 }
 
-void CompanionTab::ShowGlyphs(HINSTANCE instance, UINT dpi) {
+void CompanionTab::ShowForDpi(HINSTANCE instance, UINT dpi) {
+    // A width makes the tooltip break its text at the line ends of the history.
+    if (lampTips_) SendMessageW(lampTips_, TTM_SETMAXTIPWIDTH, 0, controls_.Scaled(480));
     // Each new picture is given to its buttons before the one it replaces is destroyed.
     UniqueImageList save(LoadArtImageList(instance, L"SAVEGLYPH", dpi));
     SetButtonGlyph(controls_[MainControl::BitBtn2], save.Get());

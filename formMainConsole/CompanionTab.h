@@ -31,8 +31,9 @@ public:
 
     // The buttons' pictures and accessible names and the lamps' tooltips: work that the first screen does not need.
     void Build(HINSTANCE instance);
-    // The save and command buttons' glyphs drawn for a window of this DPI: at Build, and again when it changes.
-    void ShowGlyphs(HINSTANCE instance, UINT dpi);
+    // The save and command buttons' glyphs drawn for a window of this DPI, and the width at which the lamps'
+    // tooltips break their lines: at Build, and again when the DPI changes.
+    void ShowForDpi(HINSTANCE instance, UINT dpi);
 
     // The settings as read from TulPaths.ini: from now on the tab is the file's picture, only as this platform
     // reads it when the file begins with a byte-order mark that Windows's profile functions do not read.

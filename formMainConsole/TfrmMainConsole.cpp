@@ -132,7 +132,7 @@ void TfrmMainConsole::OnDpiChanged(UINT dpi) {
     ShowPictures(dpi);
     // The toolbar's button again around its new image.
     SizeToolbar();
-    companionTab_.ShowGlyphs(instance_, dpi);
+    companionTab_.ShowForDpi(instance_, dpi);
 }
 
 void TfrmMainConsole::SizeToolbar() {

@@ -26,11 +26,14 @@ rm -rf "$work"
 mkdir -p "$work"
 work="$(realpath "$work")"
 # The release of a test never goes where a developer's own release is.
+# Every release of the tests is of the commit in hand when they start, so that one made while they run cannot make
+# two releases of "one commit" differ.
+tested_commit="$(git -C "$root" rev-parse HEAD)"
 release() { # <name> [commit]: release.sh in checkout $work/<name>, its release in $work/<name>-out, its output in $work/<name>.log
   local name="$1"
   shift
   PELORIN_RELEASE_CHECKOUT="$work/$name" PELORIN_RELEASE_DIR="$work/$name-out" \
-    bash "$root/scripts/release.sh" "$@" >"$work/$name.log" 2>&1
+    bash "$root/scripts/release.sh" "${@:-$tested_commit}" >"$work/$name.log" 2>&1
 }
 says() { # <log> <text>
   grep -qF -- "$2" "$1" || fail "$(basename "$1") does not say \"$2\":$(printf '\n%s' "$(tail -20 "$1")")"
