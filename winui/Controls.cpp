@@ -45,12 +45,13 @@ bool IsClass(HWND window, std::wstring_view name) {
 
 int BevelWidth(Bevel bevel) { return bevel == Bevel::None ? 0 : 1; }
 
-void MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
+bool MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
     RECT own;
     GetWindowRect(window, &own);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
-    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return;
+    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return false;
     MoveWindow(window, x, y, width, height, TRUE);
+    return true;
 }
 
 } // namespace control_parts
