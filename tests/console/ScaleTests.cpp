@@ -358,6 +358,18 @@ void ExpectPerMonitorAware(HWND window) {
         << "the window is not per-monitor aware";
 }
 
+// Why the side picture drawn for a window of this DPI and the room the layout gives it disagree; empty when the
+// room holds all of it with no more than a pixel of rounding bare.
+std::string PictureRoomFault(const ConsoleSession& session, UINT dpi) {
+    const SIZE room = ClientSizeOf(session.Control(L"Image1"));
+    const SIZE picture = ArtSize(ArtPictureNamed(L"SIDEPICTURE"), ArtDpiFor(dpi));
+    if (room.cx >= picture.cx && room.cy >= picture.cy && room.cx <= picture.cx + 1 && room.cy <= picture.cy + 1) {
+        return "";
+    }
+    return "the picture " + std::to_string(picture.cx) + " x " + std::to_string(picture.cy) + " in " +
+           std::to_string(room.cx) + " x " + std::to_string(room.cy) + " at " + std::to_string(dpi) + " DPI";
+}
+
 // One console at a scale: what it shows, and the DPI it was drawn at.
 struct ScaleRun {
     WindowShot shot;
@@ -384,6 +396,7 @@ protected:
             EXPECT_EQ(run.dpi, ScreenDpi());
         }
         EXPECT_EQ(SidePictureFault(session, run.dpi), "") << run.dpi << " DPI";
+        EXPECT_EQ(PictureRoomFault(session, run.dpi), "");
         // The version and the port a SERVER gives, set while the window is shown.
         session.Service().Send(ServerMessage(u"4.2", u"44450"));
         EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 4.2 Derleme: 118"))
@@ -549,6 +562,7 @@ TEST_F(ScreenScales, AChangeOfDpiTo192AndBackKeepsTextsSelectionScrollTabAndFocu
             EXPECT_EQ(PlaceFault(b, now.controls.at(name), dpi), "") << Printable(name);
         }
         EXPECT_EQ(SidePictureFault(session, dpi), "");
+        EXPECT_EQ(PictureRoomFault(session, dpi), "");
         const OperatorView after = ViewOf(session);
         EXPECT_TRUE(after.edit1 == before.edit1 && after.memoLog == before.memoLog) << "a text changed";
         EXPECT_EQ(after.selection, before.selection);
