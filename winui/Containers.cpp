@@ -4,6 +4,7 @@
 
 #include "base/Handles.h"
 
+using control_parts::BevelWidth;
 using control_parts::kImageBitmapProperty;
 
 namespace {
@@ -48,7 +49,11 @@ void PaintContainer(HWND window) {
     RECT rect;
     GetClientRect(window, &rect);
     if (row) {
-        const int bevel = controls->Scaled(1), border = controls->Scaled(row->borderWidth);
+        // The border is what the frame leaves after its bevels, so that the inner bevel ends where the
+        // container's inside begins.
+        const int bevel = controls->Scaled(1);
+        const int border =
+            controls->FrameWidth(*row) - bevel * (BevelWidth(row->bevelOuter) + BevelWidth(row->bevelInner));
         DrawBevel(dc, rect, row->bevelOuter, bevel);
         InflateRect(&rect, -border, -border);
         DrawBevel(dc, rect, row->bevelInner, bevel);

@@ -45,12 +45,13 @@ bool IsClass(HWND window, std::wstring_view name) {
 
 int BevelWidth(Bevel bevel) { return bevel == Bevel::None ? 0 : 1; }
 
-void MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
+bool MoveIfElsewhere(HWND window, HWND parent, LONG x, LONG y, LONG width, LONG height) {
     RECT own;
     GetWindowRect(window, &own);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
-    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return;
+    if (own.left == x && own.top == y && own.right - own.left == width && own.bottom - own.top == height) return false;
     MoveWindow(window, x, y, width, height, TRUE);
+    return true;
 }
 
 } // namespace control_parts
@@ -163,11 +164,22 @@ RECT ControlSet::InnerRect(HWND container) const {
         return rect;
     }
     if (const ControlRow* row = RowOf(container)) {
-        const int inset =
-            Scaled(BevelWidth(row->bevelOuter)) + Scaled(row->borderWidth) + Scaled(BevelWidth(row->bevelInner));
+        const int inset = FrameWidth(*row);
         InflateRect(&rect, -inset, -inset);
     }
     return rect;
+}
+
+int ControlSet::FrameWidth(const ControlRow& row) const {
+    // Each bevel is drawn a scaled pixel wide; the border takes what is left of the frame scaled as one measure
+    // and rounded down, rather than being rounded on its own. The side picture is drawn to its 96-DPI room
+    // scaled as one measure, and that room is the panel's scaled size less the frame: a bevel of 1.5 pixels and a
+    // border of 7.5, each rounded up at 150 %, took a pixel a side from it and cut the picture. So framed, the
+    // room is the picture's size at 100, 150 and 200 % and a pixel more at 125 %. At 96 DPI every measure is the
+    // designed one, and a frame of bevels alone is as before.
+    const int bevels = Scaled(1) * (BevelWidth(row.bevelOuter) + BevelWidth(row.bevelInner));
+    const int designed = BevelWidth(row.bevelOuter) + row.borderWidth + BevelWidth(row.bevelInner);
+    return std::max(bevels, designed * static_cast<int>(dpi_) / static_cast<int>(kDesignDpi));
 }
 
 RECT ControlSet::AlignedPlace(const ControlRow& row, HWND parent, std::map<HWND, RECT>& remaining) const {

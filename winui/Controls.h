@@ -122,6 +122,8 @@ public:
     void SetBackground(HWND container, COLORREF color);
     COLORREF BackgroundOf(HWND container) const;
     const ControlRow* RowOf(HWND control) const;
+    // The width of a container's frame at the set's DPI: its bevels and border, each side.
+    int FrameWidth(const ControlRow& row) const;
     // The inside of a container, after its bevels and border.
     RECT InnerRect(HWND container) const;
 

@@ -53,8 +53,9 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
     const RECT inner = InnerRect(parent);
     const LONG end = RoomEnd(row, parent);
     const HFONT font = LabelFont(row, text);
-    if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font)
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // Drawn once it is in its place (below): a label told to redraw now would draw its new text in its old room.
+    const bool newFont = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font;
+    if (newFont) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     HDC dc = GetDC(control);
     const HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW metrics{};
@@ -103,8 +104,14 @@ void ControlSet::FitToText(HWND control, const ControlRow& row) {
     }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    // A label in place and as it was is not drawn again: the form is laid out on every change of its size.
-    MoveIfElsewhere(control, parent, place.left, place.top, place.right - place.left, place.bottom - place.top);
+    // A label in place and as it was is not drawn again: the form is laid out on every change of its size. One
+    // that moved or took another font is drawn anew whole: the class of a label has no CS_HREDRAW, so that a
+    // move invalidates only the part it newly covers, and the rest keeps what was drawn there before, such as
+    // its new text wrapped at its old, narrower width when the text was set (a static control draws a new text
+    // at once).
+    const bool moved =
+        MoveIfElsewhere(control, parent, place.left, place.top, place.right - place.left, place.bottom - place.top);
+    if (moved || newFont) InvalidateRect(control, nullptr, TRUE);
     ShowWholeTextTip(control, row, whole ? nullptr : &text);
 }
 

@@ -4,7 +4,9 @@
 // honours awareness, the window per-monitor aware at the screen's DPI. One console start per scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ConsoleSession.h"
 #include "ScreenScale.h"
 #include "SidePictureProbe.h"
+#include "Wait.h"
 #include "WindowProbe.h"
 #include "WinePath.h"
 #include "WineVersion.h"
@@ -125,26 +128,33 @@ const LabelFont kLabelFonts[] = {
     {L"Label12", L"Times New Roman", 21, true, true},
     {L"Label17", L"Times New Roman", 21, true, true},
     {L"Label18", L"Tahoma", 11, false, false},
+    {L"txtVersion", L"MS Sans Serif", 11, true, false},
+    {L"LabelPort", L"MS Sans Serif", 11, true, false},
 };
+
+// The label's font in that face at dpi, with that average character width (0: the face's own).
+UniqueFont MadeFont(const LabelFont& font, const wchar_t* face, UINT dpi, int width) {
+    return UniqueFont(CreateFontW(-Scale(font.pixels, dpi),
+                                  width,
+                                  0,
+                                  0,
+                                  font.bold ? FW_BOLD : FW_NORMAL,
+                                  font.italic,
+                                  FALSE,
+                                  FALSE,
+                                  DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE,
+                                  face));
+}
 
 // The width of the text on one line in the label's font in that face at dpi, with an italic last letter's
 // overhang.
 LONG LineWidth(const LabelFont& font, const wchar_t* face, std::wstring_view text, UINT dpi, int width = 0,
                LONG* average = nullptr) {
-    const UniqueFont made(CreateFontW(-Scale(font.pixels, dpi),
-                                      width,
-                                      0,
-                                      0,
-                                      font.bold ? FW_BOLD : FW_NORMAL,
-                                      font.italic,
-                                      FALSE,
-                                      FALSE,
-                                      DEFAULT_CHARSET,
-                                      OUT_DEFAULT_PRECIS,
-                                      CLIP_DEFAULT_PRECIS,
-                                      DEFAULT_QUALITY,
-                                      DEFAULT_PITCH | FF_DONTCARE,
-                                      face));
+    const UniqueFont made = MadeFont(font, face, dpi, width);
     HDC dc = CreateCompatibleDC(nullptr);
     const HGDIOBJ old = SelectObject(dc, made.Get());
     std::wstring_view shown = text;
@@ -166,20 +176,156 @@ LONG LineWidth(const LabelFont& font, const wchar_t* face, std::wstring_view tex
     return extent.cx;
 }
 
-// The width the text of a label needs at dpi. Microsoft Sans Serif stands in for "MS Sans Serif" at a scaled
-// height, narrowed (a smaller average character width) until the text takes no more than in that face at the
-// designed height, scaled.
-LONG NeededWidth(const LabelFont& font, std::wstring_view text, UINT dpi) {
-    if (dpi == 96 || std::wstring_view(font.face) != L"MS Sans Serif") {
-        return LineWidth(font, font.face, text, dpi);
+// The face a label's font is made in at dpi: Microsoft Sans Serif stands in for "MS Sans Serif" at a scaled
+// height.
+const wchar_t* FaceAt(const LabelFont& font, UINT dpi) {
+    return dpi != 96 && std::wstring_view(font.face) == L"MS Sans Serif" ? L"Microsoft Sans Serif" : font.face;
+}
+
+// The average character width the label's font is made with at dpi (0: the face's own): the stand-in for
+// "MS Sans Serif" narrowed until the text takes no more than in that face at the designed height, scaled.
+int NarrowedTo(const LabelFont& font, std::wstring_view text, UINT dpi) {
+    if (FaceAt(font, dpi) == font.face) {
+        return 0;
     }
-    const LONG room = Scale(LineWidth(font, L"Microsoft Sans Serif", text, 96), dpi);
+    const LONG room = Scale(LineWidth(font, FaceAt(font, dpi), text, 96), dpi);
     LONG average = 0;
-    LONG width = LineWidth(font, L"Microsoft Sans Serif", text, dpi, 0, &average);
-    for (LONG narrow = average - 1; width > room && narrow > 0; --narrow) {
-        width = LineWidth(font, L"Microsoft Sans Serif", text, dpi, narrow);
+    LONG width = LineWidth(font, FaceAt(font, dpi), text, dpi, 0, &average);
+    LONG narrow = average;
+    while (width > room && narrow > 1) {
+        --narrow;
+        width = LineWidth(font, FaceAt(font, dpi), text, dpi, narrow);
     }
-    return width;
+    return narrow == average ? 0 : narrow;
+}
+
+// The width the text of a label needs at dpi.
+LONG NeededWidth(const LabelFont& font, std::wstring_view text, UINT dpi) {
+    return LineWidth(font, FaceAt(font, dpi), text, dpi, NarrowedTo(font, text, dpi));
+}
+
+// Which columns of a picture hold ink: a pixel far from the background colour, the picture's commonest.
+std::vector<bool> InkColumns(HDC dc, SIZE size) {
+    std::map<COLORREF, int> counts;
+    for (int x = 0; x < size.cx; ++x) {
+        for (int y = 0; y < size.cy; ++y) {
+            ++counts[GetPixel(dc, x, y)];
+        }
+    }
+    COLORREF background = 0;
+    int most = 0;
+    for (const auto& [color, count] : counts) {
+        if (count > most) {
+            background = color;
+            most = count;
+        }
+    }
+    const auto isInk = [&](COLORREF c) {
+        return std::abs(GetRValue(c) - GetRValue(background)) + std::abs(GetGValue(c) - GetGValue(background)) +
+                   std::abs(GetBValue(c) - GetBValue(background)) >
+               96;
+    };
+    std::vector<bool> ink(static_cast<std::size_t>(std::max<LONG>(size.cx, 0)), false);
+    for (int x = 0; x < size.cx; ++x) {
+        for (int y = 0; y < size.cy && !ink[static_cast<std::size_t>(x)]; ++y) {
+            ink[static_cast<std::size_t>(x)] = isInk(GetPixel(dc, x, y));
+        }
+    }
+    return ink;
+}
+
+// The widest run of blank columns between two of ink.
+int WidestGap(const std::vector<bool>& ink) {
+    int widest = 0, run = 0;
+    bool inked = false;
+    for (const bool column : ink) {
+        if (column) {
+            widest = inked ? std::max(widest, run) : widest;
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
+
+// A picture of size to draw in, 32 bits a pixel, selected into a memory DC of its own.
+class Canvas {
+public:
+    explicit Canvas(SIZE size) : dc_(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC Dc() const { return dc_; }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+// Why the screen does not show a label's whole text, drawn in its font; empty when it does. The text drawn here
+// in that font leaves gaps between its words no wider than a few blanks: a part of it left out of the label's
+// picture (drawn while the label was narrower, say) leaves a wider one.
+std::string ShownTextFault(HWND label, const LabelFont& font, UINT dpi) {
+    const std::wstring text = TextOf(label);
+    const SIZE size = ClientSizeOf(label);
+    if (size.cx <= 0 || size.cy <= 0) {
+        return "the label has no room";
+    }
+    const UniqueFont made = MadeFont(font, FaceAt(font, dpi), dpi, NarrowedTo(font, text, dpi));
+    const Canvas drawn(size);
+    RECT all{0, 0, size.cx, size.cy};
+    FillRect(drawn.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const HGDIOBJ old = SelectObject(drawn.Dc(), made.Get());
+    SetTextColor(drawn.Dc(), RGB(0, 0, 128));
+    SetBkMode(drawn.Dc(), TRANSPARENT);
+    DrawTextW(drawn.Dc(), text.c_str(), -1, &all, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(drawn.Dc(), old);
+    const int expected = WidestGap(InkColumns(drawn.Dc(), size));
+    int shown = 0;
+    const bool whole = WaitUntil([&] {
+        const Canvas screen(size);
+        POINT at{0, 0};
+        ClientToScreen(label, &at);
+        const HDC source = GetDC(nullptr);
+        BitBlt(screen.Dc(), 0, 0, size.cx, size.cy, source, at.x, at.y, SRCCOPY);
+        ReleaseDC(nullptr, source);
+        shown = WidestGap(InkColumns(screen.Dc(), size));
+        // A pixel or two of a narrower or wider letter.
+        return shown <= expected + 2;
+    });
+    return whole ? ""
+                 : "a gap of " + std::to_string(shown) + " columns in \"" + Printable(text) +
+                       "\", which leaves none wider than " + std::to_string(expected);
+}
+
+const LabelFont& LabelFontOf(std::wstring_view name) {
+    for (const LabelFont& font : kLabelFonts) {
+        if (name == font.name) {
+            return font;
+        }
+    }
+    throw std::logic_error("no such label in the table");
+}
+
+// A SERVER message that names the version text and the command port; fields 6 to 10 are not the console's.
+std::u16string ServerMessage(std::u16string_view version, std::u16string_view port) {
+    std::vector<std::u16string> fields{u"SERVER", u"srv", u"db", u"usr", u"pwd"};
+    fields.resize(10);
+    fields.insert(fields.end(), {std::u16string(version), u"118", std::u16string(port)});
+    return FieldMessage(fields);
 }
 
 template <typename Function>
@@ -212,6 +358,18 @@ void ExpectPerMonitorAware(HWND window) {
         << "the window is not per-monitor aware";
 }
 
+// Why the side picture drawn for a window of this DPI and the room the layout gives it disagree; empty when the
+// room holds all of it with no more than a pixel of rounding bare.
+std::string PictureRoomFault(const ConsoleSession& session, UINT dpi) {
+    const SIZE room = ClientSizeOf(session.Control(L"Image1"));
+    const SIZE picture = ArtSize(ArtPictureNamed(L"SIDEPICTURE"), ArtDpiFor(dpi));
+    if (room.cx >= picture.cx && room.cy >= picture.cy && room.cx <= picture.cx + 1 && room.cy <= picture.cy + 1) {
+        return "";
+    }
+    return "the picture " + std::to_string(picture.cx) + " x " + std::to_string(picture.cy) + " in " +
+           std::to_string(room.cx) + " x " + std::to_string(room.cy) + " at " + std::to_string(dpi) + " DPI";
+}
+
 // One console at a scale: what it shows, and the DPI it was drawn at.
 struct ScaleRun {
     WindowShot shot;
@@ -238,10 +396,20 @@ protected:
             EXPECT_EQ(run.dpi, ScreenDpi());
         }
         EXPECT_EQ(SidePictureFault(session, run.dpi), "") << run.dpi << " DPI";
+        EXPECT_EQ(PictureRoomFault(session, run.dpi), "");
+        // The version and the port a SERVER gives, set while the window is shown.
+        session.Service().Send(ServerMessage(u"4.2", u"44450"));
+        EXPECT_TRUE(session.WaitForText(L"txtVersion", L"Uyarlama: 4.2 Derleme: 118"))
+            << Printable(session.Text(L"txtVersion"));
+        EXPECT_TRUE(session.WaitForText(L"LabelPort", L"[PL Port: 44450]"));
         for (const LabelFont& font : kLabelFonts) {
             const HWND label = session.Control(font.name);
             EXPECT_LE(NeededWidth(font, TextOf(label), run.dpi), ClientSizeOf(label).cx)
                 << Printable(font.name) << " at " << run.dpi << " DPI";
+        }
+        for (const wchar_t* name : {L"txtVersion", L"LabelPort"}) {
+            EXPECT_EQ(ShownTextFault(session.Control(name), LabelFontOf(name), run.dpi), "")
+                << Printable(name) << " at " << run.dpi << " DPI";
         }
         session.Close();
         return run;
@@ -394,6 +562,7 @@ TEST_F(ScreenScales, AChangeOfDpiTo192AndBackKeepsTextsSelectionScrollTabAndFocu
             EXPECT_EQ(PlaceFault(b, now.controls.at(name), dpi), "") << Printable(name);
         }
         EXPECT_EQ(SidePictureFault(session, dpi), "");
+        EXPECT_EQ(PictureRoomFault(session, dpi), "");
         const OperatorView after = ViewOf(session);
         EXPECT_TRUE(after.edit1 == before.edit1 && after.memoLog == before.memoLog) << "a text changed";
         EXPECT_EQ(after.selection, before.selection);
