@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -381,7 +382,10 @@ protected:
     static void SetUpTestSuite() { ReadInRealPixels(); }
 
     static ScaleRun Run(UINT dpi) {
-        const ScreenScale scale(dpi);
+        // Wine 10 takes the scale once per session (docs/windows.md): a LogPixels set for one start would give the
+        // console only the frame of that scale at the session's DPI, a state Windows never makes.
+        std::optional<ScreenScale> scale;
+        if (!UnderWineMajor(10)) scale.emplace(dpi);
         ConsoleSession session;
         if (!session.Start()) {
             ADD_FAILURE() << "no console at " << dpi << " DPI";
@@ -420,20 +424,21 @@ TEST_F(ScreenScales, EveryMeasureIsTheDesignedOneScaledAndNothingTouchesOrIsCut)
     const ScaleRun designed = Run(96);
     const WindowShot& base = designed.shot;
     ASSERT_FALSE(base.controls.empty());
+    // The test command's session started at another scale names it (PELORIN_SCREEN_DPI): the console there is at
+    // that scale, or the session never took it and nothing of the scale would be checked.
+    if (const char* session = std::getenv("PELORIN_SCREEN_DPI"); session != nullptr && UnderWineMajor(10)) {
+        ASSERT_EQ(designed.dpi, static_cast<UINT>(std::strtoul(session, nullptr, 10)));
+    }
     // Wine 8 reads LogPixels at each program's start; Wine 10 once, when the prefix's session starts, so that a
     // run under it stays at the session's scale (docs/windows.md).
-    const bool sessionScale = UnderWineMajor(10);
-    if (sessionScale && designed.dpi != 96) {
-        // A session at another scale: its console was checked above (awareness, DPI, texts); there is no 96-DPI
-        // console in it to compare with.
+    if (UnderWineMajor(10)) {
+        // The session's console was checked above (awareness, DPI, texts, picture); there is no console at another
+        // scale in the same session to compare it with. The test command runs this again in a session at 144 DPI.
         return;
     }
     for (const UINT dpi : {120U, 144U, 192U}) {
         SCOPED_TRACE(std::to_string(dpi) + " DPI");
         const ScaleRun run = Run(dpi);
-        if (sessionScale && run.dpi == 96) {
-            continue;
-        }
         ASSERT_EQ(run.dpi, dpi);
         const WindowShot& now = run.shot;
         EXPECT_TRUE(Near(now.client.cx, base.client.cx, dpi) && Near(now.client.cy, base.client.cy, dpi))
